@@ -1,0 +1,23 @@
+// imagefiles.h - the fixed-size readers of the demo's picture files.
+//
+// The readers do not interpret TGA headers: each caller knows the size and layout of its
+// file, skips the 18-byte header and reads the pixels in one piece. Every failure ends the
+// program with a run-time error (files.h): missing file, short file (100), failed seek (156).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "toolkit2d/buffers.h"
+
+constexpr int TgaHeaderSize = 18;
+constexpr int MaxPpmSide = 256;
+
+// Opens demoPath, moves to offset, reads exactly count bytes into destination, closes.
+void ReadRawFile(const char* demoPath, std::int64_t offset, std::size_t count, void* destination);
+
+// Reads a binary PPM ("P6", width, one space, height, LF, one line, pixels) into the red
+// byte of texels (x, y) of a 256x256 texture: (r + g + b) div 3. The other bytes keep their
+// values. A width or height outside 1..256 is run-time error 100 (it would write past the
+// texture and the 196608-byte work buffer).
+void ReadPpmTexture(const char* demoPath, Pixel* destination);

@@ -1,0 +1,64 @@
+// audio.h - music playback: an MP3 file decoded by libmpg123 and played through SDL2.
+//
+// The calls mirror what the demo expects of an audio library: initialise and start the
+// output, open a stream from a file, play it, read its position, stop and free. Failing
+// calls return 0 / false and leave an error number for AudioErrorGetCode:
+//
+//   0  AudioOk              no error
+//   1  AudioErrorNoDevice    no audio output device could be opened
+//   2  AudioErrorNotInit     the output is not initialised (AudioInit failed or was not called)
+//   3  AudioErrorAlready     AudioInit called twice
+//   4  AudioErrorFileOpen    the music file cannot be opened
+//   5  AudioErrorFormat      the file is not an MP3 that decodes to 44.1 kHz stereo
+//   6  AudioErrorHandle      the stream handle is not a stream of this layer
+//   7  AudioErrorDecoder     the MP3 decoder library could not be set up
+//   8  AudioErrorNotStarted  AudioStop without a started output
+//
+// Position: bytes of 44100 Hz, 16-bit, two-channel sample data of what is being heard
+// (decoded gaplessly, so byte 0 is the first sample of the music). It is monotonic and
+// smooth: between device callbacks it is interpolated with a monotonic clock. A stream that
+// failed to open or to play reports a silent clock instead, running in real time from the
+// moment playback was asked for (0 before), so the demo still plays, in silence.
+//
+// Modes: Device plays through SDL; Silent never opens a device and every stream is the
+// silent clock; Virtual opens no device and reports the position set by
+// AudioSetVirtualPosition (offline rendering).
+#pragma once
+
+#include <cstdint>
+
+constexpr int AudioOk = 0;
+constexpr int AudioErrorNoDevice = 1;
+constexpr int AudioErrorNotInit = 2;
+constexpr int AudioErrorAlready = 3;
+constexpr int AudioErrorFileOpen = 4;
+constexpr int AudioErrorFormat = 5;
+constexpr int AudioErrorHandle = 6;
+constexpr int AudioErrorDecoder = 7;
+constexpr int AudioErrorNotStarted = 8;
+
+constexpr int AudioSampleRate = 44100;
+constexpr int AudioBytesPerSecond = 176400; // 44100 Hz x 2 channels x 2 bytes
+
+enum class AudioMode { Device, Silent, Virtual };
+
+// Chooses the mode before AudioInit; Device by default.
+void AudioSelectMode(AudioMode mode);
+AudioMode AudioCurrentMode();
+
+// window: the console window handle found at start-up (kept, not needed by SDL).
+bool AudioInit(std::uintptr_t window);
+bool AudioStart();
+// Opens the MP3 file (a demo path, see files.h); returns a stream handle, 0 on failure.
+std::uint32_t AudioStreamCreateFile(const char* demoPath);
+void AudioSetVolume(int percent);
+// Starts playback from the beginning; false on failure (the silent clock then runs).
+bool AudioStreamPlay(std::uint32_t stream);
+// Position of stream in bytes, see above; any handle is accepted.
+std::uint32_t AudioGetPosition(std::uint32_t stream);
+int AudioErrorGetCode();
+bool AudioStop();
+void AudioFree();
+
+// Virtual mode: the position every stream reports from now on.
+void AudioSetVirtualPosition(std::uint32_t bytes);

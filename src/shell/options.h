@@ -1,0 +1,34 @@
+// options.h - the command line of the demo program.
+//
+//   --window              play in a resizable window instead of full screen
+//   --depth 32|24|16|15   force the presentation depth (16: 5-6-5, 15: 5-5-5)
+//   --mute                never open an audio device: the clock runs silently in real time
+//   --data DIR            where the data folder is
+//   --shots DIR --at T1,T2,...  [--fps F]   offline: write DIR/T.png for each DemoTime T
+//   --record FILE [--fps F] [--scale N]     offline: the whole demo as an H.264 video
+//   --help, --version
+#pragma once
+
+constexpr int MaxShotTimes = 256;
+
+enum class RunMode { Play, Shots, Record, Help, Version };
+
+struct OptionsRecord {
+    RunMode Mode;
+    bool Window;
+    int Depth;              // 0: negotiate 32, 24, 16; else 32, 24, 16 (5-6-5) or 15 (5-5-5)
+    bool Mute;
+    const char* DataFolder; // nullptr: beside the executable, else ./data
+    const char* ShotsFolder;
+    int ShotTimes[MaxShotTimes]; // DemoTime values, ascending as given
+    int ShotCount;
+    const char* RecordFile;
+    int Fps;                // offline frames per second (0: the mode's default)
+    int Scale;              // --record picture scale, default 2
+};
+extern OptionsRecord Options;
+
+// Parses argv into Options. On a wrong option or value writes a message to standard error
+// and returns false (the caller exits with code 2).
+bool ParseOptions(int argc, char** argv);
+void PrintUsage(); // to standard output
