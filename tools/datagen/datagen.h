@@ -1,0 +1,39 @@
+// datagen.h - the data generator: shared helpers and the three file groups.
+//
+// Everything it makes is deterministic: the same sources and library versions give the same
+// bytes. Randomness comes only from DatagenRandom (no std:: distributions), seeded per file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes the file groups into dataFolder/images, dataFolder/3d and dataFolder/Sound.
+// Each returns false after writing a message to standard error.
+bool GenerateImages(const std::string& dataFolder);
+bool GenerateMeshes(const std::string& dataFolder);
+bool GenerateMusic(const std::string& dataFolder);
+
+// xorshift-multiply generator (splitmix64 steps): 64-bit state, same sequence everywhere.
+struct DatagenRandom {
+    std::uint64_t State;
+};
+DatagenRandom MakeRandom(std::uint64_t seed);
+std::uint64_t NextBits(DatagenRandom& random);
+double NextUnit(DatagenRandom& random);                 // [0, 1)
+double NextRange(DatagenRandom& random, double lo, double hi); // [lo, hi)
+
+// Smooth value noise in [0, 1] on a lattice that repeats every period cells in x and y
+// (period >= 1), so textures made from it tile seamlessly.
+double TileableNoise(double x, double y, int period, std::uint32_t seed);
+// Sum of octaves of TileableNoise, each twice the frequency and half the weight; [0, 1].
+double TileableFractal(double x, double y, int period, int octaves, std::uint32_t seed);
+
+// Creates folder and its parents; false on failure.
+bool MakeFolders(const std::string& folder);
+// Writes bytes to path whole (via a temporary file and a rename); false on failure.
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t count);
+bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// One progress line on standard error: "datagen: <group>: <what>".
+void ReportProgress(const char* group, const std::string& what);
