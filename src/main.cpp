@@ -1,0 +1,23 @@
+// main.cpp - the demo program: command line, then the start order and the timeline.
+#include <cstdio>
+
+#include "platform/files.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "shell/timeline.h"
+
+int main(int argc, char** argv) {
+    if (!ParseOptions(argc, argv))
+        return 2;
+    if (Options.Mode == RunMode::Help) {
+        PrintUsage();
+        return 0;
+    }
+    if (Options.Mode == RunMode::Version) {
+        std::printf("vantorel %s\n", VANTOREL_VERSION);
+        return 0;
+    }
+    SetDataFolder(Options.DataFolder);
+    StartModules();
+    Timeline();
+}
