@@ -14,6 +14,7 @@
 
 constexpr int ConsoleTitleCapacity = 255; // characters, terminating zero included
 constexpr int MaxListedWindows = 8;
+constexpr int ConsoleLineCapacity = 1024; // longer lines are cut in file mode
 
 // Colour numbers of the console attribute (foreground 0..15).
 constexpr int ConsoleGreen = 2;
@@ -31,9 +32,14 @@ struct ConsoleRecord {
     int Attribute;              // current text attribute: background bits 0x70, colour 0..15
     int InitialAttribute;       // restored by the console's exit procedure
     char Title[ConsoleTitleCapacity];
-    char HeldLine[1024];        // file mode: the last ended line, not yet written
-    int HeldLength;             // -1: no line held
-    int Column;                 // 1-based column of the cursor in the current line
+    // File mode: the last ended line is held back (HeldLength -1: none) and the current
+    // line is collected; EditingHeld while the cursor was moved up into the held line.
+    char HeldLine[ConsoleLineCapacity];
+    int HeldLength;
+    char CurrentLine[ConsoleLineCapacity];
+    int CurrentLength;
+    bool EditingHeld;
+    int EditColumn;             // 1-based column of the cursor in the held line
     bool OverrideWindows;       // tests: use Windows below instead of the console itself
     ConsoleWindow Windows[MaxListedWindows];
     int WindowCount;

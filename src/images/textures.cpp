@@ -1,0 +1,4 @@
+// textures.cpp - the texture slot table.
+#include "images/textures.h"
+
+TexturesRecord Textures;

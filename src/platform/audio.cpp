@@ -1,0 +1,262 @@
+// audio.cpp - MP3 stream decoded by libmpg123 (gapless) in the SDL2 device callback.
+//
+// Position model: the callback counts the bytes it hands to the device (ConsumedBytes) and
+// notes when it ran. With a device buffer of B bytes, the buffer filled by the previous
+// callback starts sounding when the next callback runs, so the sample heard at the
+// callback is ConsumedBytes - 2B; until the next callback the position advances with the
+// monotonic clock at 176400 bytes per second, never beyond ConsumedBytes - B.
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mpg123.h>
+#include <time.h>
+
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::uint32_t StreamHandle = 0x5354524Du; // the one stream this layer plays
+constexpr int DeviceSamples = 1024;                // frames per device buffer
+
+struct AudioRecord {
+    AudioMode Mode;
+    int ErrorCode;
+    bool Initialised;
+    bool Started;
+    SDL_AudioDeviceID Device;
+    int DeviceBufferBytes;
+    mpg123_handle* Decoder; // non-null while the stream is open
+    int Volume;             // percent 0..100
+    std::atomic<bool> Playing;
+    std::atomic<std::uint64_t> ConsumedBytes;
+    std::atomic<std::int64_t> LastCallbackNanos;
+    std::int64_t SilentStartNanos; // -1: playback not asked for yet
+    std::uint32_t VirtualPosition;
+    std::uint32_t LastReported;    // keeps the reported position monotonic
+};
+AudioRecord Audio = {AudioMode::Device, 0,  false, false, 0, 0, nullptr, 100,
+                     {false},           {0}, {0},   -1,    0, 0};
+
+std::int64_t MonotonicNanos() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::uint32_t BytesForNanos(std::int64_t nanos) {
+    if (nanos <= 0)
+        return 0;
+    const std::uint64_t bytes = std::uint64_t(nanos) * AudioBytesPerSecond / 1000000000u;
+    return std::uint32_t(bytes); // wraps after 6.7 hours, as a 32-bit position does
+}
+
+bool Fail(int code) {
+    Audio.ErrorCode = code;
+    return false;
+}
+
+void DeviceCallback(void*, Uint8* out, int length) {
+    if (!Audio.Playing.load(std::memory_order_acquire) || !Audio.Decoder) {
+        std::memset(out, 0, std::size_t(length));
+        return;
+    }
+    int filled = 0;
+    while (filled < length) {
+        size_t done = 0;
+        const int result = mpg123_read(Audio.Decoder, out + filled, std::size_t(length - filled), &done);
+        filled += int(done);
+        if (result == MPG123_NEW_FORMAT)
+            continue;
+        if (result != MPG123_OK || done == 0)
+            break; // end of the music (or a broken frame): silence follows
+    }
+    std::memset(out + filled, 0, std::size_t(length - filled));
+    if (Audio.Volume < 100) {
+        auto* samples = reinterpret_cast<Sint16*>(out);
+        for (int i = 0; i < length / 2; ++i)
+            samples[i] = Sint16(samples[i] * Audio.Volume / 100);
+    }
+    Audio.ConsumedBytes.fetch_add(std::uint64_t(length), std::memory_order_relaxed);
+    Audio.LastCallbackNanos.store(MonotonicNanos(), std::memory_order_release);
+}
+
+void CloseDecoder() {
+    if (!Audio.Decoder)
+        return;
+    if (Audio.Device)
+        SDL_LockAudioDevice(Audio.Device);
+    mpg123_close(Audio.Decoder);
+    mpg123_delete(Audio.Decoder);
+    Audio.Decoder = nullptr;
+    Audio.Playing = false;
+    if (Audio.Device)
+        SDL_UnlockAudioDevice(Audio.Device);
+}
+
+// Opens and checks the MP3; on success Audio.Decoder is ready at sample 0.
+bool OpenDecoder(const char* demoPath) {
+    static bool libraryReady = false;
+    if (!libraryReady) {
+        if (mpg123_init() != MPG123_OK)
+            return Fail(AudioErrorDecoder);
+        libraryReady = true;
+    }
+    int error = 0;
+    mpg123_handle* decoder = mpg123_new(nullptr, &error);
+    if (!decoder)
+        return Fail(AudioErrorDecoder);
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+    mpg123_format_none(decoder);
+    mpg123_format(decoder, AudioSampleRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    char path[MaxPathLength];
+    MapDataPath(demoPath, path);
+    if (mpg123_open(decoder, path) != MPG123_OK) {
+        mpg123_delete(decoder);
+        return Fail(AudioErrorFileOpen);
+    }
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK || rate != AudioSampleRate ||
+        channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16) {
+        mpg123_close(decoder);
+        mpg123_delete(decoder);
+        return Fail(AudioErrorFormat);
+    }
+    if (Audio.Device)
+        SDL_LockAudioDevice(Audio.Device);
+    Audio.Decoder = decoder;
+    if (Audio.Device)
+        SDL_UnlockAudioDevice(Audio.Device);
+    return true;
+}
+
+std::uint32_t DevicePosition() {
+    SDL_LockAudioDevice(Audio.Device);
+    const std::uint64_t consumed = Audio.ConsumedBytes.load();
+    const std::int64_t last = Audio.LastCallbackNanos.load();
+    SDL_UnlockAudioDevice(Audio.Device);
+    const std::int64_t buffer = Audio.DeviceBufferBytes;
+    std::int64_t heard = std::int64_t(consumed) - 2 * buffer;
+    if (consumed > 0)
+        heard += BytesForNanos(MonotonicNanos() - last);
+    const std::int64_t ceiling = std::int64_t(consumed) - buffer;
+    if (heard > ceiling)
+        heard = ceiling;
+    if (heard < 0)
+        heard = 0;
+    return std::uint32_t(std::uint64_t(heard));
+}
+
+} // namespace
+
+void AudioSelectMode(AudioMode mode) { Audio.Mode = mode; }
+AudioMode AudioCurrentMode() { return Audio.Mode; }
+
+bool AudioInit(std::uintptr_t) {
+    if (Audio.Initialised)
+        return Fail(AudioErrorAlready);
+    if (Audio.Mode != AudioMode::Device) {
+        Audio.Initialised = true;
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Fail(AudioErrorNoDevice);
+    SDL_AudioSpec wanted{}, obtained{};
+    wanted.freq = AudioSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = DeviceSamples;
+    wanted.callback = DeviceCallback;
+    Audio.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (Audio.Device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return Fail(AudioErrorNoDevice);
+    }
+    Audio.DeviceBufferBytes = int(obtained.samples) * 4;
+    Audio.Initialised = true;
+    return true;
+}
+
+bool AudioStart() {
+    if (!Audio.Initialised)
+        return Fail(AudioErrorNotInit);
+    if (Audio.Device)
+        SDL_PauseAudioDevice(Audio.Device, 0);
+    Audio.Started = true;
+    return true;
+}
+
+std::uint32_t AudioStreamCreateFile(const char* demoPath) {
+    if (!Audio.Initialised) {
+        Fail(AudioErrorNotInit);
+        return 0;
+    }
+    CloseDecoder();
+    return OpenDecoder(demoPath) ? StreamHandle : 0;
+}
+
+void AudioSetVolume(int percent) { Audio.Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+
+bool AudioStreamPlay(std::uint32_t stream) {
+    // Whatever happens, the silent clock starts now: a stream that cannot play still gives
+    // the demo a running clock.
+    Audio.SilentStartNanos = MonotonicNanos();
+    if (stream != StreamHandle || !Audio.Decoder)
+        return Fail(AudioErrorHandle);
+    if (!Audio.Started)
+        return Fail(AudioErrorNotStarted);
+    if (Audio.Device)
+        SDL_LockAudioDevice(Audio.Device);
+    mpg123_seek(Audio.Decoder, 0, SEEK_SET);
+    Audio.ConsumedBytes = 0;
+    Audio.LastCallbackNanos = MonotonicNanos();
+    Audio.Playing = true;
+    if (Audio.Device)
+        SDL_UnlockAudioDevice(Audio.Device);
+    Audio.LastReported = 0;
+    return true;
+}
+
+std::uint32_t AudioGetPosition(std::uint32_t stream) {
+    std::uint32_t position;
+    if (Audio.Mode == AudioMode::Virtual)
+        return Audio.VirtualPosition; // set by the program itself, exactly
+    if (Audio.Mode == AudioMode::Device && stream == StreamHandle && Audio.Playing && Audio.Device)
+        position = DevicePosition();
+    else if (Audio.SilentStartNanos >= 0)
+        position = BytesForNanos(MonotonicNanos() - Audio.SilentStartNanos);
+    else
+        position = 0;
+    if (position < Audio.LastReported)
+        position = Audio.LastReported;
+    Audio.LastReported = position;
+    return position;
+}
+
+int AudioErrorGetCode() { return Audio.ErrorCode; }
+
+bool AudioStop() {
+    if (!Audio.Started)
+        return Fail(AudioErrorNotStarted);
+    if (Audio.Device)
+        SDL_PauseAudioDevice(Audio.Device, 1);
+    Audio.Playing = false;
+    Audio.Started = false;
+    return true;
+}
+
+void AudioFree() {
+    CloseDecoder();
+    if (Audio.Device) {
+        SDL_CloseAudioDevice(Audio.Device);
+        Audio.Device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    Audio.Initialised = false;
+    Audio.Started = false;
+}
+
+void AudioSetVirtualPosition(std::uint32_t bytes) { Audio.VirtualPosition = bytes; }

@@ -1,0 +1,193 @@
+// console.cpp - the log console on standard output: ANSI on a terminal, plain text with
+// held lines on a file or a pipe.
+#include "platform/console.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sched.h>
+#include <unistd.h>
+
+#include "platform/runtime.h"
+
+ConsoleRecord Console;
+
+// ANSI foreground colour for each console colour number 0..15 (the console numbers its
+// colours blue = 1, green = 2, red = 4; ANSI numbers red = 1, green = 2, blue = 4).
+static const int AnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+static void Emit(const char* text, std::size_t length) { std::fwrite(text, 1, length, stdout); }
+static void Emit(const char* text) { Emit(text, std::strlen(text)); }
+
+static void WriteHeldLine() {
+    if (Console.HeldLength < 0)
+        return;
+    Emit(Console.HeldLine, std::size_t(Console.HeldLength));
+    Emit("\n", 1);
+    Console.HeldLength = -1;
+}
+
+// File mode: writes text into the held line at the edit column, padding with spaces and
+// overwriting what stood there.
+static void WriteIntoHeldLine(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        const int index = Console.EditColumn - 1;
+        if (index >= ConsoleLineCapacity)
+            break;
+        while (Console.HeldLength < index)
+            Console.HeldLine[Console.HeldLength++] = ' ';
+        Console.HeldLine[index] = *c;
+        if (Console.HeldLength <= index)
+            Console.HeldLength = index + 1;
+        ++Console.EditColumn;
+    }
+}
+
+static void AppendToCurrentLine(const char* text) {
+    for (const char* c = text; *c && Console.CurrentLength < ConsoleLineCapacity; ++c)
+        Console.CurrentLine[Console.CurrentLength++] = *c;
+}
+
+static void RestoreConsole() {
+    ConsoleRestoreAttribute();
+    if (Console.IsTerminal)
+        Emit("\x1b[23;0t"); // pop the title saved at start
+    ConsoleFlush();
+}
+
+void InitConsole() {
+    if (Console.Initialised)
+        return;
+    Console.Initialised = true;
+    Console.IsTerminal = isatty(STDOUT_FILENO) == 1;
+    Console.Attribute = ConsoleLightGrey;
+    Console.InitialAttribute = ConsoleLightGrey;
+    Console.HeldLength = -1;
+    if (Console.IsTerminal)
+        Emit("\x1b[22;0t"); // push the terminal's title, to be restored at exit
+    AddExitProcedure(RestoreConsole);
+}
+
+void ConsoleWrite(const char* text) {
+    if (!Console.Initialised)
+        InitConsole();
+    if (Console.IsTerminal) {
+        Emit(text);
+    } else if (Console.EditingHeld) {
+        WriteIntoHeldLine(text);
+    } else {
+        WriteHeldLine();
+        AppendToCurrentLine(text);
+    }
+}
+
+void ConsoleWriteInteger(long long value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", value);
+    ConsoleWrite(text);
+}
+
+void ConsoleEndLine() {
+    if (!Console.Initialised)
+        InitConsole();
+    if (Console.IsTerminal) {
+        Emit("\n", 1);
+    } else if (Console.EditingHeld) {
+        Console.EditingHeld = false; // back below the held line, which stays held
+    } else {
+        WriteHeldLine();
+        std::memcpy(Console.HeldLine, Console.CurrentLine, std::size_t(Console.CurrentLength));
+        Console.HeldLength = Console.CurrentLength;
+        Console.CurrentLength = 0;
+    }
+}
+
+void ConsoleMoveToColumnOfLineAbove(int column) {
+    if (!Console.Initialised)
+        InitConsole();
+    if (Console.IsTerminal) {
+        char sequence[32];
+        std::snprintf(sequence, sizeof sequence, "\x1b[1A\x1b[%dG", column);
+        Emit(sequence);
+        return;
+    }
+    if (Console.HeldLength < 0) { // nothing above: start an empty line to hold
+        Console.HeldLength = 0;
+    }
+    Console.EditingHeld = true;
+    Console.EditColumn = column;
+}
+
+void ConsoleSetColour(int colour) {
+    if (!Console.Initialised)
+        InitConsole();
+    const int foreground = colour > 15 ? ((colour & 15) | 0x80) : colour;
+    Console.Attribute = (Console.Attribute & 0x70) | foreground;
+    if (Console.IsTerminal) {
+        char sequence[16];
+        std::snprintf(sequence, sizeof sequence, "\x1b[%dm", AnsiColour[foreground & 15]);
+        Emit(sequence);
+    }
+}
+
+void ConsoleRestoreAttribute() {
+    Console.Attribute = Console.InitialAttribute;
+    if (Console.IsTerminal)
+        Emit("\x1b[0m");
+}
+
+void ConsoleFlush() {
+    if (!Console.IsTerminal) {
+        WriteHeldLine();
+        Emit(Console.CurrentLine, std::size_t(Console.CurrentLength));
+        Console.CurrentLength = 0;
+        Console.EditingHeld = false;
+    }
+    std::fflush(stdout);
+}
+
+void ConsoleGetTitle(char* out, int capacity) {
+    std::snprintf(out, std::size_t(capacity), "%s", Console.Title);
+}
+
+void ConsoleSetTitle(const char* title) {
+    if (!Console.Initialised)
+        InitConsole();
+    std::snprintf(Console.Title, sizeof Console.Title, "%s", title);
+    if (Console.IsTerminal) {
+        WriteHeldLine();
+        Emit("\x1b]0;");
+        Emit(Console.Title);
+        Emit("\x07");
+        std::fflush(stdout);
+    }
+}
+
+int ConsoleListWindows(ConsoleWindow* out, int capacity) {
+    if (Console.OverrideWindows) {
+        const int n = Console.WindowCount < capacity ? Console.WindowCount : capacity;
+        std::memcpy(out, Console.Windows, sizeof(ConsoleWindow) * std::size_t(n));
+        return n;
+    }
+    if (capacity < 1)
+        return 0;
+    out[0].Handle = 1; // the console itself
+    std::snprintf(out[0].Title, sizeof out[0].Title, "%s", Console.Title);
+    return 1;
+}
+
+void ConsoleOverrideWindows(const ConsoleWindow* windows, int count) {
+    Console.OverrideWindows = true;
+    Console.WindowCount = count < MaxListedWindows ? count : MaxListedWindows;
+    std::memcpy(Console.Windows, windows, sizeof(ConsoleWindow) * std::size_t(Console.WindowCount));
+}
+
+void SleepMilliseconds(int milliseconds) {
+    if (milliseconds <= 0) {
+        sched_yield();
+        return;
+    }
+    timespec delay{milliseconds / 1000, long(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&delay, &delay) != 0) {
+    }
+}

@@ -1,0 +1,169 @@
+// files.cpp - data paths and byte/line reads over POSIX descriptors with run-time errors.
+#include "platform/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/runtime.h"
+
+FilesRecord Files;
+
+static void CopyPath(char* out, const char* text) {
+    std::snprintf(out, MaxPathLength, "%s", text);
+}
+
+void SetDataFolder(const char* folder) {
+    if (folder) {
+        CopyPath(Files.DataFolder, folder);
+    } else {
+        char executable[MaxPathLength] = {};
+        const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+        struct stat info;
+        char beside[MaxPathLength + 8] = {};
+        if (length > 0) {
+            executable[length] = 0;
+            char* slash = std::strrchr(executable, '/');
+            if (slash)
+                *slash = 0;
+            std::snprintf(beside, sizeof beside, "%s/data", executable);
+        }
+        if (length > 0 && stat(beside, &info) == 0 && S_ISDIR(info.st_mode))
+            CopyPath(Files.DataFolder, beside);
+        else
+            CopyPath(Files.DataFolder, "./data");
+    }
+    std::size_t n = std::strlen(Files.DataFolder);
+    while (n > 1 && Files.DataFolder[n - 1] == '/')
+        Files.DataFolder[--n] = 0;
+}
+
+void MapDataPath(const char* demoPath, char* out) {
+    if (Files.DataFolder[0] == 0)
+        SetDataFolder(nullptr);
+    const char* rest = demoPath;
+    const bool inData = std::strncmp(demoPath, "data\\", 5) == 0 || std::strncmp(demoPath, "data/", 5) == 0;
+    if (inData)
+        rest = demoPath + 5;
+    int written = inData ? std::snprintf(out, MaxPathLength, "%s/%s", Files.DataFolder, rest)
+                         : std::snprintf(out, MaxPathLength, "%s", rest);
+    if (written < 0 || written >= MaxPathLength)
+        RunError(ENAMETOOLONG, demoPath);
+    for (char* c = out; *c; ++c)
+        if (*c == '\\')
+            *c = '/';
+}
+
+static void FileError(int number, const char* operation, const DataFile& file) {
+    char where[MaxPathLength + 64];
+    std::snprintf(where, sizeof where, "%s %s", operation, file.Name);
+    RunError(number, where);
+}
+
+void OpenDataFile(DataFile& file, const char* demoPath) {
+    char path[MaxPathLength];
+    MapDataPath(demoPath, path);
+    file.Name = demoPath;
+    file.BufferStart = 0;
+    file.BufferFill = 0;
+    file.BufferPos = 0;
+    file.Descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (file.Descriptor < 0)
+        FileError(errno, "OpenDataFile", file);
+    // A folder opens but cannot be read; report it at the open, as the system would.
+    struct stat info;
+    if (fstat(file.Descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(file.Descriptor);
+        FileError(EISDIR, "OpenDataFile", file);
+    }
+}
+
+void SeekDataFile(DataFile& file, std::int64_t position) {
+    if (position < 0 || lseek(file.Descriptor, position, SEEK_SET) != position)
+        FileError(RunErrorSeek, "SeekDataFile", file);
+    file.BufferStart = position;
+    file.BufferFill = 0;
+    file.BufferPos = 0;
+}
+
+// Reads up to count bytes at the descriptor's position; returns the number delivered.
+static std::size_t ReadSome(DataFile& file, void* destination, std::size_t count) {
+    std::size_t done = 0;
+    auto* bytes = static_cast<unsigned char*>(destination);
+    while (done < count) {
+        const ssize_t got = read(file.Descriptor, bytes + done, count - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            FileError(errno, "ReadDataFile", file);
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+static bool FillBuffer(DataFile& file) {
+    file.BufferStart += file.BufferFill;
+    file.BufferPos = 0;
+    file.BufferFill = int(ReadSome(file, file.Buffer, DataFileBufferSize));
+    return file.BufferFill > 0;
+}
+
+void ReadDataFile(DataFile& file, void* destination, std::size_t count) {
+    auto* bytes = static_cast<unsigned char*>(destination);
+    const std::size_t buffered = std::size_t(file.BufferFill - file.BufferPos);
+    const std::size_t first = count < buffered ? count : buffered;
+    std::memcpy(bytes, file.Buffer + file.BufferPos, first);
+    file.BufferPos += int(first);
+    if (first == count)
+        return;
+    // The buffer is drained: read the rest directly.
+    file.BufferStart += file.BufferFill;
+    file.BufferFill = 0;
+    file.BufferPos = 0;
+    const std::size_t rest = ReadSome(file, bytes + first, count - first);
+    file.BufferStart += std::int64_t(rest);
+    if (rest != count - first)
+        FileError(RunErrorShortRead, "ReadDataFile", file);
+}
+
+unsigned char ReadDataByte(DataFile& file) {
+    if (file.BufferPos == file.BufferFill && !FillBuffer(file))
+        FileError(RunErrorShortRead, "ReadDataFile", file);
+    return file.Buffer[file.BufferPos++];
+}
+
+bool AtEndOfDataFile(DataFile& file) {
+    return file.BufferPos == file.BufferFill && !FillBuffer(file);
+}
+
+bool ReadDataLine(DataFile& file, char* line, int capacity) {
+    int length = 0;
+    bool any = false;
+    for (;;) {
+        if (file.BufferPos == file.BufferFill && !FillBuffer(file))
+            break;
+        const unsigned char c = file.Buffer[file.BufferPos++];
+        any = true;
+        if (c == '\n')
+            break;
+        if (length < capacity - 1)
+            line[length++] = char(c);
+    }
+    if (length > 0 && line[length - 1] == '\r')
+        --length;
+    if (capacity > 0)
+        line[length] = 0;
+    return any;
+}
+
+void CloseDataFile(DataFile& file) {
+    if (close(file.Descriptor) != 0)
+        FileError(errno, "CloseDataFile", file);
+    file.Descriptor = -1;
+}

@@ -1,0 +1,100 @@
+// music.cpp - the music stream, the console-window search and the demo clock.
+#include "shell/music.h"
+
+#include <cstring>
+
+#include "platform/audio.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
+#include "shell/startup.h"
+#include "toolkit2d/rounding.h"
+
+DemoClockRecord DemoClock;
+MusicRecord Music;
+
+static const char SearchTitle[] = "directsound bass magic";
+
+// Finds the console window by giving it a unique title and looking for that title among
+// the top-level windows; the last match wins. No match ends the program with code 0.
+static void FindConsoleWindow() {
+    ConsoleEndLine();
+    ConsoleWrite("Finding Console Window Handle");
+    ConsoleEndLine();
+    Music.ConsoleWindowHandle = 0;
+    char saved[ConsoleTitleCapacity];
+    ConsoleGetTitle(saved, ConsoleTitleCapacity);
+    ConsoleSetTitle(SearchTitle);
+    SleepMilliseconds(250);
+    ConsoleWindow windows[MaxListedWindows];
+    const int count = ConsoleListWindows(windows, MaxListedWindows);
+    for (int i = 0; i < count; ++i)
+        if (windows[i].Title[0] != 0 && std::strcmp(windows[i].Title, SearchTitle) == 0)
+            Music.ConsoleWindowHandle = windows[i].Handle;
+    ConsoleSetTitle(saved);
+    if (Music.ConsoleWindowHandle == 0) {
+        StatusError();
+        ExitProgram(0);
+    }
+    StatusDone();
+}
+
+void InitMusic(const char* demoPath) {
+    FindConsoleWindow();
+    ConsoleWrite("Bass Init");
+    ConsoleEndLine();
+    if (!AudioInit(Music.ConsoleWindowHandle))
+        ReportBassError();
+    if (!AudioStart())
+        ReportBassError();
+    StatusDone();
+    ConsoleWrite("Loading Music");
+    ConsoleEndLine();
+    Music.MusicStream = AudioStreamCreateFile(demoPath);
+    if (Music.MusicStream == 0) {
+        StatusError();
+        ReportBassError();
+    }
+    StatusDone();
+}
+
+static long double PositionUnits(std::uint32_t position) {
+    return (long double)position / 441.0L;
+}
+
+void CreateDemoClock(int rate) {
+    DemoClock.RateFactor = double(rate) / 400.0;
+    DemoClock.Start = TruncToInt32(PositionUnits(AudioGetPosition(Music.MusicStream)));
+}
+
+void StartMusic() {
+    AudioSetVolume(100);
+    if (!AudioStreamPlay(Music.MusicStream))
+        ReportBassError();
+}
+
+void RestartDemoClock() {
+    DemoClock.Start = TruncToInt32(PositionUnits(AudioGetPosition(Music.MusicStream)));
+}
+
+std::int32_t DemoTimeAt(std::uint32_t position) {
+    return TruncToInt32((PositionUnits(position) - DemoClock.Start) *
+                        (long double)DemoClock.RateFactor);
+}
+
+double DemoTimeFineAt(std::uint32_t position) {
+    return double((PositionUnits(position) - DemoClock.Start) / (long double)DemoClock.RateFactor);
+}
+
+void UpdateDemoTime() { DemoClock.DemoTime = DemoTimeAt(AudioGetPosition(Music.MusicStream)); }
+
+void UpdateDemoTimeFine() {
+    DemoClock.DemoTimeFine = DemoTimeFineAt(AudioGetPosition(Music.MusicStream));
+}
+
+void StopMusic() {
+    if (!AudioStop()) {
+        StatusError();
+        ReportBassError();
+    }
+    AudioFree();
+}

@@ -1,0 +1,103 @@
+// startup.cpp - start order, start-up log tags, the start-up loader and the shut-down.
+#include "shell/startup.h"
+
+#include <cstring>
+
+#include "images/imagefiles.h"
+#include "images/textures.h"
+#include "platform/audio.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
+#include "shell/music.h"
+#include "toolkit2d/buffers.h"
+
+void StartModules() {
+    InitConsole();
+    // Memory module: the screen buffer, all black.
+    Buffers.ScreenBuffer = static_cast<Pixel*>(AllocateMemory(ScreenPixels * sizeof(Pixel)));
+    // Engine: banner after an empty line, then the saturating-add table.
+    ConsoleEndLine();
+    ConsoleWrite("Korvane Blazmoor Demo Engine v0.7");
+    ConsoleEndLine();
+    BuildSaturatingAddTable();
+}
+
+// The tag "[ TEXT ]": "[ " in the current colour, TEXT in colour, " ]" in light grey, at
+// column 71 of the line above the cursor; then the line ends.
+static void StatusTag(const char* text, int colour) {
+    ConsoleMoveToColumnOfLineAbove(StatusTagColumn);
+    ConsoleWrite("[ ");
+    ConsoleSetColour(colour);
+    ConsoleWrite(text);
+    ConsoleSetColour(ConsoleLightGrey);
+    ConsoleWrite(" ]");
+    ConsoleEndLine();
+}
+
+void StatusDone() { StatusTag("DONE", ConsoleGreen); }
+void StatusError() { StatusTag("ERROR", ConsoleRed); }
+
+void ReportBassError() {
+    ConsoleWrite("bass error: ");
+    ConsoleWriteInteger(AudioErrorGetCode());
+    ConsoleEndLine();
+}
+
+static Pixel* AllocatePixels(int count) {
+    return static_cast<Pixel*>(AllocateMemory(std::size_t(count) * sizeof(Pixel)));
+}
+
+// destination row y := source row (height - 1 - y): TGA pictures are stored bottom row first.
+static void CopyUpright(Pixel* destination, const Pixel* source, int width, int height) {
+    for (int y = 0; y < height; ++y)
+        std::memcpy(destination + std::size_t(y) * width,
+                    source + std::size_t(height - 1 - y) * width, std::size_t(width) * sizeof(Pixel));
+}
+
+void StartupLoad() {
+    Buffers.LoadingPicture = AllocatePixels(ScreenPixels);
+    Buffers.EndPicture = AllocatePixels(ScreenPixels);
+    ReadRawFile("data\\images\\open.tga", TgaHeaderSize, ScreenPixels * 4, Buffers.EndPicture);
+    CopyUpright(Buffers.LoadingPicture, Buffers.EndPicture, ScreenWidth, ScreenHeight);
+    ReadRawFile("data\\images\\close.tga", TgaHeaderSize, ScreenPixels * 4, Buffers.EndPicture);
+    ReadRawFile("data\\images\\target.raw", 0, sizeof Textures.TargetImage, Textures.TargetImage);
+
+    Textures.Tac01Texture = AllocatePixels(TexturePixels);
+    Textures.TextureSlots[7] = AllocatePixels(TexturePixels);
+    Textures.TextureSlots[8] = AllocatePixels(TexturePixels);
+    Buffers.TextureScratch = Textures.TextureSlots[7];
+    ReadPpmTexture("data\\images\\tac01.ppm", Textures.Tac01Texture);
+    Textures.Tac02Texture = AllocatePixels(TexturePixels);
+    ReadPpmTexture("data\\images\\tac02.ppm", Textures.Tac02Texture);
+    Textures.TextureSlots[19] = AllocatePixels(TexturePixels);
+    ReadPpmTexture("data\\images\\ashc.ppm", Textures.TextureSlots[19]);
+    Textures.TextureSlots[20] = AllocatePixels(TexturePixels);
+    ReadPpmTexture("data\\images\\volcrck.ppm", Textures.TextureSlots[20]);
+
+    // The fighter and rock meshes are read here, once the engine is in (slots 7, 8, 19 and
+    // 20 are then the only filled texture slots).
+
+    InitMusic("data\\Sound\\QZX2-1.mp3");
+
+    Pixel** workBuffers[] = {&Buffers.WorkBuffer, &Buffers.ScratchBuffer, &Buffers.HoldBuffer,
+                             &Buffers.TitleBackdrop};
+    for (Pixel** buffer : workBuffers) {
+        *buffer = AllocatePixels(WorkPixels);
+        RenderTarget = {WorkWidth, WorkHeight};
+    }
+    ReadRawFile("data\\images\\alakul.tga", TgaHeaderSize, WorkPixels * 4, Buffers.TitleBackdrop);
+    std::memcpy(Buffers.WorkBuffer, Buffers.TitleBackdrop, WorkPixels * sizeof(Pixel));
+    CopyUpright(Buffers.TitleBackdrop, Buffers.WorkBuffer, WorkWidth, WorkHeight);
+    FillBuffer(Buffers.WorkBuffer, 0);
+
+    CreateDemoClock(100);
+}
+
+void ShutDown() {
+    FreeMemory(Textures.Tac01Texture);
+    FreeMemory(Textures.Tac02Texture);
+    Textures.Tac01Texture = nullptr;
+    Textures.Tac02Texture = nullptr;
+    StopMusic();
+    ExitProgram(0);
+}

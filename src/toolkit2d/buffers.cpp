@@ -1,0 +1,164 @@
+// buffers.cpp - fills, fades, cross-fades, random generator, texture scroll, line, blur.
+//
+// Fade and cross-fade work on 16-bit lanes: a byte c and factor byte f give c * f (at most
+// 65025, fits in 16 bits unsigned), shifted right by 8. The cross-fade multiplies the
+// signed difference b - a by f keeping the low 16 bits and shifts logically; for a negative
+// difference this yields 256 + floor((b - a) * f / 256), which added to a modulo 256 is
+// exactly a + floor((b - a) * f / 256). The scalar versions compute the formulas directly.
+#include "toolkit2d/buffers.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+SharedBuffersRecord Buffers;
+RenderTargetRecord RenderTarget = {WorkWidth, WorkHeight};
+RandomRecord Random;
+std::uint8_t SaturatingAddTable[65536];
+
+void BuildSaturatingAddTable() {
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            SaturatingAddTable[a * 256 + b] = std::uint8_t(a + b > 255 ? 255 : a + b);
+}
+
+void FillBuffer(Pixel* buffer, Pixel colour) {
+    for (int i = 0; i < WorkPixels; ++i)
+        buffer[i] = colour;
+}
+
+void ClearScreenBuffer() { std::memset(Buffers.ScreenBuffer, 0, ScreenPixels * sizeof(Pixel)); }
+
+void FadeBufferScalar(Pixel* buffer, Pixel factor) {
+    for (int i = 0; i < WorkPixels; ++i) {
+        Pixel p = buffer[i], out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const Pixel c = (p >> shift) & 0xFF, f = (factor >> shift) & 0xFF;
+            out |= ((c * f) >> 8) << shift;
+        }
+        buffer[i] = out;
+    }
+}
+
+void CrossFadeBuffersScalar(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a) {
+    for (int i = 0; i < WorkPixels; ++i) {
+        const Pixel pa = a[i], pb = b[i];
+        Pixel out = pa & 0xFF000000u; // factor 0 on alpha: A's alpha
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int ca = int((pa >> shift) & 0xFF), cb = int((pb >> shift) & 0xFF);
+            const int c = ca + (((cb - ca) * int(level)) >> 8); // >> of a negative: floor
+            out |= Pixel(c) << shift;
+        }
+        destination[i] = out;
+    }
+}
+
+#if defined(__SSE2__)
+void FadeBufferSse2(Pixel* buffer, Pixel factor) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i f = _mm_unpacklo_epi8(_mm_set1_epi32(int(factor)), zero); // 2 pixels' bytes
+    for (int i = 0; i < WorkPixels; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), f), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), f), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + i), _mm_packus_epi16(lo, hi));
+    }
+}
+
+void CrossFadeBuffersSse2(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i f = _mm_unpacklo_epi8(_mm_set1_epi32(int(level * 0x010101u)), zero);
+    for (int i = 0; i < WorkPixels; i += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i dlo = _mm_sub_epi16(_mm_unpacklo_epi8(pb, zero), _mm_unpacklo_epi8(pa, zero));
+        const __m128i dhi = _mm_sub_epi16(_mm_unpackhi_epi8(pb, zero), _mm_unpackhi_epi8(pa, zero));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(dlo, f), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(dhi, f), 8);
+        const __m128i out = _mm_add_epi8(pa, _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), out);
+    }
+}
+#else
+void FadeBufferSse2(Pixel* buffer, Pixel factor) { FadeBufferScalar(buffer, factor); }
+void CrossFadeBuffersSse2(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a) {
+    CrossFadeBuffersScalar(level, destination, b, a);
+}
+#endif
+
+void FadeBuffer(Pixel* buffer, Pixel factor) {
+#if defined(__SSE2__)
+    FadeBufferSse2(buffer, factor);
+#else
+    FadeBufferScalar(buffer, factor);
+#endif
+}
+
+void CrossFadeBuffers(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a) {
+#if defined(__SSE2__)
+    CrossFadeBuffersSse2(level, destination, b, a);
+#else
+    CrossFadeBuffersScalar(level, destination, b, a);
+#endif
+}
+
+std::uint32_t NextRandom() {
+    Random.RandomSeed = Random.RandomSeed * 134775813u + 1u;
+    return Random.RandomSeed;
+}
+
+std::uint32_t RandomBelow(std::uint32_t n) {
+    const std::uint64_t r = NextRandom();
+    return std::uint32_t((r * n) >> 32);
+}
+
+void ScrollTexture(Pixel* texture, std::uint8_t dx, std::uint8_t dy) {
+    Pixel* scratch = Buffers.TextureScratch;
+    for (int y = 0; y < TextureSize; ++y) {
+        const int sy = (y - dy) & 255;
+        for (int x = 0; x < TextureSize; ++x)
+            scratch[y * TextureSize + x] = texture[sy * TextureSize + ((x - dx) & 255)];
+    }
+    std::memcpy(texture, scratch, TextureBytes);
+}
+
+static int Sign(int v) { return (v > 0) - (v < 0); }
+
+void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Pixel colour,
+              Pixel* buffer) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int sx = Sign(dx), sy = Sign(dy);
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int longSide, shortSide, straightX, straightY;
+    if (ady < adx) {
+        longSide = adx, shortSide = ady, straightX = sx, straightY = 0;
+    } else {
+        longSide = ady, shortSide = adx, straightX = 0, straightY = sy;
+    }
+    int acc = longSide / 2;
+    std::int16_t x = x1, y = y1;
+    for (int step = 0; step <= longSide; ++step) {
+        if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height)
+            buffer[y * WorkWidth + x] = colour;
+        acc += shortSide;
+        if (acc >= longSide) {
+            acc -= longSide;
+            x = std::int16_t(x + sx), y = std::int16_t(y + sy);
+        } else {
+            x = std::int16_t(x + straightX), y = std::int16_t(y + straightY);
+        }
+    }
+}
+
+void BlurGreen(Pixel* buffer) {
+    auto green = [buffer](int x, int y) { return (buffer[y * WorkWidth + x] >> 8) & 0xFF; };
+    for (int y = 1; y <= RenderTarget.Height - 2; ++y)
+        for (int x = 1; x <= RenderTarget.Width - 2; ++x) {
+            const Pixel sum = green(x - 1, y - 1) + green(x, y - 1) + green(x + 1, y - 1) +
+                              green(x - 1, y) + green(x + 1, y) + green(x - 1, y + 1) +
+                              green(x, y + 1) + green(x + 1, y + 1);
+            Pixel& p = buffer[y * WorkWidth + x];
+            p = (p & 0xFFFF00FFu) | ((sum / 8) << 8);
+        }
+}
