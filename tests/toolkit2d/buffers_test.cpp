@@ -1,0 +1,165 @@
+// Buffer operations: fades and cross-fades (SSE2 against the scalar reference), the random
+// generator, the saturating-add table, texture scroll, lines and the green blur.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "toolkit2d/buffers.h"
+
+namespace {
+
+std::vector<Pixel> RandomPixels(std::uint32_t seed) {
+    std::vector<Pixel> pixels(WorkPixels);
+    std::uint32_t s = seed;
+    for (Pixel& p : pixels) {
+        s = s * 1664525u + 1013904223u;
+        p = s ^ (s >> 13);
+    }
+    return pixels;
+}
+
+TEST(FadeBuffer, SoleByteFormula) {
+    std::vector<Pixel> white(WorkPixels, 0xFFFFFFFFu);
+    FadeBuffer(white.data(), 255 * 0x010101u);
+    EXPECT_EQ(white[0], 0x00FEFEFEu);
+    EXPECT_EQ(white[WorkPixels - 1], 0x00FEFEFEu);
+    std::vector<Pixel> any = RandomPixels(3);
+    FadeBuffer(any.data(), 0);
+    for (Pixel p : any)
+        ASSERT_EQ(p, 0u);
+    std::vector<Pixel> one(WorkPixels, 0x80402010u);
+    FadeBuffer(one.data(), 0xCACACACAu);
+    // 0x80 * 0xCA >> 8 = 0x65, 0x40 -> 0x32, 0x20 -> 0x19, 0x10 -> 0x0C
+    EXPECT_EQ(one[7], 0x6532190Cu);
+}
+
+TEST(FadeBuffer, Sse2MatchesScalarOnEveryLevel) {
+    for (int level = 0; level < 256; ++level) {
+        std::vector<Pixel> scalar = RandomPixels(std::uint32_t(level)), vector = scalar;
+        const Pixel factor = Pixel(level) * 0x010101u | (Pixel(255 - level) << 24);
+        FadeBufferScalar(scalar.data(), factor);
+        FadeBufferSse2(vector.data(), factor);
+        ASSERT_EQ(scalar, vector) << "level " << level;
+    }
+}
+
+TEST(CrossFadeBuffers, LevelZeroCopiesAAndLevel128Halves) {
+    std::vector<Pixel> a = RandomPixels(1), b = RandomPixels(2), out(WorkPixels);
+    CrossFadeBuffers(0, out.data(), b.data(), a.data());
+    EXPECT_EQ(out, a); // alpha included
+    std::vector<Pixel> black(WorkPixels, 0x12000000u), white(WorkPixels, 0xFFFFFFFFu);
+    CrossFadeBuffers(128, out.data(), white.data(), black.data());
+    EXPECT_EQ(out[0], 0x127F7F7Fu);
+    // From 255 down to 0 at level 128: 255 + floor(-255 * 128 / 256) = 127 as well.
+    CrossFadeBuffers(128, out.data(), black.data(), white.data());
+    EXPECT_EQ(out[0], 0xFF7F7F7Fu);
+}
+
+TEST(CrossFadeBuffers, LevelMaxFallsShortOfBByAtMostOne) {
+    std::vector<Pixel> a = RandomPixels(5), b = RandomPixels(6), out(WorkPixels);
+    CrossFadeBuffers(255, out.data(), b.data(), a.data());
+    for (int i = 0; i < WorkPixels; ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int ca = (a[i] >> shift) & 255, cb = (b[i] >> shift) & 255,
+                      co = (out[i] >> shift) & 255;
+            ASSERT_LE(std::abs(co - cb), 1);
+            ASSERT_TRUE((co >= std::min(ca, cb)) && (co <= std::max(ca, cb)));
+        }
+}
+
+TEST(CrossFadeBuffers, Sse2MatchesScalarAndMayWriteIntoItsInputs) {
+    for (int level = 0; level < 256; ++level) {
+        const std::vector<Pixel> a = RandomPixels(std::uint32_t(level) * 2 + 1),
+                                 b = RandomPixels(std::uint32_t(level) * 2 + 2);
+        std::vector<Pixel> scalar(WorkPixels), vector(WorkPixels);
+        CrossFadeBuffersScalar(std::uint8_t(level), scalar.data(), b.data(), a.data());
+        CrossFadeBuffersSse2(std::uint8_t(level), vector.data(), b.data(), a.data());
+        ASSERT_EQ(scalar, vector) << "level " << level;
+        std::vector<Pixel> intoA = a, intoB = b;
+        CrossFadeBuffers(std::uint8_t(level), intoA.data(), b.data(), intoA.data());
+        CrossFadeBuffers(std::uint8_t(level), intoB.data(), intoB.data(), a.data());
+        ASSERT_EQ(intoA, scalar);
+        ASSERT_EQ(intoB, scalar);
+    }
+}
+
+TEST(Random, SequenceFromSeedZero) {
+    Random.RandomSeed = 0;
+    const std::uint32_t expected[] = {1, 134775814, 3698175007u, 870078620, 1172187917};
+    for (std::uint32_t e : expected)
+        EXPECT_EQ(NextRandom(), e);
+    Random.RandomSeed = 0;
+    const std::uint32_t below[] = {0, 8, 220, 51, 69};
+    for (std::uint32_t e : below)
+        EXPECT_EQ(RandomBelow(256), e);
+    EXPECT_EQ(RandomBelow(0), 0u);
+}
+
+TEST(SaturatingAddTable, AddsAndSaturates) {
+    BuildSaturatingAddTable();
+    EXPECT_EQ(SaturatingAddTable[0], 0);
+    EXPECT_EQ(SaturatingAddTable[100 * 256 + 55], 155);
+    EXPECT_EQ(SaturatingAddTable[200 * 256 + 56], 255);
+    EXPECT_EQ(SaturatingAddTable[255 * 256 + 255], 255);
+}
+
+TEST(ScrollTexture, MovesRightAndDownWithWrapAround) {
+    std::vector<Pixel> texture(TexturePixels), scratch(TexturePixels);
+    for (int i = 0; i < TexturePixels; ++i)
+        texture[i] = Pixel(i);
+    Buffers.TextureScratch = scratch.data();
+    std::vector<Pixel> original = texture;
+    ScrollTexture(texture.data(), 0, 0);
+    EXPECT_EQ(texture, original);
+    ScrollTexture(texture.data(), 1, 0);
+    EXPECT_EQ(texture[5 * 256 + 0], original[5 * 256 + 255]); // column 255 -> 0
+    EXPECT_EQ(texture[5 * 256 + 1], original[5 * 256 + 0]);
+    ScrollTexture(texture.data(), 0, 255); // dy = -1: row 0 -> row 255
+    EXPECT_EQ(texture[255 * 256 + 1], original[0 * 256 + 0]);
+    Buffers.TextureScratch = nullptr;
+}
+
+struct LineCase {
+    std::int16_t x1, y1, x2, y2;
+    std::vector<std::pair<int, int>> points;
+};
+
+TEST(DrawLine, WalksAndSkipsOutsidePoints) {
+    const LineCase cases[] = {
+        {7, 9, 7, 9, {{7, 9}}},
+        {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {-10, 5, 10, 5, {}},
+        {318, 198, 322, 202, {{318, 198}, {319, 199}}},
+    };
+    RenderTarget = {WorkWidth, WorkHeight};
+    std::vector<std::pair<int, int>> row;
+    for (int x = 0; x <= 10; ++x)
+        row.push_back({x, 5});
+    for (const LineCase& c : cases) {
+        std::vector<Pixel> buffer(WorkPixels, 0);
+        DrawLine(c.x1, c.y1, c.x2, c.y2, 0xFFFFFFFFu, buffer.data());
+        const auto& expected = c.points.empty() ? row : c.points;
+        std::vector<Pixel> wanted(WorkPixels, 0);
+        for (auto [x, y] : expected)
+            wanted[y * WorkWidth + x] = 0xFFFFFFFFu;
+        EXPECT_EQ(buffer, wanted) << "line from " << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(BlurGreen, EvenGreenStaysAndChangesCarryDownRight) {
+    RenderTarget = {WorkWidth, WorkHeight};
+    std::vector<Pixel> even(WorkPixels, 0x11802233u);
+    BlurGreen(even.data());
+    EXPECT_EQ(even, std::vector<Pixel>(WorkPixels, 0x11802233u));
+
+    std::vector<Pixel> spot(WorkPixels, 0x000000FFu);
+    spot[0] = 0x0000FF00u | 0x12;   // corner: never rewritten, but read
+    BlurGreen(spot.data());
+    EXPECT_EQ(spot[0], 0x0000FF12u);
+    // (1,1): neighbours hold 255 once -> 31; (2,1) then sees (1,1)'s new 31 -> 3.
+    EXPECT_EQ((spot[1 * WorkWidth + 1] >> 8) & 0xFF, 31u);
+    EXPECT_EQ((spot[1 * WorkWidth + 2] >> 8) & 0xFF, 3u);
+    EXPECT_EQ(spot[1 * WorkWidth + 1] & 0xFFFF00FFu, 0x000000FFu); // other bytes untouched
+}
+
+} // namespace
