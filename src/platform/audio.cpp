@@ -257,6 +257,8 @@ void AudioFree() {
     }
     Audio.Initialised = false;
     Audio.Started = false;
+    Audio.SilentStartNanos = -1;
+    Audio.LastReported = 0;
 }
 
 void AudioSetVirtualPosition(std::uint32_t bytes) { Audio.VirtualPosition = bytes; }

@@ -1,0 +1,125 @@
+// The audio layer: error numbers, the silent clock, and the position of a stream playing
+// on SDL's dummy output (which consumes samples in real time without a sound card).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <time.h>
+
+#include "platform/audio.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "testsupport.h"
+
+namespace {
+
+double NowMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+class AudioTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = MakeTemporaryFolder("audio");
+        SetDataFolder(folder.c_str());
+    }
+    void TearDown() override {
+        AudioFree();
+        AudioSelectMode(AudioMode::Device);
+        unsetenv("SDL_AUDIODRIVER");
+        RemoveFolder(folder);
+    }
+    // A 3-second 44.1 kHz stereo tone, made by ffmpeg's MP3 encoder.
+    bool MakeTone() {
+        const ProgramResult made = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                               "sine=frequency=440:sample_rate=44100:duration=3",
+                                               "-ac", "2", "-c:a", "libmp3lame", "-b:a", "160k",
+                                               folder + "/tone.mp3"});
+        return made.ExitCode == 0;
+    }
+    std::string folder;
+};
+
+TEST_F(AudioTest, ErrorNumbers) {
+    AudioSelectMode(AudioMode::Silent);
+    EXPECT_EQ(AudioStreamCreateFile("data\\tone.mp3"), 0u);
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorNotInit);
+    EXPECT_FALSE(AudioStart());
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorNotInit);
+    ASSERT_TRUE(AudioInit(1));
+    EXPECT_FALSE(AudioInit(1));
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorAlready);
+    EXPECT_EQ(AudioStreamCreateFile("data\\missing.mp3"), 0u);
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorFileOpen);
+    ASSERT_TRUE(WriteTestFile(folder + "/zeros.mp3", std::string(20000, '\0')));
+    EXPECT_EQ(AudioStreamCreateFile("data\\zeros.mp3"), 0u);
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorFormat);
+    EXPECT_FALSE(AudioStreamPlay(0));
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorHandle);
+    EXPECT_FALSE(AudioStop());
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorNotStarted);
+}
+
+TEST_F(AudioTest, NoDeviceIsErrorOne) {
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    EXPECT_FALSE(AudioInit(1));
+    EXPECT_EQ(AudioErrorGetCode(), AudioErrorNoDevice);
+}
+
+TEST_F(AudioTest, SilentClockStartsWhenPlaybackIsAsked) {
+    AudioSelectMode(AudioMode::Silent);
+    ASSERT_TRUE(AudioInit(1));
+    ASSERT_TRUE(AudioStart());
+    EXPECT_EQ(AudioGetPosition(0), 0u);
+    SleepMilliseconds(20);
+    EXPECT_EQ(AudioGetPosition(0), 0u);
+    const double start = NowMilliseconds();
+    EXPECT_FALSE(AudioStreamPlay(0)); // no stream: fails, but the clock runs
+    SleepMilliseconds(50);
+    const std::uint32_t position = AudioGetPosition(0);
+    const double elapsed = NowMilliseconds() - start;
+    EXPECT_GE(position, std::uint32_t(50 * 176.4) - 200);
+    EXPECT_LE(position, std::uint32_t(elapsed * 176.4) + 200);
+}
+
+TEST_F(AudioTest, VirtualOutputReportsWhatTheProgramSets) {
+    AudioSelectMode(AudioMode::Virtual);
+    ASSERT_TRUE(AudioInit(1));
+    AudioSetVirtualPosition(123456);
+    EXPECT_EQ(AudioGetPosition(0), 123456u);
+    AudioSetVirtualPosition(4);
+    EXPECT_EQ(AudioGetPosition(0), 4u);
+}
+
+TEST_F(AudioTest, PlayingPositionIsMonotonicAndFollowsTheClockSmoothly) {
+    ASSERT_TRUE(MakeTone()) << "ffmpeg could not make the test tone";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(AudioInit(1));
+    ASSERT_TRUE(AudioStart());
+    const std::uint32_t stream = AudioStreamCreateFile("data\\tone.mp3");
+    ASSERT_NE(stream, 0u) << AudioErrorGetCode();
+    EXPECT_EQ(AudioGetPosition(stream), 0u);
+    ASSERT_TRUE(AudioStreamPlay(stream));
+    SleepMilliseconds(200); // past the first device buffers
+    std::uint32_t last = AudioGetPosition(stream);
+    double lastTime = NowMilliseconds();
+    int within = 0;
+    for (int i = 0; i < 30; ++i) {
+        SleepMilliseconds(16);
+        const std::uint32_t position = AudioGetPosition(stream);
+        const double now = NowMilliseconds();
+        ASSERT_GE(position, last);
+        // Interpolated between callbacks: the step follows the time between the reads, not
+        // the device's 4096-byte buffer steps.
+        const double expected = (now - lastTime) * 176.4;
+        if (std::abs(double(position - last) - expected) < 1500)
+            ++within;
+        last = position;
+        lastTime = now;
+    }
+    EXPECT_GE(within, 20);
+    EXPECT_TRUE(AudioStop());
+}
+
+} // namespace
