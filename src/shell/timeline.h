@@ -6,3 +6,28 @@
 // Runs the whole demo (StartupLoad, OpenDisplay, MasterSetup, the frame loop, the end
 // sequence, ShutDown). Does not return: the program ends inside ShutDown or earlier.
 [[noreturn]] void Timeline();
+
+#include <cstdint>
+
+// What the last frame did, for tests and tools: the frame's T and the levels and text it
+// chose (-1 / nullptr: none), and the order of its steps.
+enum class TimelineStep : std::uint8_t {
+    Fill, Darken, MainScene, Fade, Hold, CrossFade, Overlay, Capture, Fighter, Text, ClearText
+};
+constexpr int MaxTimelineSteps = 32;
+
+struct TimelineRecord {
+    std::int32_t T;
+    int FadeLevel;        // 0..255, the last FadeBuffer level of step D
+    int CrossFadeLevel;   // 0..255, the CrossFadeBuffers level of step D
+    const char* Text;     // the last text DrawText wrote in step G ("" blanks the bands)
+    bool TextCleared;     // ClearScreenBuffer ran in step G
+    TimelineStep Steps[MaxTimelineSteps];
+    int StepCount;
+};
+extern TimelineRecord TimelineState;
+
+// Steps B to G of one frame for DemoTime t: background, main scene, scene changes,
+// overlays, fighter, subtitles (the clock read before and the presentation after are the
+// caller's). The buffers, the font and the scene set-ups must be in place.
+void TimelineFrame(std::int32_t t);

@@ -1,0 +1,191 @@
+// display.cpp - SDL2 window, renderer and streaming texture of the presentation.
+#include "platform/display.h"
+
+#include <SDL.h>
+#include <fenv.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct PlatformDisplayRecord {
+    bool VideoStarted;
+    SDL_Window* Window;
+    SDL_Renderer* Renderer;
+    SDL_Texture* Texture;
+    bool Locked;
+    int ReportedActive; // last Activate value handed out; -1 before the first
+    char Error[256];
+};
+PlatformDisplayRecord PlatformDisplay = {false, nullptr, nullptr, nullptr, false, -1, {0}};
+
+bool Fail(const char* what) {
+    std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error, "%s: %s", what,
+                  SDL_GetError());
+    return false;
+}
+
+// Active: the window is shown and neither minimised nor hidden.
+int WindowActive() {
+    if (!PlatformDisplay.Window)
+        return 0;
+    const Uint32 flags = SDL_GetWindowFlags(PlatformDisplay.Window);
+    const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
+    const bool away = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    return shown && !away ? 1 : 0;
+}
+
+} // namespace
+
+bool PlatformCreateWindow(const char* title, bool windowed, int width, int height) {
+    PlatformDisplay.ReportedActive = -1;
+    if (!PlatformDisplay.VideoStarted) {
+        // The X11 window class, read when the video subsystem makes windows: set before it
+        // starts. SDL 2.26 takes the class from the application name, later versions from
+        // the class hint itself.
+        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "dxunit");
+        SDL_SetHint(SDL_HINT_APP_NAME, "dxunit");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return Fail("SDL video");
+        PlatformDisplay.VideoStarted = true;
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    flags |= windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    PlatformDisplay.Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!PlatformDisplay.Window)
+        return Fail("SDL window");
+    PlatformDisplay.Renderer =
+        SDL_CreateRenderer(PlatformDisplay.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!PlatformDisplay.Renderer)
+        PlatformDisplay.Renderer = SDL_CreateRenderer(PlatformDisplay.Window, -1, 0);
+    if (!PlatformDisplay.Renderer)
+        return Fail("SDL renderer");
+    // The picture keeps its aspect inside the window: black bars, nearest-neighbour.
+    if (SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, width, height) != 0)
+        return Fail("SDL logical size");
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+}
+
+void PlatformShowWindow() {
+    if (!PlatformDisplay.Window)
+        return;
+    SDL_ShowWindow(PlatformDisplay.Window);
+    SDL_RaiseWindow(PlatformDisplay.Window);
+    SDL_SetRenderDrawColor(PlatformDisplay.Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(PlatformDisplay.Renderer);
+    SDL_RenderPresent(PlatformDisplay.Renderer);
+}
+
+bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& maskUnion) {
+    if (!PlatformDisplay.Renderer) {
+        std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error, "no renderer");
+        return false;
+    }
+    Uint32 format;
+    switch (depth) {
+    case 32: format = SDL_PIXELFORMAT_ARGB8888; break;
+    case 24: format = SDL_PIXELFORMAT_BGR24; break;
+    case 16: format = SDL_PIXELFORMAT_RGB565; break;
+    case 15: format = SDL_PIXELFORMAT_RGB555; break;
+    default:
+        std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error, "depth %d", depth);
+        return false;
+    }
+    if (PlatformDisplay.Texture) {
+        SDL_DestroyTexture(PlatformDisplay.Texture);
+        PlatformDisplay.Texture = nullptr;
+    }
+    PlatformDisplay.Texture = SDL_CreateTexture(PlatformDisplay.Renderer, format,
+                                                SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!PlatformDisplay.Texture)
+        return Fail("SDL texture");
+    int bpp;
+    Uint32 r, g, b, a;
+    if (SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) != SDL_TRUE)
+        return Fail("SDL pixel format");
+    maskUnion = r | g | b;
+    return true;
+}
+
+bool PlatformLockTexture(void*& pixels, int& pitch) {
+    if (!PlatformDisplay.Texture || PlatformDisplay.Locked)
+        return false;
+    if (SDL_LockTexture(PlatformDisplay.Texture, nullptr, &pixels, &pitch) != 0)
+        return Fail("SDL lock");
+    PlatformDisplay.Locked = true;
+    return true;
+}
+
+void PlatformUnlockTexture() {
+    if (!PlatformDisplay.Texture || !PlatformDisplay.Locked)
+        return;
+    SDL_UnlockTexture(PlatformDisplay.Texture);
+    PlatformDisplay.Locked = false;
+}
+
+void PlatformPresentTexture() {
+    if (!PlatformDisplay.Renderer || !PlatformDisplay.Texture)
+        return;
+    SDL_SetRenderDrawColor(PlatformDisplay.Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(PlatformDisplay.Renderer);
+    SDL_RenderCopy(PlatformDisplay.Renderer, PlatformDisplay.Texture, nullptr, nullptr);
+    SDL_RenderPresent(PlatformDisplay.Renderer);
+}
+
+bool PlatformNextDisplayEvent(DisplayEvent& event) {
+    for (;;) {
+        const int active = WindowActive();
+        if (PlatformDisplay.Window && active != PlatformDisplay.ReportedActive) {
+            PlatformDisplay.ReportedActive = active;
+            event = {DisplayEventKind::Activate, active};
+            return true;
+        }
+        SDL_Event e;
+        if (!PlatformDisplay.VideoStarted || SDL_PollEvent(&e) == 0)
+            return false;
+        switch (e.type) {
+        case SDL_QUIT:
+            event = {DisplayEventKind::Close, 0};
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                event = {DisplayEventKind::Close, 0};
+                return true;
+            }
+            break; // visibility changes are reported at the top of the loop
+        case SDL_KEYDOWN:
+            event = {DisplayEventKind::KeyDown,
+                     e.key.keysym.sym == SDLK_ESCAPE ? DisplayKeyEscape
+                                                     : static_cast<int>(e.key.keysym.sym)};
+            return true;
+        default:
+            break;
+        }
+    }
+}
+
+void PlatformDestroyWindow() {
+    PlatformUnlockTexture();
+    if (PlatformDisplay.Texture)
+        SDL_DestroyTexture(PlatformDisplay.Texture);
+    PlatformDisplay.Texture = nullptr;
+    if (PlatformDisplay.Renderer)
+        SDL_DestroyRenderer(PlatformDisplay.Renderer);
+    PlatformDisplay.Renderer = nullptr;
+    if (PlatformDisplay.Window)
+        SDL_DestroyWindow(PlatformDisplay.Window);
+    PlatformDisplay.Window = nullptr;
+    if (PlatformDisplay.VideoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    PlatformDisplay.VideoStarted = false;
+    PlatformDisplay.ReportedActive = -1;
+}
+
+const char* PlatformDisplayError() { return PlatformDisplay.Error; }
+
+void PlatformMaskFloatExceptions() { fedisableexcept(FE_ALL_EXCEPT); }

@@ -1,0 +1,56 @@
+// display.h - the presentation window on SDL2: one window, one streaming texture of the
+// picture's pixel format, locked, filled by a presenter, drawn and presented with vsync.
+//
+// The window carries the title given and the X11 window class "dxunit" (the hint is set
+// before SDL's video starts). Full screen is the desktop's own mode (no mode switch);
+// windowed is a resizable window. In both the 640x480 picture is scaled to the window with
+// its aspect kept, black bars around it, nearest-neighbour. The mouse pointer is hidden
+// over the window.
+//
+// Texture formats by depth (what a presenter writes into a locked row):
+//   32: ARGB8888, 4 bytes per pixel, memory order blue, green, red, alpha
+//   24: BGR24,    3 bytes per pixel, memory order blue, green, red
+//   16: RGB565,   one 16-bit word per pixel, red in bits 15..11
+//   15: RGB555,   one 16-bit word per pixel, red in bits 14..10, bit 15 zero
+//
+// Events are read one at a time with PlatformNextDisplayEvent; the window's visibility is
+// reported as Activate events whenever it changes (active: shown and not minimised).
+// Every call is safe when the parts it touches were never created. Failing calls return
+// false and leave a reason for PlatformDisplayError.
+#pragma once
+
+#include <cstdint>
+
+enum class DisplayEventKind { Activate, KeyDown, Close };
+
+struct DisplayEvent {
+    DisplayEventKind Kind;
+    int Value; // Activate: 1 active, 0 inactive; KeyDown: 27 for Escape, else the key code
+};
+
+constexpr int DisplayKeyEscape = 27;
+
+// Starts SDL's video (with the window class hint) and creates the window, hidden, and its
+// renderer (vsync requested). windowed: a resizable window of width x height; otherwise
+// full screen in the desktop's mode.
+bool PlatformCreateWindow(const char* title, bool windowed, int width, int height);
+// Shows the window, raises it and gives it the keyboard focus.
+void PlatformShowWindow();
+// Creates the streaming texture of width x height for depth 32, 24, 16 (5-6-5) or 15
+// (5-5-5), replacing any earlier one. maskUnion receives red | green | blue mask of the
+// format.
+bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& maskUnion);
+// Locks the whole texture: its first pixel's address and the row pitch in bytes.
+bool PlatformLockTexture(void*& pixels, int& pitch);
+void PlatformUnlockTexture();
+// Clears the window to black, draws the texture scaled with its aspect kept, presents.
+void PlatformPresentTexture();
+// Takes the next event; false when none is queued.
+bool PlatformNextDisplayEvent(DisplayEvent& event);
+// Destroys the texture, the renderer and the window, and stops SDL's video.
+void PlatformDestroyWindow();
+const char* PlatformDisplayError();
+
+// Masks every floating-point exception of the processor (x87 and SSE), as the
+// presentation of each frame guarantees.
+void PlatformMaskFloatExceptions();

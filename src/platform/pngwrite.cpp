@@ -1,0 +1,60 @@
+// pngwrite.cpp - 8-bit RGB PNG output of 32-bit pictures.
+#include "platform/pngwrite.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+constexpr int MaxPngWidth = 4096;
+
+bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int height,
+                 int pitchPixels, char* error, int errorCapacity) {
+    if (width <= 0 || width > MaxPngWidth || height <= 0) {
+        std::snprintf(error, errorCapacity, "%s: picture size %dx%d", path, width, height);
+        return false;
+    }
+    char temporary[4200];
+    std::snprintf(temporary, sizeof temporary, "%s.partial", path);
+    std::FILE* file = std::fopen(temporary, "wb");
+    if (!file) {
+        std::snprintf(error, errorCapacity, "%s: %s", temporary, std::strerror(errno));
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    // libpng reports failures by longjmp; nothing with a destructor lives in this frame.
+    static png_byte row[MaxPngWidth * 3];
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) != 0)
+        ok = false;
+    else if (ok) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 3);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* source = pixels + static_cast<std::size_t>(y) * pitchPixels;
+            for (int x = 0; x < width; ++x) {
+                row[3 * x + 0] = static_cast<png_byte>(source[x] >> 16); // red
+                row[3 * x + 1] = static_cast<png_byte>(source[x] >> 8);  // green
+                row[3 * x + 2] = static_cast<png_byte>(source[x]);       // blue
+            }
+            png_write_row(png, row);
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (std::fclose(file) != 0)
+        ok = false;
+    if (ok && std::rename(temporary, path) != 0)
+        ok = false;
+    if (!ok) {
+        std::remove(temporary);
+        std::snprintf(error, errorCapacity, "%s: cannot write the PNG file", path);
+    }
+    return ok;
+}

@@ -1,0 +1,49 @@
+// scenes.h - the scene routines the timeline calls, and the scene settings it writes.
+//
+// A scene routine takes no arguments: it reads DemoTime and the settings below, sets the
+// scene camera, and draws into WorkBuffer (stereo scenes through ScratchBuffer). Until a
+// scene is built its routine draws nothing.
+//
+// The scene camera state persists from one scene and frame to the next: the view scales
+// are the engine camera's (Camera.ViewScaleX, Camera.ViewScaleY); the four camera vectors
+// are kept here, and SetSceneCamera hands them to SetCamera.
+#pragma once
+
+#include "engine3d/mesh.h"
+
+struct SceneSettingsRecord {
+    Vector3 CameraPosition;
+    Vector3 CameraTarget;
+    Vector3 CameraUp;
+    Vector3 EyeOffset;    // applied in view space; x is the eye's side, negated between passes
+    double EyeSeparation; // eye distance some scenes copy into EyeOffset.x
+    double MotionRate;    // per-scene speed factor written by the timeline
+    float SpinAngleX;     // degrees: the star sphere's and globe's turn
+    float SpinAngleY;
+    float SpinAngleZ;
+};
+extern SceneSettingsRecord SceneSettings;
+
+// SetCamera(CameraPosition, CameraTarget, CameraUp, EyeOffset) with their current values.
+void SetSceneCamera();
+
+void SceneScroll();        // opening text scroll
+void SceneStarfield();     // star sphere
+void SceneGlobe();         // globe
+void SceneFighter();       // fighter fly-by
+void SceneStarWipe();      // star box wipe
+void SceneStarStream();    // star stream
+void SceneTargetDisplay(); // target display over the star box
+void SceneTunnel();        // stereo tunnel
+void SceneRockField();     // rock field
+void SceneTitle();         // 3D title over the backdrop
+void SceneTileBurst();     // tile burst
+void SceneStarStreaks();   // stereo star streaks
+void SceneStarObject();    // star object
+void SceneCheckerCube();   // cube over turning checkerboards, greetings scroll
+void SceneRoomOrbit();     // camera orbit through the first room
+void SceneCubeCredits();   // cube field in the star sphere, credits
+void SceneStoneCircle();   // flight through the stone circle
+void SceneRoomFlight();    // camera flight inside the second room
+void SceneCubeFlight();    // flight through the second cube field
+void SceneLogo();          // turning group logo

@@ -1,0 +1,310 @@
+// display.cpp - presenters, the presentation frame, window messages, work-buffer doubling.
+//
+// Pixel layouts are those of display.h. The SSE2 presenters take 8 source pixels (two
+// 128-bit words) per step, 80 steps per row, and write 16 bytes; the doubling takes 4 work
+// pixels per step and writes 8 pixels into each of two screen rows.
+#include "shell/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/runtime.h"
+#include "shell/options.h"
+
+DisplayRecord Display;
+
+static const char* const DisplayTitle = "Vantorel - Korvane Blazmoor";
+
+// --- Presenters -------------------------------------------------------------------------
+
+void Present32(const Pixel* source, std::uint8_t* destination, int pitch) {
+    const std::size_t rowBytes = ScreenWidth * sizeof(Pixel);
+    if (pitch == static_cast<int>(rowBytes)) {
+        std::memcpy(destination, source, rowBytes * ScreenHeight);
+        return;
+    }
+    for (int y = 0; y < ScreenHeight; ++y)
+        std::memcpy(destination + static_cast<std::size_t>(y) * pitch, source + y * ScreenWidth,
+                    rowBytes);
+}
+
+void Present24(const Pixel* source, std::uint8_t* destination, int pitch) {
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const Pixel* s = source + y * ScreenWidth;
+        std::uint8_t* d = destination + static_cast<std::size_t>(y) * pitch;
+        for (int x = 0; x < ScreenWidth; ++x, d += 3) {
+            const Pixel p = s[x];
+            d[0] = static_cast<std::uint8_t>(p);       // blue
+            d[1] = static_cast<std::uint8_t>(p >> 8);  // green
+            d[2] = static_cast<std::uint8_t>(p >> 16); // red
+        }
+    }
+}
+
+void Present16RGB565Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const Pixel* s = source + y * ScreenWidth;
+        auto* d = reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const Pixel p = s[x];
+            d[x] = static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xFC00u) >> 5) |
+                                              ((p & 0xF80000u) >> 8));
+        }
+    }
+}
+
+void Present16RGB555Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const Pixel* s = source + y * ScreenWidth;
+        auto* d = reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const Pixel p = s[x];
+            d[x] = static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xF800u) >> 6) |
+                                              ((p & 0xF80000u) >> 9));
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+// Four pixels to four 32-bit lanes holding the 5-5-5 word (at most 0x7FFF).
+static inline __m128i Pack555Lanes(__m128i p) {
+    const __m128i blue = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF8)), 3);
+    const __m128i green = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF800)), 6);
+    const __m128i red = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF80000)), 9);
+    return _mm_or_si128(_mm_or_si128(blue, green), red);
+}
+
+// Four pixels to four 32-bit lanes holding the 5-6-5 word sign-extended from bit 15, so that
+// the signed-saturating pack keeps its 16 bits exactly (0xFFFF travels as -1).
+static inline __m128i Pack565Lanes(__m128i p) {
+    const __m128i blue = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF8)), 3);
+    const __m128i green = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xFC00)), 5);
+    const __m128i red = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF80000)), 8);
+    const __m128i word = _mm_or_si128(_mm_or_si128(blue, green), red);
+    return _mm_srai_epi32(_mm_slli_epi32(word, 16), 16);
+}
+
+template <__m128i (*Lanes)(__m128i)>
+static void Present16Sse2(const Pixel* source, std::uint8_t* destination, int pitch) {
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const auto* s = reinterpret_cast<const __m128i*>(source + y * ScreenWidth);
+        auto* d = reinterpret_cast<__m128i*>(destination + static_cast<std::size_t>(y) * pitch);
+        for (int i = 0; i < ScreenWidth / 8; ++i) {
+            const __m128i low = Lanes(_mm_loadu_si128(s + 2 * i));
+            const __m128i high = Lanes(_mm_loadu_si128(s + 2 * i + 1));
+            _mm_storeu_si128(d + i, _mm_packs_epi32(low, high));
+        }
+    }
+}
+
+void Present16RGB565Sse2(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16Sse2<Pack565Lanes>(source, destination, pitch);
+}
+void Present16RGB555Sse2(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16Sse2<Pack555Lanes>(source, destination, pitch);
+}
+void Present16RGB565(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16RGB565Sse2(source, destination, pitch);
+}
+void Present16RGB555(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16RGB555Sse2(source, destination, pitch);
+}
+
+#else
+
+void Present16RGB565Sse2(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16RGB565Scalar(source, destination, pitch);
+}
+void Present16RGB555Sse2(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16RGB555Scalar(source, destination, pitch);
+}
+void Present16RGB565(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16RGB565Scalar(source, destination, pitch);
+}
+void Present16RGB555(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16RGB555Scalar(source, destination, pitch);
+}
+
+#endif
+
+// --- Doubling ----------------------------------------------------------------------------
+
+void DoubleWorkBufferScalar(const Pixel* work, Pixel* screen) {
+    for (int r = 0; r < WorkHeight; ++r) {
+        const Pixel* s = work + r * WorkWidth;
+        Pixel* upper = screen + (DisplayRowFirst + 2 * r) * ScreenWidth;
+        Pixel* lower = upper + ScreenWidth;
+        for (int x = 0; x < WorkWidth; ++x) {
+            upper[2 * x] = upper[2 * x + 1] = s[x];
+            lower[2 * x] = lower[2 * x + 1] = s[x];
+        }
+    }
+}
+
+void DoubleWorkBufferSse2(const Pixel* work, Pixel* screen) {
+#if defined(__SSE2__)
+    for (int r = 0; r < WorkHeight; ++r) {
+        const auto* s = reinterpret_cast<const __m128i*>(work + r * WorkWidth);
+        auto* upper = reinterpret_cast<__m128i*>(screen + (DisplayRowFirst + 2 * r) * ScreenWidth);
+        auto* lower = upper + ScreenWidth / 4;
+        for (int i = 0; i < WorkWidth / 4; ++i) {
+            const __m128i p = _mm_loadu_si128(s + i);
+            const __m128i left = _mm_unpacklo_epi32(p, p);  // p0 p0 p1 p1
+            const __m128i right = _mm_unpackhi_epi32(p, p); // p2 p2 p3 p3
+            _mm_storeu_si128(upper + 2 * i, left);
+            _mm_storeu_si128(upper + 2 * i + 1, right);
+            _mm_storeu_si128(lower + 2 * i, left);
+            _mm_storeu_si128(lower + 2 * i + 1, right);
+        }
+    }
+#else
+    DoubleWorkBufferScalar(work, screen);
+#endif
+}
+
+void DoubleWorkBuffer() { DoubleWorkBufferSse2(Buffers.WorkBuffer, Buffers.ScreenBuffer); }
+
+// --- Window and frame --------------------------------------------------------------------
+
+void ReleaseDisplay() {
+    PlatformDestroyWindow();
+    Display.Open = false;
+}
+
+// The window procedure: activation, Escape, close. Other keys are swallowed.
+static void HandleDisplayEvent(const DisplayEvent& event) {
+    switch (event.Kind) {
+    case DisplayEventKind::Activate:
+        Display.AppActive = static_cast<std::uint8_t>(event.Value);
+        break;
+    case DisplayEventKind::KeyDown:
+        if (event.Value == DisplayKeyEscape)
+            Display.QuitRequested = 1;
+        break;
+    case DisplayEventKind::Close:
+        // At once, with no further clean-up (the music is not stopped); the log is
+        // flushed so that it reads complete.
+        ReleaseDisplay();
+        ConsoleFlush();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+void PumpMessages() {
+    DisplayEvent event;
+    while (PlatformNextDisplayEvent(event))
+        HandleDisplayEvent(event);
+}
+
+// A depth is accepted when a streaming texture of its format can be made.
+static bool TryDepth(int depth, int width, int height) {
+    std::uint32_t maskUnion = 0;
+    if (depth == 16 || depth == 15) {
+        // 16 bits: 5-6-5 when that texture can be made, else 5-5-5; 15 forces 5-5-5.
+        if (depth == 16 && PlatformCreateTexture(16, width, height, maskUnion)) {
+        } else if (!PlatformCreateTexture(15, width, height, maskUnion)) {
+            return false;
+        }
+        Display.Depth = 16;
+    } else {
+        if (!PlatformCreateTexture(depth, width, height, maskUnion))
+            return false;
+        Display.Depth = depth;
+    }
+    Display.MaskUnion = maskUnion;
+    return true;
+}
+
+std::uint32_t OpenDisplay(int width, int height) {
+    void (*offline)(const Pixel*) = Display.OfflinePresenter;
+    const bool installed = Display.ExitProcedureInstalled;
+    Display = DisplayRecord{};
+    Display.OfflinePresenter = offline;
+    Display.ExitProcedureInstalled = installed;
+    Display.AppActive = 0;
+
+    if (Display.OfflinePresenter) {
+        // Offline rendering: no window, every picture goes to the offline presenter.
+        RenderTarget = {width, height};
+        Display.QuitRequested = 0;
+        Display.AppActive = 1;
+        Display.Depth = 32;
+        Display.PresentFunction = Present32;
+        return 0;
+    }
+    // Installed before anything is made, so that a failure at any later step releases
+    // whatever exists (ReleaseDisplay is safe on parts never created).
+    if (!Display.ExitProcedureInstalled) {
+        AddExitProcedure(ReleaseDisplay);
+        Display.ExitProcedureInstalled = true;
+    }
+    if (!PlatformCreateWindow(DisplayTitle, Options.Window, width, height)) {
+        std::fprintf(stderr, "vantorel: display: %s\n", PlatformDisplayError());
+        return DisplayFailure;
+    }
+    Display.Open = true;
+    PlatformShowWindow();
+    PumpMessages();
+    SleepMilliseconds(DisplaySettleMilliseconds);
+
+    bool accepted = false;
+    if (Options.Depth != 0)
+        accepted = TryDepth(Options.Depth, width, height);
+    else
+        for (int depth = 32; depth >= 16 && !accepted; depth -= 8)
+            accepted = TryDepth(depth, width, height);
+    if (!accepted) {
+        std::fprintf(stderr, "vantorel: display: %s\n", PlatformDisplayError());
+        return DisplayFailure;
+    }
+    RenderTarget = {width, height};
+    Display.QuitRequested = 0;
+    switch (Display.Depth) {
+    case 32: Display.PresentFunction = Present32; break;
+    case 24: Display.PresentFunction = Present24; break;
+    default:
+        Display.PresentFunction =
+            (Display.MaskUnion & 0x8000u) != 0 ? Present16RGB565 : Present16RGB555;
+        break;
+    }
+    return 0;
+}
+
+void PresentFrame(const Pixel* picture) {
+    if (Display.AppActive == 0) {
+        SleepMilliseconds(1);
+        return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!PlatformLockTexture(pixels, pitch))
+        return; // the frame is dropped
+    Display.PresentFunction(picture, static_cast<std::uint8_t*>(pixels), pitch);
+    PlatformUnlockTexture();
+    PlatformPresentTexture(); // waits for the vertical blank
+    SleepMilliseconds(0);
+}
+
+void PresentPicture(const Pixel* picture) {
+    PlatformMaskFloatExceptions();
+    if (Display.OfflinePresenter) {
+        Display.OfflinePresenter(picture);
+        return;
+    }
+    PumpMessages();
+    PresentFrame(picture);
+}
+
+void PresentWorkBuffer() {
+    DoubleWorkBuffer();
+    PresentPicture(Buffers.ScreenBuffer);
+}

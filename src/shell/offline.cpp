@@ -1,0 +1,221 @@
+// offline.cpp - shots and video recording on the virtual clock (see offline.h).
+#include "shell/offline.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/audio.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/pngwrite.h"
+#include "platform/process.h"
+#include "platform/runtime.h"
+#include "shell/display.h"
+#include "shell/music.h"
+#include "shell/options.h"
+#include "toolkit2d/buffers.h"
+
+OfflineRecord Offline;
+
+constexpr int ScheduleEnd = 26792; // the first DemoTime after the frame loop
+constexpr int FailureExitCode = 1;
+
+static double MonotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] static void OfflineFailure(const char* message) {
+    ConsoleFlush();
+    std::fprintf(stderr, "%svantorel: %s\n", Offline.LastProgressPermille >= 0 ? "\n" : "", message);
+    if (Offline.Recording)
+        ProcessKill(); // also removes the partial file
+    Offline.Recording = false;
+    ExitProgram(FailureExitCode);
+}
+
+// A failure elsewhere (a run-time error) ends a recording without a file.
+static void OfflineExitProcedure() {
+    if (Offline.Recording)
+        ProcessKill();
+    Offline.Recording = false;
+}
+
+// "dir/name.ext" -> "dir/name.partial.ext"; without an extension "name.partial".
+static void PartialName(const char* file, char* out, int capacity) {
+    const std::filesystem::path path(file);
+    std::filesystem::path partial = path;
+    partial.replace_filename(path.stem().string() + ".partial" + path.extension().string());
+    std::snprintf(out, capacity, "%s", partial.string().c_str());
+}
+
+static void StartRecording() {
+    std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
+    PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
+    char music[MaxPathLength];
+    MapDataPath("data\\Sound\\QZX2-1.mp3", music);
+    const bool haveMusic = std::filesystem::is_regular_file(music);
+    if (!haveMusic)
+        std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
+
+    char fps[16], scale[64];
+    std::snprintf(fps, sizeof fps, "%d", Offline.Fps);
+    std::snprintf(scale, sizeof scale, "scale=iw*%d:ih*%d:flags=neighbor", Offline.Scale,
+                  Offline.Scale);
+    const char* argv[48];
+    int n = 0;
+    for (const char* a : {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                          "-pixel_format", "bgr0", "-video_size", "640x480", "-framerate"})
+        argv[n++] = a;
+    argv[n++] = fps;
+    argv[n++] = "-i";
+    argv[n++] = "pipe:0";
+    if (haveMusic) {
+        argv[n++] = "-i";
+        argv[n++] = music;
+    }
+    for (const char* a : {"-map", "0:v"})
+        argv[n++] = a;
+    if (haveMusic)
+        for (const char* a : {"-map", "1:a", "-c:a", "aac", "-b:a", "192k"})
+            argv[n++] = a;
+    argv[n++] = "-vf";
+    argv[n++] = scale;
+    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
+                          "yuv420p", "-movflags", "+faststart"})
+        argv[n++] = a;
+    if (std::filesystem::path(Offline.FinalFile).extension().empty())
+        for (const char* a : {"-f", "mp4"})
+            argv[n++] = a;
+    argv[n++] = Offline.PartialFile;
+    argv[n] = nullptr;
+
+    if (!ProcessStart(argv, Offline.PartialFile)) {
+        if (Process.Missing)
+            OfflineFailure("--record needs the ffmpeg program, which was not found on PATH "
+                           "(Debian: apt-get install ffmpeg)");
+        OfflineFailure(Process.Error);
+    }
+    Offline.Recording = true;
+}
+
+void StartOffline() {
+    Offline = OfflineRecord{};
+    Offline.LastProgressPermille = -1;
+    Offline.Active = true;
+    Offline.Recording = false;
+    Offline.Fps = Options.Fps != 0 ? Options.Fps
+                                   : (Options.Mode == RunMode::Record ? DefaultRecordFps
+                                                                      : DefaultShotsFps);
+    Offline.Scale = Options.Scale > 0 ? Options.Scale : 2;
+    Offline.ExpectedFrames = static_cast<std::int64_t>(ScheduleEnd) * Offline.Fps / 100 + 2;
+    AudioSelectMode(AudioMode::Virtual);
+    AudioSetVirtualPosition(0);
+    Display.OfflinePresenter = OfflinePresent;
+    AddExitProcedure(OfflineExitProcedure);
+    if (Options.Mode == RunMode::Record) {
+        StartRecording();
+    } else {
+        std::error_code error;
+        std::filesystem::create_directories(Options.ShotsFolder, error);
+        if (!std::filesystem::is_directory(Options.ShotsFolder)) {
+            char message[OfflinePathCapacity + 64];
+            std::snprintf(message, sizeof message, "cannot make the folder %s", Options.ShotsFolder);
+            OfflineFailure(message);
+        }
+    }
+}
+
+void OfflineClockRestarted() {
+    Offline.ClockStarted = true;
+    Offline.RestartPosition = AudioGetPosition(Music.MusicStream);
+    Offline.Frame = 0;
+    Offline.StartSeconds = MonotonicSeconds();
+}
+
+static void FormatMinutes(double seconds, char* out, int capacity) {
+    const long s = seconds < 0 ? 0 : static_cast<long>(seconds + 0.5);
+    std::snprintf(out, capacity, "%ld:%02ld", s / 60, s % 60);
+}
+
+static void ShowProgress(bool last) {
+    const std::int64_t frame = Offline.Frame;
+    int permille = static_cast<int>(frame * 1000 / Offline.ExpectedFrames);
+    if (permille > 1000 || last)
+        permille = 1000;
+    const bool terminal = StandardErrorIsTerminal();
+    if (permille == Offline.LastProgressPermille || (!terminal && permille / 100 == Offline.LastProgressPermille / 100 && !last))
+        return;
+    Offline.LastProgressPermille = permille;
+    const double elapsed = MonotonicSeconds() - Offline.StartSeconds;
+    const double remaining = permille > 0 ? elapsed * (1000 - permille) / permille : 0;
+    char bar[41];
+    const int filled = permille * 40 / 1000;
+    for (int i = 0; i < 40; ++i)
+        bar[i] = i < filled ? '#' : '-';
+    bar[40] = '\0';
+    char e[32], r[32];
+    FormatMinutes(elapsed, e, sizeof e);
+    FormatMinutes(remaining, r, sizeof r);
+    std::fprintf(stderr, "%s[%s] %5.1f%%  frame %lld/%lld  elapsed %s  remaining %s%s",
+                 terminal ? "\r" : "", bar, permille / 10.0, static_cast<long long>(frame),
+                 static_cast<long long>(Offline.ExpectedFrames), e, r, terminal && !last ? "" : "\n");
+    std::fflush(stderr);
+}
+
+static void WriteShot(int t, const std::uint32_t* picture) {
+    char path[OfflinePathCapacity], error[OfflinePathCapacity + 64];
+    std::snprintf(path, sizeof path, "%s/%d.png", Options.ShotsFolder, t);
+    if (!WritePngRgb(path, picture, ScreenWidth, ScreenHeight, ScreenWidth, error, sizeof error))
+        OfflineFailure(error);
+}
+
+void OfflinePresent(const std::uint32_t* picture) {
+    if (!Offline.ClockStarted)
+        return; // the opening picture, before the schedule
+    const std::int32_t t = DemoClock.DemoTime;
+    if (Offline.Recording) {
+        if (!ProcessWrite(picture, ScreenPixels * sizeof(Pixel)))
+            OfflineFailure("ffmpeg stopped taking frames; no video was written");
+    } else {
+        while (Offline.NextShot < Options.ShotCount && t >= Options.ShotTimes[Offline.NextShot])
+            WriteShot(Options.ShotTimes[Offline.NextShot++], picture);
+    }
+    ++Offline.Frame;
+    // The position frame k + 1 sees: floor((k + 1) * 44100 / F) * 4 bytes after the restart.
+    const std::int64_t samples = Offline.Frame * AudioSampleRate / Offline.Fps;
+    AudioSetVirtualPosition(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
+    if (Offline.Recording)
+        ShowProgress(false);
+    else if (Offline.NextShot >= Options.ShotCount)
+        ExitProgram(0); // every listed T is written
+}
+
+void OfflineScheduleEnded() {
+    if (Offline.Recording) {
+        ShowProgress(true);
+        const int code = ProcessFinish();
+        Offline.Recording = false;
+        if (code != 0) {
+            std::remove(Offline.PartialFile);
+            char message[128];
+            std::snprintf(message, sizeof message, "ffmpeg failed (exit code %d); no video was written", code);
+            OfflineFailure(message);
+        }
+        if (std::rename(Offline.PartialFile, Offline.FinalFile) != 0) {
+            std::remove(Offline.PartialFile);
+            OfflineFailure("cannot rename the finished video into place");
+        }
+        std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n", Offline.FinalFile,
+                     static_cast<long long>(Offline.Frame), Offline.Fps);
+        return;
+    }
+    if (Offline.NextShot < Options.ShotCount) {
+        char message[128];
+        std::snprintf(message, sizeof message, "no frame reached DemoTime %d: the demo ended first",
+                      Options.ShotTimes[Offline.NextShot]);
+        OfflineFailure(message);
+    }
+}

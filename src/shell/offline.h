@@ -1,0 +1,52 @@
+// offline.h - offline rendering: --shots and --record on the virtual audio output.
+//
+// No window and no audio device. The clock is the virtual output: frame k of the schedule
+// (k = 0 at the restart of the clock) sees the position floor(k * 44100 / F) * 4 bytes
+// after the restart position, so at F = 100 every DemoTime is visited once, in order, and
+// a run is reproducible to the bit. Frames presented before the restart (the opening
+// picture) are not part of the output.
+//
+// --shots: for each listed T, the 640x480 picture that the first frame with DemoTime >= T
+// presents, written as DIR/T.png (8-bit RGB); the run ends after the last listed T.
+// --record: every frame of the schedule piped as raw 640x480 pixels to ffmpeg (started
+// with an argument vector), scaled N times with nearest-neighbour, H.264 with the music
+// muxed in; written to a partial file renamed at the end, so a failure or an interruption
+// leaves no half-written file. A progress bar runs on standard error.
+//
+// Failures (no ffmpeg, a folder that cannot be made, a write error, shots never reached)
+// are reported on standard error and end the program with exit code 1.
+#pragma once
+
+#include <cstdint>
+
+constexpr int DefaultShotsFps = 100;
+constexpr int DefaultRecordFps = 60;
+constexpr int OfflinePathCapacity = 4096;
+
+struct OfflineRecord {
+    bool Active;
+    bool Recording;           // --record (else --shots)
+    bool ClockStarted;        // frames count from the clock's restart
+    int Fps;
+    int Scale;                // --record picture scale
+    std::uint32_t RestartPosition; // virtual position at the restart, bytes
+    std::int64_t Frame;       // frames presented since the restart
+    std::int64_t ExpectedFrames; // of the whole schedule, for the progress bar
+    int NextShot;             // index into Options.ShotTimes
+    double StartSeconds;      // monotonic time of the restart, for the progress bar
+    int LastProgressPermille;
+    char PartialFile[OfflinePathCapacity];
+    char FinalFile[OfflinePathCapacity];
+};
+extern OfflineRecord Offline;
+
+// From Options: selects the virtual audio output, routes the presentation here, prepares
+// the shots folder or starts ffmpeg. Call before the modules start.
+void StartOffline();
+// The Timeline calls this right after RestartDemoClock.
+void OfflineClockRestarted();
+// The Timeline calls this after the end sequence: completes the video, or reports shots
+// that no frame reached.
+void OfflineScheduleEnded();
+// The presenter of offline rendering (Display.OfflinePresenter).
+void OfflinePresent(const std::uint32_t* picture);

@@ -1,0 +1,176 @@
+// options.cpp - the command-line parser. Options take their value as the next argument or
+// after '=' ("--depth 16", "--depth=16"). Any fault is reported on standard error.
+#include "shell/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+OptionsRecord Options;
+
+constexpr int MaxFps = 1000;
+constexpr int MaxScale = 8;
+
+static bool Fault(const char* format, const char* a = "", const char* b = "") {
+    std::fprintf(stderr, "vantorel: ");
+    std::fprintf(stderr, format, a, b);
+    std::fprintf(stderr, " (see --help)\n");
+    return false;
+}
+
+// A whole decimal number in lo..hi.
+static bool ParseInteger(const char* text, long lo, long hi, int& out) {
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "T1,T2,...": DemoTime values 0..2^31-1, stored sorted without repeats.
+static bool ParseTimes(const char* list) {
+    Options.ShotCount = 0;
+    const char* p = list;
+    char field[32];
+    for (;;) {
+        const char* comma = std::strchr(p, ',');
+        const std::size_t length = comma ? static_cast<std::size_t>(comma - p) : std::strlen(p);
+        if (length == 0 || length >= sizeof field)
+            return Fault("--at: '%s' is not a list of times T1,T2,...", list);
+        std::memcpy(field, p, length);
+        field[length] = '\0';
+        int t;
+        if (!ParseInteger(field, 0, 2147483647L, t))
+            return Fault("--at: '%s' is not a DemoTime (0 or more)", field);
+        if (Options.ShotCount >= MaxShotTimes)
+            return Fault("--at: more than %s times", "256");
+        Options.ShotTimes[Options.ShotCount++] = t;
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+    std::sort(Options.ShotTimes, Options.ShotTimes + Options.ShotCount);
+    Options.ShotCount = static_cast<int>(
+        std::unique(Options.ShotTimes, Options.ShotTimes + Options.ShotCount) - Options.ShotTimes);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv) {
+    Options = OptionsRecord{};
+    Options.Mode = RunMode::Play;
+    Options.Scale = 2;
+    bool help = false, version = false, haveAt = false, haveFps = false, haveScale = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        char name[64];
+        const char* inlineValue = nullptr;
+        const char* equals = std::strchr(arg, '=');
+        if (std::strncmp(arg, "--", 2) == 0 && equals && equals - arg < static_cast<long>(sizeof name)) {
+            std::memcpy(name, arg, static_cast<std::size_t>(equals - arg));
+            name[equals - arg] = '\0';
+            inlineValue = equals + 1;
+        } else {
+            std::snprintf(name, sizeof name, "%s", arg);
+        }
+        auto flag = [&](const char* option) { return std::strcmp(name, option) == 0; };
+        // The option's value: after '=' or the next argument; nullptr when missing.
+        auto value = [&]() -> const char* {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 < argc)
+                return argv[++i];
+            return nullptr;
+        };
+        const bool takesValue = flag("--depth") || flag("--data") || flag("--shots") ||
+                                flag("--at") || flag("--fps") || flag("--record") ||
+                                flag("--scale");
+        if (!takesValue && inlineValue &&
+            (flag("--window") || flag("--mute") || flag("--help") || flag("--version")))
+            return Fault("option %s takes no value", name);
+        if (flag("--window")) {
+            Options.Window = true;
+        } else if (flag("--mute")) {
+            Options.Mute = true;
+        } else if (flag("--help") || std::strcmp(arg, "-h") == 0) {
+            help = true;
+        } else if (flag("--version")) {
+            version = true;
+        } else if (takesValue) {
+            const char* v = value();
+            if (!v || !*v)
+                return Fault("option %s needs a value", name);
+            if (flag("--depth")) {
+                if (!ParseInteger(v, 15, 32, Options.Depth) ||
+                    (Options.Depth != 32 && Options.Depth != 24 && Options.Depth != 16 &&
+                     Options.Depth != 15))
+                    return Fault("--depth: '%s' is not one of 32, 24, 16, 15", v);
+            } else if (flag("--data")) {
+                Options.DataFolder = v;
+            } else if (flag("--shots")) {
+                if (Options.Mode == RunMode::Record)
+                    return Fault("--shots and --record exclude each other");
+                Options.Mode = RunMode::Shots;
+                Options.ShotsFolder = v;
+            } else if (flag("--record")) {
+                if (Options.Mode == RunMode::Shots)
+                    return Fault("--shots and --record exclude each other");
+                Options.Mode = RunMode::Record;
+                Options.RecordFile = v;
+            } else if (flag("--at")) {
+                if (!ParseTimes(v))
+                    return false;
+                haveAt = true;
+            } else if (flag("--fps")) {
+                if (!ParseInteger(v, 1, MaxFps, Options.Fps))
+                    return Fault("--fps: '%s' is not a frame rate of 1 to %s", v, "1000");
+                haveFps = true;
+            } else if (flag("--scale")) {
+                if (!ParseInteger(v, 1, MaxScale, Options.Scale))
+                    return Fault("--scale: '%s' is not a scale of 1 to %s", v, "8");
+                haveScale = true;
+            }
+        } else if (arg[0] == '-') {
+            return Fault("unknown option '%s'", arg);
+        } else {
+            return Fault("unexpected argument '%s'", arg);
+        }
+    }
+    if (Options.Mode == RunMode::Shots && !haveAt)
+        return Fault("--shots needs --at T1,T2,...");
+    if (haveAt && Options.Mode != RunMode::Shots)
+        return Fault("--at belongs to --shots");
+    if (haveFps && Options.Mode != RunMode::Shots && Options.Mode != RunMode::Record)
+        return Fault("--fps belongs to --shots or --record");
+    if (haveScale && Options.Mode != RunMode::Record)
+        return Fault("--scale belongs to --record");
+    if (help)
+        Options.Mode = RunMode::Help;
+    else if (version)
+        Options.Mode = RunMode::Version;
+    return true;
+}
+
+void PrintUsage() {
+    std::printf(
+        "Usage: vantorel [options]\n"
+        "Plays the Vantorel demo (red/blue glasses recommended). Escape ends it.\n"
+        "\n"
+        "  --window              play in a resizable window instead of full screen\n"
+        "  --depth 32|24|16|15   force the presentation depth (16: 5-6-5, 15: 5-5-5)\n"
+        "  --mute                never open an audio device: the clock runs silently\n"
+        "  --data DIR            where the data folder is\n"
+        "  --shots DIR --at T1,T2,... [--fps F]\n"
+        "                        render offline and write DIR/T.png for each DemoTime T\n"
+        "                        (hundredths of a second; F defaults to 100)\n"
+        "  --record FILE [--fps F] [--scale N]\n"
+        "                        render the whole demo offline into an H.264 video with its\n"
+        "                        music (F defaults to 60, N to 2); needs ffmpeg\n"
+        "  --help                show this text\n"
+        "  --version             show the version\n");
+}

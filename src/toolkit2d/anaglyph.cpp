@@ -1,0 +1,35 @@
+// anaglyph.cpp - composition steps of the stereo frame, byte-wise over 64000 pixels.
+#include "toolkit2d/anaglyph.h"
+
+#include <cstring>
+
+#include "toolkit2d/buffers.h"
+
+void ComposeRedIntoBlue() {
+    const Pixel* w = Buffers.WorkBuffer;
+    Pixel* s = Buffers.ScratchBuffer;
+    for (int p = 0; p < WorkPixels; ++p) {
+        const unsigned red = (w[p] >> 16) & 0xFF;
+        const unsigned blue = s[p] & 0xFF;
+        s[p] = (s[p] & 0xFFFFFF00u) | SaturatingAddTable[red * 256 + blue];
+    }
+}
+
+void ComposeMaskedRedIntoBlue() {
+    const Pixel* w = Buffers.WorkBuffer;
+    Pixel* s = Buffers.ScratchBuffer;
+    for (int p = 0; p < WorkPixels; ++p)
+        if ((w[p] >> 24) != 0xFF)
+            s[p] = (s[p] & 0xFFFF0000u) | ((w[p] >> 16) & 0xFF);
+}
+
+void FinishAnaglyphFrame() {
+    std::memcpy(Buffers.WorkBuffer, Buffers.ScratchBuffer, WorkPixels * sizeof(Pixel));
+    FillBuffer(Buffers.ScratchBuffer, BlackEmpty);
+}
+
+void ResetDepth() {
+    Pixel* w = Buffers.WorkBuffer;
+    for (int p = 0; p < WorkPixels; ++p)
+        w[p] |= 0xFF000000u;
+}
