@@ -41,11 +41,11 @@ int WindowActive() {
 bool PlatformCreateWindow(const char* title, bool windowed, int width, int height) {
     PlatformDisplay.ReportedActive = -1;
     if (!PlatformDisplay.VideoStarted) {
-        // The X11 window class, read when the video subsystem makes windows: set before it
-        // starts. SDL 2.26 takes the class from the application name, later versions from
-        // the class hint itself.
+        // The X11 window class, read when the video subsystem makes windows, so set before
+        // it starts: SDL 2.26 reads it from the environment variable, later versions from
+        // the hint of the same name.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", "dxunit", 1);
         SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "dxunit");
-        SDL_SetHint(SDL_HINT_APP_NAME, "dxunit");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -104,6 +104,8 @@ bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& mask
                                                 SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!PlatformDisplay.Texture)
         return Fail("SDL texture");
+    // The alpha byte of ARGB8888 is the engine's depth, never shown: no blending.
+    SDL_SetTextureBlendMode(PlatformDisplay.Texture, SDL_BLENDMODE_NONE);
     int bpp;
     Uint32 r, g, b, a;
     if (SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) != SDL_TRUE)

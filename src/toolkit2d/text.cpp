@@ -3,12 +3,14 @@
 
 #include <cstring>
 
-#include "images/imagefiles.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 const char FontCharacterSet[] = "qwertzuiopasdfghjklyxcvbnm,.-?:123456789  ";
 
 FontRecord Font;
+
+constexpr int FontFileHeaderSize = 18; // TGA header, skipped unread
 
 // Image pixel of column x, stored row r (r = 0 is the bottom row).
 static inline Pixel ImagePixel(const Pixel* image, int x, int r) {
@@ -48,7 +50,13 @@ void CutFont(const Pixel* image) {
 
 void SetUpFont() {
     auto* image = static_cast<Pixel*>(AllocateMemory(FontImageWidth * FontImageHeight * sizeof(Pixel)));
-    ReadRawFile("data\\images\\text.tga", TgaHeaderSize, FontImageWidth * FontImageHeight * 4, image);
+    // Read raw, as the picture files are (the image readers sit above this module): the
+    // 18-byte header skipped, exactly 393600 bytes, every failure a run-time error.
+    static DataFile file;
+    OpenDataFile(file, "data\\images\\text.tga");
+    SeekDataFile(file, FontFileHeaderSize);
+    ReadDataFile(file, image, FontImageWidth * FontImageHeight * sizeof(Pixel));
+    CloseDataFile(file);
     CutFont(image);
     FreeMemory(image);
 }
