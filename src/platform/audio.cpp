@@ -12,7 +12,10 @@
 #include <climits>
 #include <cstring>
 #include <mpg123.h>
+#include <cstdio>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -150,20 +153,36 @@ std::uint32_t DevicePosition() {
     return std::uint32_t(std::uint64_t(heard));
 }
 
-} // namespace
 
-void AudioSelectMode(AudioMode mode) { Audio.Mode = mode; }
-AudioMode AudioCurrentMode() { return Audio.Mode; }
+// Sound libraries below SDL (ALSA's above all) print their own diagnostics on standard
+// error while SDL probes for a device; the start-up log reports the outcome itself, so
+// their output is discarded while the device opens.
+struct QuietStandardError {
+    int Saved;
+};
 
-bool AudioInit(std::uintptr_t) {
-    if (Audio.Initialised)
-        return Fail(AudioErrorAlready);
-    if (Audio.Mode != AudioMode::Device) {
-        Audio.Initialised = true;
-        return true;
+QuietStandardError SilenceStandardError() {
+    std::fflush(stderr);
+    QuietStandardError quiet{dup(STDERR_FILENO)};
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
     }
+    return quiet;
+}
+
+void RestoreStandardError(QuietStandardError quiet) {
+    if (quiet.Saved < 0)
+        return;
+    std::fflush(stderr);
+    dup2(quiet.Saved, STDERR_FILENO);
+    close(quiet.Saved);
+}
+
+bool OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return Fail(AudioErrorNoDevice);
+        return false;
     SDL_AudioSpec wanted{}, obtained{};
     wanted.freq = AudioSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -173,9 +192,27 @@ bool AudioInit(std::uintptr_t) {
     Audio.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (Audio.Device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return Fail(AudioErrorNoDevice);
+        return false;
     }
     Audio.DeviceBufferBytes = int(obtained.samples) * 4;
+    return true;
+}
+
+} // namespace
+
+void AudioSelectMode(AudioMode mode) { Audio.Mode = mode; }
+AudioMode AudioCurrentMode() { return Audio.Mode; }
+
+bool AudioInit(std::uintptr_t) {
+    if (Audio.Initialised)
+        return Fail(AudioErrorAlready);
+    if (Audio.Mode == AudioMode::Device) {
+        const QuietStandardError quiet = SilenceStandardError();
+        const bool opened = OpenDevice();
+        RestoreStandardError(quiet);
+        if (!opened)
+            return Fail(AudioErrorNoDevice);
+    }
     Audio.Initialised = true;
     return true;
 }
