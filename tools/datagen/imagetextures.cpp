@@ -1,0 +1,517 @@
+// imagetextures.cpp - the 256x256 textures: planets, title metal, tunnel plating, the stone
+// circle's stones, grass and runes, the rooms' strange walls and the four PPM textures.
+//
+// Every texture is built in texture space (texel (u, v) at column u, row v) and tiles
+// seamlessly in both directions unless noted (the earth map tiles around its axis only).
+// Heights are turned into light with one directional light from the upper left, so that
+// surfaces read as carved relief rather than flat noise.
+#include <algorithm>
+#include <cmath>
+
+#include "datagen.h"
+#include "images.h"
+
+namespace {
+
+constexpr int N = 256;
+constexpr double Pi = 3.14159265358979323846;
+
+double Fbm(double u, double v, int period, int octaves, std::uint32_t seed) {
+    return TileableFractal(u / N * period, v / N * period, period, octaves, seed);
+}
+
+// Light of a wrapped height field (heights in texel units times strength) from the upper
+// left: 0 facing away .. 1 facing the light; 0.5 + a bit for flat ground.
+Canvas ShadeRelief(const Canvas& height, double strength) {
+    Canvas light = MakeCanvas(N, N);
+    const double lx = -0.55, ly = -0.55, lz = 0.63;
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double dx = (At(height, (x + 1) % N, y) - At(height, (x + N - 1) % N, y)) *
+                              strength;
+            const double dy = (At(height, x, (y + 1) % N) - At(height, x, (y + N - 1) % N)) *
+                              strength;
+            const double nx = -dx, ny = -dy, nz = 2;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            At(light, x, y) = float(Clamp01((nx * lx + ny * ly + nz * lz) / length));
+        }
+    return light;
+}
+
+// Cellular noise over a warped domain: period cells across the texture, the lattice pushed
+// about by up to warp / 2 cells (seeds seed, seed + 1 for the warp, seed + 2 for the cells).
+CellSample WarpedCells(int x, int y, int period, double warp, int warpPeriod, std::uint32_t seed) {
+    const double wx = x / 256.0 * period + warp * (Fbm(x, y, warpPeriod, 3, seed) - 0.5);
+    const double wy = y / 256.0 * period + warp * (Fbm(x + 40, y, warpPeriod, 3, seed + 1) - 0.5);
+    return TileableCells(wx, wy, period, seed + 2);
+}
+
+// Wrapped toroidal distance between texels.
+double TorusDistance(double x0, double y0, double x1, double y1) {
+    double dx = std::fabs(x0 - x1), dy = std::fabs(y0 - y1);
+    dx = std::min(dx, N - dx);
+    dy = std::min(dy, N - dy);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Draws with wrap-around: the primitive is repeated at the eight neighbouring offsets.
+template <typename Draw> void Wrapped(Draw draw) {
+    for (int oy = -1; oy <= 1; ++oy)
+        for (int ox = -1; ox <= 1; ++ox)
+            draw(ox * N, oy * N);
+}
+
+ColourCanvas Tinted(const Canvas& grey, double r, double g, double b) {
+    ColourCanvas c = MakeColourCanvas(N, N);
+    // The tint is normalised so that the average of the three channels is the grey level.
+    const double mean = (r + g + b) / 3;
+    for (std::size_t i = 0; i < grey.Values.size(); ++i) {
+        const double v = grey.Values[i];
+        c.Red.Values[i] = float(v * r / mean);
+        c.Green.Values[i] = float(v * g / mean);
+        c.Blue.Values[i] = float(v * b / mean);
+    }
+    return c;
+}
+
+} // namespace
+
+Canvas MakeEarthMap() {
+    // Continents where a warped fractal lies above its 64th percentile, so about a third of
+    // the surface is land whatever the seed; the map wraps around the axis (period 256 in x).
+    Canvas height = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double wu = x + 40 * (Fbm(x, y, 3, 3, 11) - 0.5);
+            const double wv = y + 40 * (Fbm(x + 91, y + 37, 3, 3, 12) - 0.5);
+            At(height, x, y) = float(Fbm(wu, wv, 4, 7, 13));
+        }
+    std::vector<float> sorted = height.Values;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 64 / 100, sorted.end());
+    const double sea = sorted[sorted.size() * 64 / 100];
+    Canvas map = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y) {
+        const double latitude = (0.5 - (y + 0.5) / N) * 180; // +90 north at row 0
+        for (int x = 0; x < N; ++x) {
+            const double h = At(height, x, y);
+            // Sea: dark, a little lighter over the shelves; land: bright plains, darker
+            // forests, pale deserts and ridged mountains. Blended over the coast line.
+            const double depth = Clamp01((sea - h) / 0.10);
+            const double ocean = 0.09 + 0.09 * (1 - depth) + 0.14 * Smoothstep(0.015, 0.0, sea - h) +
+                                 0.03 * (Fbm(x, y, 16, 3, 14) - 0.5);
+            const double inland = Clamp01((h - sea) / 0.05);
+            const double ridge = TileableRidged(x / 256.0 * 8, y / 256.0 * 8, 8, 5, 15);
+            const double desert = Smoothstep(0.45, 0.65, Fbm(x, y, 6, 4, 16)) *
+                                  Smoothstep(38, 12, std::fabs(std::fabs(latitude) - 22));
+            const double forest = Smoothstep(0.48, 0.62, Fbm(x, y, 10, 4, 17)) * (1 - desert);
+            double land = 0.44 + 0.45 * (Fbm(x, y, 32, 4, 21) - 0.5);
+            land += 0.22 * desert - 0.18 * forest;
+            land += 0.55 * std::pow(ridge, 4) * Smoothstep(0.0, 0.3, inland);
+            double value = ocean + (land - ocean) * Smoothstep(-0.002, 0.002, h - sea);
+            // Ice caps with a frayed edge.
+            const double edge = 72 + 10 * (Fbm(x, y, 8, 4, 18) - 0.5);
+            const double ice = Smoothstep(edge - 1.5, edge + 1.5, std::fabs(latitude));
+            value = value + (0.92 - value) * ice;
+            // Cloud streaks, stretched along the latitudes.
+            const double cw = x + 30 * (Fbm(x, y, 4, 3, 19) - 0.5);
+            const double cloud = Smoothstep(0.62, 0.76, Fbm(cw, y * 2.0, 8, 6, 20)) * 0.85;
+            value = value + (0.97 - value) * cloud;
+            At(map, x, y) = float(value);
+        }
+    }
+    return map;
+}
+
+Canvas MakeVenusMap() {
+    Canvas map = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            // Bands along u, sheared and curled by a warped field.
+            const double w1 = Fbm(x, y, 4, 4, 31) - 0.5, w2 = Fbm(x + 50, y, 4, 4, 32) - 0.5;
+            const double curl = Fbm(x + 60 * w1, y + 60 * w2, 6, 5, 33);
+            const double band = std::sin((y + 40 * w1 + 18 * curl) * 2 * Pi / N * 7);
+            const double swirl = std::sin((x * 2 * Pi / N) * 2 + curl * 9 + y * 0.04);
+            double value = 0.50 + 0.22 * band + 0.10 * swirl + 0.35 * (curl - 0.5);
+            value += 0.12 * (Fbm(x, y, 32, 3, 34) - 0.5); // fine cloud grain
+            At(map, x, y) = float(value);
+        }
+    Normalise(map, 0.10f, 0.98f);
+    return map;
+}
+
+Canvas MakeLogoTexture() {
+    Canvas tex = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double v = (y + 0.5) / N;
+            // Chrome: sky gradient above a dark horizon line, a bright reflection below.
+            double value = v < 0.5 ? 1.0 - 0.55 * Smoothstep(0.0, 0.5, v)
+                                   : 0.35 + 0.65 * Smoothstep(0.5, 0.72, v) -
+                                         0.25 * Smoothstep(0.8, 1.0, v);
+            value -= 0.30 * Smoothstep(0.02, 0.0, std::fabs(v - 0.5)); // horizon line
+            // A diagonal sheen band and brushed streaks along u.
+            const double d = std::fmod(x + y + 512.0, 256.0);
+            value += 0.25 * std::exp(-std::pow((d - 128) / 18, 2));
+            value += 0.10 * (TileableNoise(x / 256.0 * 2, y / 256.0 * 128, 2, 35) - 0.5);
+            // Thin scan lines every 8 texels.
+            if (y % 8 == 7)
+                value *= 0.82;
+            At(tex, x, y) = float(Clamp01(value) * 0.85 + 0.15);
+        }
+    return tex;
+}
+
+Canvas MakeTunnelTexture() {
+    // u runs along the tunnel, v around it: 8 x 8 plates of 32 texels.
+    Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const int pu = x / 32, pv = y / 32;
+            const double lx = x % 32 + 0.5, ly = y % 32 + 0.5;
+            const double edge = std::min(std::min(lx, 32 - lx), std::min(ly, 32 - ly));
+            double h = Smoothstep(0.5, 3.5, edge); // bevelled plate
+            double a = 0.55 + 0.25 * Hash01(pu, pv, 41);
+            const int kind = int(Hash01(pu, pv, 42) * 5);
+            if (kind == 0) { // vent slots
+                if (edge > 5 && int(ly) % 6 < 3)
+                    h -= 0.6, a *= 0.35;
+            } else if (kind == 1) { // a round lamp
+                const double r = std::hypot(lx - 16, ly - 16);
+                if (r < 9)
+                    h += 0.5 * Smoothstep(9, 7, r), a = 0.75 + 0.25 * Smoothstep(8, 0, r);
+                else
+                    a *= 1 - 0.4 * Smoothstep(12, 9, r);
+            } else if (kind == 2) { // a grille
+                if (edge > 4 && (int(lx) % 4 == 0 || int(ly) % 4 == 0))
+                    h -= 0.4, a *= 0.5;
+            } else if (kind == 3) { // rivets at the corners
+                for (double cx : {5.0, 27.0})
+                    for (double cy : {5.0, 27.0})
+                        h += 0.6 * Smoothstep(2.2, 1.0, std::hypot(lx - cx, ly - cy));
+            }
+            // Light rings around the tunnel every 64 texels along it.
+            const double ring = std::exp(-std::pow((x % 64) - 31.5, 2) / 6.0);
+            a = std::max(a, 0.95 * ring);
+            a *= 0.75 + 0.5 * (Fbm(x, y, 8, 4, 43) - 0.5); // grime
+            At(height, x, y) = float(h);
+            At(albedo, x, y) = float(a);
+        }
+    const Canvas light = ShadeRelief(height, 3.0);
+    Canvas tex = MakeCanvas(N, N);
+    for (std::size_t i = 0; i < tex.Values.size(); ++i)
+        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.35 + 0.9 * light.Values[i])));
+    return tex;
+}
+
+// A weathered stone surface: strata, pits and cracks in a height field, lit as relief.
+static Canvas StoneHeight(std::uint32_t seed, double crackDepth) {
+    Canvas height = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double warp = Fbm(x, y, 4, 3, seed) - 0.5;
+            double h = 0.6 * Fbm(x, y, 6, 6, seed + 1);
+            h += 0.08 * std::sin((y + 30 * warp) * 2 * Pi / N * 9); // strata
+            const CellSample cell = TileableCells(x / 256.0 * 5 + warp, y / 256.0 * 5, 5, seed + 2);
+            h -= crackDepth * Smoothstep(0.06, 0.0, cell.F2 - cell.F1);
+            h -= 0.15 * Smoothstep(0.62, 0.75, Fbm(x, y, 24, 2, seed + 3)); // pits
+            At(height, x, y) = float(h);
+        }
+    return height;
+}
+
+Canvas MakeStone2Texture() {
+    const Canvas height = StoneHeight(51, 0.35);
+    const Canvas light = ShadeRelief(height, 40);
+    Canvas tex = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            double a = 0.45 + 0.5 * At(height, x, y);
+            const double lichen = Smoothstep(0.60, 0.70, Fbm(x, y, 8, 5, 55));
+            a = a + (0.85 - a) * lichen * 0.7;
+            At(tex, x, y) = float(Clamp01(a * (0.25 + 0.95 * At(light, x, y))));
+        }
+    return tex;
+}
+
+Canvas MakeGrassTexture() {
+    Canvas tex = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+            At(tex, x, y) = float(0.08 + 0.12 * Fbm(x, y, 8, 4, 61));
+    DatagenRandom random = MakeRandom(62);
+    for (int i = 0; i < 2600; ++i) {
+        const double bx = NextRange(random, 0, N), by = NextRange(random, 0, N);
+        const double length = NextRange(random, 10, 26);
+        const double lean = NextRange(random, -0.5, 0.5);
+        const double bend = NextRange(random, -0.3, 0.3);
+        const double bright = NextRange(random, 0.30, 0.85);
+        // A blade of four segments, dark at its root and lit at its tip.
+        Wrapped([&](int ox, int oy) {
+            double px = bx + ox, py = by + oy;
+            for (int s = 0; s < 4; ++s) {
+                const double t = (s + 1) / 4.0;
+                const double nx = px + length / 4 * (lean + bend * t);
+                const double ny = py - length / 4;
+                DrawLineMax(tex, px, py, nx, ny, 2.0 - 1.4 * t, float(bright * (0.35 + 0.65 * t)));
+                px = nx;
+                py = ny;
+            }
+        });
+    }
+    return tex;
+}
+
+Canvas MakeStoneTexture() {
+    // Flagstones: cells with domed tops and dark joints.
+    Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const CellSample cell = WarpedCells(x, y, 6, 0.15, 4, 71);
+            const double joint = cell.F2 - cell.F1;
+            const double top = Smoothstep(0.0, 0.25, joint);
+            At(height, x, y) = float(0.8 * top + 0.15 * Fbm(x, y, 16, 4, 74));
+            At(albedo, x, y) = float((0.45 + 0.35 * Hash01(cell.Id, 0, 75)) *
+                                     (0.3 + 0.7 * Smoothstep(0.0, 0.06, joint)));
+        }
+    const Canvas light = ShadeRelief(height, 12);
+    Canvas tex = MakeCanvas(N, N);
+    for (std::size_t i = 0; i < tex.Values.size(); ++i)
+        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.3 + 0.95 * light.Values[i])));
+    return tex;
+}
+
+// Runes as strokes in a unit cell (x right, y down): a stave and its branches.
+struct RuneStroke {
+    float X0, Y0, X1, Y1;
+};
+static const std::vector<std::vector<RuneStroke>>& RuneShapes() {
+    static const std::vector<std::vector<RuneStroke>> shapes = {
+        {{0.3f, 0, 0.3f, 1}, {0.3f, 0.1f, 0.75f, 0.3f}, {0.3f, 0.35f, 0.75f, 0.55f}}, // fehu
+        {{0.3f, 0, 0.3f, 1}, {0.3f, 0, 0.75f, 0.3f}, {0.75f, 0.3f, 0.75f, 1}},        // uruz
+        {{0.3f, 0, 0.3f, 1}, {0.3f, 0.25f, 0.7f, 0.5f}, {0.7f, 0.5f, 0.3f, 0.75f}},   // thurisaz
+        {{0.5f, 0, 0.5f, 1}, {0.5f, 0.3f, 0.15f, 0}, {0.5f, 0.3f, 0.85f, 0}},          // algiz
+        {{0.3f, 0, 0.3f, 1}, {0.3f, 0, 0.7f, 0.25f}, {0.7f, 0.25f, 0.3f, 0.5f},
+         {0.3f, 0.5f, 0.7f, 0.75f}, {0.7f, 0.75f, 0.3f, 1}},                           // berkano
+        {{0.2f, 0, 0.8f, 1}, {0.8f, 0, 0.2f, 1}},                                      // gebo
+        {{0.5f, 0, 0.5f, 1}, {0.5f, 0, 0.85f, 0.3f}, {0.5f, 0, 0.15f, 0.3f}},          // tiwaz
+        {{0.25f, 0, 0.25f, 1}, {0.75f, 0, 0.75f, 1}, {0.25f, 0.35f, 0.75f, 0.65f}},    // hagalaz
+        {{0.5f, 0, 0.2f, 0.5f}, {0.2f, 0.5f, 0.5f, 1}, {0.5f, 0, 0.8f, 0.5f},
+         {0.8f, 0.5f, 0.5f, 1}},                                                       // ingwaz
+        {{0.3f, 0, 0.3f, 1}, {0.3f, 0.5f, 0.75f, 0}, {0.3f, 0.5f, 0.75f, 1}},          // kaunan
+        {{0.7f, 0, 0.3f, 0.45f}, {0.3f, 0.45f, 0.7f, 0.55f}, {0.7f, 0.55f, 0.3f, 1}},  // sowilo
+        {{0.2f, 0, 0.2f, 1}, {0.8f, 0, 0.8f, 1}, {0.2f, 0, 0.8f, 0.5f},
+         {0.8f, 0, 0.2f, 0.5f}},                                                       // mannaz
+    };
+    return shapes;
+}
+
+Canvas MakeRuneTexture() {
+    Canvas height = StoneHeight(81, 0.12);
+    for (float& h : height.Values)
+        h *= 0.5f;
+    // Carve 4 x 3 runes per tile (cells of 64 x 85 texels) between two carved frieze lines.
+    Canvas carve = MakeCanvas(N, N);
+    const auto& shapes = RuneShapes();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const auto& shape = shapes[std::size_t(Hash01(row, column, 82) * shapes.size())];
+            const double left = column * 64 + 16, top = row * 256.0 / 3 + 16;
+            const double w = 32, h = 256.0 / 3 - 32;
+            for (const RuneStroke& s : shape)
+                DrawLineMax(carve, left + s.X0 * w, top + s.Y0 * h, left + s.X1 * w,
+                            top + s.Y1 * h, 5.0, 1.0f);
+        }
+    for (int row = 0; row < 3; ++row)
+        DrawLineMax(carve, -4, row * 256.0 / 3 + 5, 260, row * 256.0 / 3 + 5, 3.0, 0.8f);
+    const Canvas groove = BlurCanvas(carve, 1);
+    for (std::size_t i = 0; i < height.Values.size(); ++i)
+        height.Values[i] -= 0.9f * groove.Values[i];
+    const Canvas light = ShadeRelief(height, 14);
+    Canvas tex = MakeCanvas(N, N);
+    for (std::size_t i = 0; i < tex.Values.size(); ++i) {
+        const double albedo = 0.62 - 0.30 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
+        tex.Values[i] = float(Clamp01(albedo * (0.25 + 1.0 * light.Values[i])));
+    }
+    return tex;
+}
+
+Canvas MakeNew1Texture() {
+    // A circuit of traces on a 8-texel grid, with pads and chips.
+    Canvas tex = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+            At(tex, x, y) = float(0.10 + 0.08 * Fbm(x, y, 32, 2, 91) + ((x % 8 == 0 && y % 8 == 0) ? 0.08 : 0));
+    DatagenRandom random = MakeRandom(92);
+    for (int chip = 0; chip < 7; ++chip) {
+        const int cx = int(NextRange(random, 0, 32)) * 8, cy = int(NextRange(random, 0, 32)) * 8;
+        const int w = 16 + 8 * int(NextRange(random, 0, 3)), h = 16 + 8 * int(NextRange(random, 0, 3));
+        Wrapped([&](int ox, int oy) {
+            for (int py = cy + oy; py < cy + oy + h; ++py)
+                for (int px = cx + ox; px < cx + ox + w; ++px)
+                    if (px >= 0 && py >= 0 && px < N && py < N) {
+                        const double e = std::min(std::min(px - cx - ox, cx + ox + w - 1 - px),
+                                                  std::min(py - cy - oy, cy + oy + h - 1 - py));
+                        At(tex, px, py) = float(e < 1 ? 0.55 : 0.22 + 0.04 * ((px + py) % 3));
+                    }
+            for (int k = 4; k < w - 2; k += 4) { // pins
+                DrawLineMax(tex, cx + ox + k, cy + oy - 4, cx + ox + k, cy + oy, 1.5, 0.8f);
+                DrawLineMax(tex, cx + ox + k, cy + oy + h, cx + ox + k, cy + oy + h + 4, 1.5, 0.8f);
+            }
+        });
+    }
+    static const int directions[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int trace = 0; trace < 70; ++trace) {
+        double x = int(NextRange(random, 0, 32)) * 8, y = int(NextRange(random, 0, 32)) * 8;
+        int direction = int(NextRange(random, 0, 8)) & 6; // start straight
+        const int steps = 4 + int(NextRange(random, 0, 14));
+        const float bright = float(NextRange(random, 0.55, 0.9));
+        Wrapped([&](int ox, int oy) { DrawDiscMax(tex, x + ox, y + oy, 2.6, 0.95f); });
+        for (int s = 0; s < steps; ++s) {
+            const double u = NextUnit(random);
+            if (u < 0.2)
+                direction = (direction + 1) & 7;
+            else if (u < 0.4)
+                direction = (direction + 7) & 7;
+            const double nx = x + 8 * directions[direction][0], ny = y + 8 * directions[direction][1];
+            Wrapped([&](int ox, int oy) { DrawLineMax(tex, x + ox, y + oy, nx + ox, ny + oy, 2.0, bright); });
+            x = std::fmod(nx + N, N);
+            y = std::fmod(ny + N, N);
+        }
+        Wrapped([&](int ox, int oy) {
+            DrawDiscMax(tex, x + ox, y + oy, 3.0, 0.95f);
+            DrawDiscMax(tex, x + ox, y + oy, 1.2, 0.0f);
+        });
+        Wrapped([&](int ox, int oy) { DrawDiscMax(tex, x + ox, y + oy, 1.2, 0.15f); });
+    }
+    return tex;
+}
+
+Canvas MakeNew2Texture() {
+    // Living cells: bright membranes, dark cytoplasm, a nucleus in each.
+    Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const CellSample cell = WarpedCells(x, y, 7, 0.25, 4, 101);
+            const double wall = Smoothstep(0.12, 0.0, cell.F2 - cell.F1);
+            const double nucleus = Smoothstep(0.22, 0.12, cell.F1);
+            const double inner = Smoothstep(0.0, 0.5, cell.F1);
+            At(height, x, y) = float(0.6 * wall + 0.5 * nucleus - 0.2 * inner);
+            At(albedo, x, y) = float(0.18 + 0.25 * inner + 0.55 * wall + 0.55 * nucleus +
+                                     0.10 * (Fbm(x, y, 32, 3, 104) - 0.5));
+        }
+    const Canvas light = ShadeRelief(height, 10);
+    Canvas tex = MakeCanvas(N, N);
+    for (std::size_t i = 0; i < tex.Values.size(); ++i)
+        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.45 + 0.75 * light.Values[i])));
+    return tex;
+}
+
+Canvas MakeNew3Texture() {
+    // Interfering ripples from four sources on the torus, cut by a fine lattice of dots.
+    static const double sources[4][2] = {{40, 60}, {170, 30}, {110, 160}, {220, 210}};
+    Canvas tex = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            double sum = 0;
+            for (const auto& s : sources) {
+                const double d = TorusDistance(x + 0.5, y + 0.5, s[0], s[1]);
+                sum += std::cos(d * 2 * Pi / 21.0) * std::exp(-d / 150);
+            }
+            double value = 0.5 + 0.5 * std::tanh(sum * 1.6);
+            const double gx = std::fmod(x + 0.5, 16.0) - 8, gy = std::fmod(y + 0.5, 16.0) - 8;
+            value *= 0.65 + 0.35 * Smoothstep(1.2, 2.6, std::hypot(gx, gy));
+            value = 0.08 + 0.9 * value;
+            At(tex, x, y) = float(value);
+        }
+    return tex;
+}
+
+ColourCanvas MakeTac01Texture() {
+    // A radar screen: rings, cross hairs, a fading sweep and blips.
+    Canvas grey = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double dx = x + 0.5 - 128, dy = y + 0.5 - 128;
+            const double r = std::hypot(dx, dy);
+            double a = std::atan2(dy, dx) / (2 * Pi);
+            a -= std::floor(a);
+            double value = 0.06 + 0.05 * Fbm(x, y, 32, 2, 111);
+            value += 0.5 * std::pow(a, 6) * Smoothstep(124, 120, r); // the sweep's afterglow
+            value = std::max(value, 0.7 * Smoothstep(1.2, 0.3, 15 - std::fabs(std::fmod(r, 30.0) - 15)) *
+                                        Smoothstep(122, 118, r));
+            value = std::max(value, 0.9 * Smoothstep(1.5, 0.5, std::fabs(r - 121)));
+            if (r < 120 && (std::fabs(dx) < 0.7 || std::fabs(dy) < 0.7))
+                value = std::max(value, 0.5);
+            At(grey, x, y) = float(value);
+        }
+    DatagenRandom random = MakeRandom(112);
+    for (int i = 0; i < 9; ++i) {
+        const double r = NextRange(random, 20, 110), a = NextRange(random, 0, 2 * Pi);
+        DrawDiscMax(grey, 128 + r * std::cos(a), 128 + r * std::sin(a), 2.5, 1.0f);
+    }
+    return Tinted(grey, 0.35, 1.0, 0.45);
+}
+
+ColourCanvas MakeTac02Texture() {
+    // A tactical map: contour lines of a terrain under a hexagon-ish grid and markers.
+    Canvas grey = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double h = Fbm(x, y, 4, 4, 121);
+            const double contour = std::fabs(std::fmod(h * 9, 1.0) - 0.5);
+            double value = 0.12 + 0.25 * h + 0.55 * Smoothstep(0.08, 0.0, 0.5 - contour);
+            if (x % 32 == 0 || y % 32 == 0)
+                value = std::max(value, 0.45);
+            At(grey, x, y) = float(value);
+        }
+    DatagenRandom random = MakeRandom(122);
+    for (int i = 0; i < 6; ++i) {
+        const double x = NextRange(random, 20, 236), y = NextRange(random, 20, 236);
+        DrawLineMax(grey, x - 6, y - 6, x + 6, y + 6, 2, 1.0f);
+        DrawLineMax(grey, x - 6, y + 6, x + 6, y - 6, 2, 1.0f);
+    }
+    return Tinted(grey, 1.0, 0.7, 0.25);
+}
+
+ColourCanvas MakeAshTexture() {
+    // Ash over rock: a ridged crust, fine grains, a few darker scorch marks.
+    Canvas height = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+            At(height, x, y) = float(0.6 * TileableRidged(x / 256.0 * 6, y / 256.0 * 6, 6, 6, 131) +
+                                     0.25 * Fbm(x, y, 48, 2, 132));
+    const Canvas light = ShadeRelief(height, 20);
+    Canvas grey = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double scorch = Smoothstep(0.58, 0.75, Fbm(x, y, 5, 4, 133));
+            const double a = (0.3 + 0.65 * At(height, x, y)) * (1 - 0.55 * scorch);
+            At(grey, x, y) = float(Clamp01(a * (0.15 + 1.1 * At(light, x, y))));
+        }
+    return Tinted(grey, 1.0, 0.97, 0.92);
+}
+
+ColourCanvas MakeVolcanicTexture() {
+    // Basalt plates with glowing cracks. Cells of about 26 texels, so that the corner of
+    // 63 x 63 texels that the cube scenes map (scale 0.25) still holds a few plates.
+    ColourCanvas c = MakeColourCanvas(N, N);
+    Canvas height = MakeCanvas(N, N), glow = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const CellSample cell = WarpedCells(x, y, 10, 0.2, 8, 141);
+            const double gap = cell.F2 - cell.F1;
+            At(glow, x, y) = float(Smoothstep(0.09, 0.0, gap) + 0.35 * Smoothstep(0.25, 0.0, gap));
+            At(height, x, y) = float(Smoothstep(0.0, 0.2, gap) * (0.7 + 0.3 * Hash01(cell.Id, 1, 144)) +
+                                     0.2 * Fbm(x, y, 32, 3, 145));
+        }
+    const Canvas light = ShadeRelief(height, 14);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const double rock = 0.25 * (0.3 + 0.9 * At(light, x, y)) * (0.6 + 0.4 * At(height, x, y));
+            const double g = Clamp01(At(glow, x, y));
+            At(c.Red, x, y) = float(Clamp01(rock + 1.0 * g));
+            At(c.Green, x, y) = float(Clamp01(rock + 0.75 * g * g));
+            At(c.Blue, x, y) = float(Clamp01(rock * 1.05 + 0.35 * g * g * g));
+        }
+    return c;
+}
