@@ -1,0 +1,267 @@
+// offline_test.cpp - the offline renderer as a user runs it: --shots pictures of the
+// timeline's edge cases, reproducible to the bit; --record's video, its failures and
+// interruption; the command line's faults.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport.h"
+#include "toolkit2d/buffers.h"
+#include "toolkit2d/text.h"
+
+namespace {
+
+struct Picture {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Rgb;
+    std::uint32_t At(int x, int y) const {
+        const std::uint8_t* p = &Rgb[(static_cast<std::size_t>(y) * Width + x) * 3];
+        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    }
+};
+
+Picture ReadShot(const std::string& path) {
+    Picture p;
+    EXPECT_TRUE(ReadPngRgb(path, p.Width, p.Height, p.Rgb)) << path;
+    return p;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The band below the picture as DrawText writes it with the fixture's font.
+std::vector<std::uint32_t> ExpectedScreen(const char* text, int spacing) {
+    static std::vector<Pixel> screen(ScreenPixels);
+    Buffers.ScreenBuffer = screen.data();
+    std::vector<std::uint32_t> top = MinimalFontImage();
+    std::vector<Pixel> image(top.size());
+    for (int r = 0; r < FontImageHeight; ++r)
+        std::memcpy(&image[r * FontImageWidth], &top[(FontImageHeight - 1 - r) * FontImageWidth],
+                    FontImageWidth * sizeof(Pixel));
+    CutFont(image.data());
+    DrawText(text, 320, 435, static_cast<std::int16_t>(spacing));
+    return std::vector<std::uint32_t>(screen.begin(), screen.end());
+}
+
+void ExpectBandShows(const Picture& shot, const char* text, int spacing, const std::string& what) {
+    const std::vector<std::uint32_t> expected = ExpectedScreen(text, spacing);
+    int mismatches = 0;
+    for (int y = 440; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            if (shot.At(x, y) != (expected[y * ScreenWidth + x] & 0xFFFFFF))
+                ++mismatches;
+    EXPECT_EQ(mismatches, 0) << what << " does not show \"" << text << "\"";
+}
+
+bool RowsBlack(const Picture& shot, int first, int last) {
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            if (shot.At(x, y) != 0)
+                return false;
+    return true;
+}
+
+class Offline : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!data.empty())
+            return;
+        data = MakeTemporaryFolder("offline-data");
+        ASSERT_TRUE(WriteMinimalDataFolder(data));
+    }
+    void SetUp() override { out = MakeTemporaryFolder("offline-out"); }
+    void TearDown() override { RemoveFolder(out); }
+    ProgramResult Shots(const std::string& times, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {"--data", data, "--shots", out, "--at", times};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunVantorel(args, {}, 300);
+    }
+    static std::string data;
+    std::string out;
+};
+std::string Offline::data;
+
+TEST_F(Offline, ShotsOfTheSubtitleAndEndEdges) {
+    const ProgramResult run = Shots("0,16000,16300,19477,19478,26791");
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    for (const char* t : {"0", "16000", "16300", "19477", "19478", "26791"})
+        ASSERT_TRUE(std::filesystem::is_regular_file(out + "/" + t + ".png")) << t;
+    const Picture first = ReadShot(out + "/0.png");
+    EXPECT_EQ(first.Width, 640);
+    EXPECT_EQ(first.Height, 480);
+    EXPECT_TRUE(RowsBlack(first, 0, 39) && RowsBlack(first, 440, 479)); // empty bands
+    ExpectBandShows(ReadShot(out + "/16000.png"), "strange...", 1, "16000");
+    // 16300: "strange..." is drawn and at once replaced by the next subtitle.
+    ExpectBandShows(ReadShot(out + "/16300.png"),
+                    "i   feel   that   i   have   seen   this   once...", 1, "16300");
+    ExpectBandShows(ReadShot(out + "/19477.png"), "new  worlds", 5, "19477");
+    ExpectBandShows(ReadShot(out + "/19478.png"), "new  places", 5, "19478");
+    const Picture last = ReadShot(out + "/26791.png");
+    EXPECT_TRUE(RowsBlack(last, 40, 439)); // the logo faded to level 0
+    ExpectBandShows(last, "korvane  blazmoor  2oo1", 5, "26791");
+}
+
+TEST_F(Offline, ShotsAreReproducibleToTheBit) {
+    ASSERT_EQ(Shots("16000,19500").ExitCode, 0);
+    const std::string a = ReadBytes(out + "/16000.png"), b = ReadBytes(out + "/19500.png");
+    RemoveFolder(out);
+    ASSERT_EQ(Shots("16000,19500").ExitCode, 0);
+    EXPECT_EQ(ReadBytes(out + "/16000.png"), a);
+    EXPECT_EQ(ReadBytes(out + "/19500.png"), b);
+    EXPECT_FALSE(a.empty());
+}
+
+// At 50 frames per second only even DemoTimes are visited: 19477 takes the frame of 19478.
+TEST_F(Offline, AShotIsTheFirstFrameAtOrAfterItsTime) {
+    ASSERT_EQ(Shots("19477", {"--fps", "50"}).ExitCode, 0);
+    ExpectBandShows(ReadShot(out + "/19477.png"), "new  places", 5, "19477 at 50 fps");
+}
+
+// Beyond the schedule the first presented frame is the closing picture, turned upright.
+TEST_F(Offline, AfterTheScheduleComesTheClosingPicture) {
+    ASSERT_EQ(Shots("30000").ExitCode, 0);
+    const Picture end = ReadShot(out + "/30000.png");
+    // close.tga of the fixture: stored row s (bottom first) has green s * 255 / 480, so the
+    // upright picture's row y has green (479 - y) * 255 / 480; red x * 255 / 640.
+    for (int y : {0, 100, 479})
+        for (int x : {0, 320, 639}) {
+            const std::uint32_t p = end.At(x, y);
+            EXPECT_EQ((p >> 8) & 0xFF, static_cast<std::uint32_t>((479 - y) * 255 / 480)) << x << "," << y;
+            EXPECT_EQ((p >> 16) & 0xFF, static_cast<std::uint32_t>(x * 255 / 640)) << x << "," << y;
+        }
+}
+
+TEST_F(Offline, AShotNoFrameReachesIsAnError) {
+    const ProgramResult run = Shots("100,90000");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find("90000"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out + "/100.png"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/90000.png"));
+}
+
+TEST(CommandLine, WrongOptionsAndValuesExitWith2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--depth", "8"},
+        {"--depth"},
+        {"--depth", "32x"},
+        {"--shots", "/tmp/x"},
+        {"--at", "100"},
+        {"--shots", "/tmp/x", "--at", "1,,2"},
+        {"--shots", "/tmp/x", "--at", "-5"},
+        {"--shots", "/tmp/x", "--at", "1", "--fps", "0"},
+        {"--record", "/tmp/x.mp4", "--scale", "0"},
+        {"--scale", "2"},
+        {"--fps", "60"},
+        {"--record", "/tmp/x.mp4", "--shots", "/tmp/x"},
+        {"--window=1"},
+        {"extra"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const ProgramResult run = RunVantorel(args, {}, 30);
+        std::string joined;
+        for (const std::string& a : args)
+            joined += a + " ";
+        EXPECT_EQ(run.ExitCode, 2) << joined;
+        EXPECT_NE(run.Errors.find("vantorel: "), std::string::npos) << joined;
+        EXPECT_TRUE(run.Output.empty()) << joined;
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    const ProgramResult help = RunVantorel({"--help"}, {}, 30);
+    EXPECT_EQ(help.ExitCode, 0);
+    for (const char* option : {"--window", "--depth", "--mute", "--data", "--shots", "--at",
+                               "--fps", "--record", "--scale", "--version"})
+        EXPECT_NE(help.Output.find(option), std::string::npos) << option;
+    const ProgramResult version = RunVantorel({"--version"}, {}, 30);
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Output.rfind("vantorel ", 0), 0u) << version.Output;
+}
+
+bool HaveFfmpeg() { return RunProgram({"ffmpeg", "-version"}, {}, 30).ExitCode == 0; }
+
+class Record : public Offline {};
+
+TEST_F(Record, WritesAnH264VideoOfTheWholeSchedule) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+    // A data folder with a real music file: a second of silence encoded by ffmpeg.
+    const std::string music = MakeTemporaryFolder("record-data");
+    ASSERT_TRUE(WriteMinimalDataFolder(music, MusicFile::Missing));
+    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                          "anullsrc=r=44100:cl=stereo", "-t", "1", music + "/Sound/QZX2-1.mp3"})
+                  .ExitCode,
+              0);
+    const std::string video = out + "/demo.mp4";
+    const ProgramResult run =
+        RunVantorel({"--data", music, "--record", video, "--fps", "4", "--scale", "1"}, {}, 600);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_NE(run.Errors.find("100.0%"), std::string::npos) << run.Errors; // the progress bar
+    ASSERT_TRUE(std::filesystem::is_regular_file(video));
+    EXPECT_FALSE(std::filesystem::exists(out + "/demo.partial.mp4"));
+    const ProgramResult probe =
+        RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
+                    "-show_entries", "format=duration", "-of", "default=nw=1", video});
+    ASSERT_EQ(probe.ExitCode, 0) << probe.Errors;
+    EXPECT_NE(probe.Output.find("codec_name=h264"), std::string::npos) << probe.Output;
+    EXPECT_NE(probe.Output.find("width=640"), std::string::npos) << probe.Output;
+    EXPECT_NE(probe.Output.find("codec_name=aac"), std::string::npos) << probe.Output;
+    const std::size_t at = probe.Output.find("duration=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(probe.Output.substr(at + 9)), 268.0, 1.5);
+    RemoveFolder(music);
+}
+
+TEST_F(Record, AMissingFfmpegIsAClearError) {
+    const ProgramResult run = RunVantorel({"--data", data, "--record", out + "/x.mp4"},
+                                          {"PATH=/nonexistent"}, 60);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find("ffmpeg"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// The fixture's music file is not an MP3: ffmpeg fails, and no file is left behind.
+TEST_F(Record, AFailingFfmpegLeavesNoFile) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const ProgramResult run = RunVantorel({"--data", data, "--record", out + "/x.mp4"}, {}, 300);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find("no video was written"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(Record, AnInterruptionLeavesNoFile) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string silent = MakeTemporaryFolder("record-interrupt");
+    ASSERT_TRUE(WriteMinimalDataFolder(silent, MusicFile::Missing));
+    RunningProgram program = StartProgram(
+        {VANTOREL_EXECUTABLE, "--data", silent, "--record", out + "/x.mp4", "--fps", "60"});
+    ASSERT_GT(program.Pid, 0);
+    // Wait until the partial file exists, then interrupt.
+    for (int i = 0; i < 2000 && !std::filesystem::exists(out + "/x.partial.mp4"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(out + "/x.partial.mp4"));
+    kill(program.Pid, SIGINT);
+    const ProgramResult run = FinishProgram(program, 60);
+    EXPECT_EQ(run.ExitCode, 128 + SIGINT);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    RemoveFolder(silent);
+}
+
+} // namespace
