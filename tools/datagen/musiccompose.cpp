@@ -1,0 +1,701 @@
+// musiccompose.cpp - the arrangement: sections on the scene changes, chords, drum patterns,
+// bass lines, arpeggios, the lead theme and the effects.
+//
+// Positions are in beats (120 per minute, beat 0 = frame 0) and 16ths of a bar; pitches are
+// MIDI numbers. Key A minor; the finale lifts to B minor. Section starts, with the scene each
+// accompanies (beat = DemoTime / 50):
+//     0 intro, the opening text scroll         146 drop, the 3D title (DemoTime 7310)
+//    56 build, star sphere and fighter (2810)  166 star streaks (8340)
+//    90 groove, wipe and target display (4500) 186 checkerboard cube and greetings (9300)
+//   120 rise, star stream (6000)               228 first room (11400), 290 credits (14500)
+//   140 tunnel (7000)                          310 stone circle, the calm middle (15500)
+//   382 second drop, second room (19100)       462 finale, cube flight (23100)
+//   510 logo (25500)                           526 the fade to the end (26310)
+#include <algorithm>
+#include <cmath>
+
+#include "musicscore.h"
+
+namespace {
+
+enum ChordId {
+    ChordAm, ChordF, ChordC, ChordG, ChordDm, ChordE, ChordEm, ChordFmaj7, ChordG6, ChordEm7,
+    ChordAm9, ChordBm, ChordGb, ChordD, ChordA, ChordBm9, ChordCount
+};
+
+struct Chord {
+    int Root;     // bass pitch
+    int Tones[4]; // pad voicing, low to high
+};
+
+const Chord Chords[ChordCount] = {
+    {33, {57, 60, 64, 69}}, // Am
+    {29, {57, 60, 65, 69}}, // F
+    {36, {55, 60, 64, 67}}, // C
+    {31, {55, 59, 62, 67}}, // G
+    {38, {57, 62, 65, 69}}, // Dm
+    {40, {56, 59, 64, 68}}, // E
+    {40, {55, 59, 64, 67}}, // Em
+    {29, {53, 57, 60, 64}}, // Fmaj7
+    {31, {55, 59, 62, 64}}, // G6
+    {40, {52, 55, 59, 62}}, // Em7
+    {33, {57, 60, 64, 71}}, // Am9
+    {35, {59, 62, 66, 71}}, // Bm
+    {31, {59, 62, 67, 71}}, // G (in B minor)
+    {38, {57, 62, 66, 69}}, // D
+    {33, {57, 61, 64, 69}}, // A
+    {35, {59, 62, 66, 73}}, // Bm9
+};
+
+struct Bar {
+    double Start; // beat
+    int Beats;    // 4, or 2 for the short bars before some scene changes
+    int Chord;
+};
+
+// One section: its beats and the chord of each bar (a remainder of 2 beats is a short bar).
+struct SectionPlan {
+    int Start, End;
+    int ChordsOfBars[20];
+};
+
+const SectionPlan Sections[] = {
+    {0, 56, {ChordAm, ChordAm, ChordF, ChordF, ChordC, ChordC, ChordG, ChordG, ChordAm, ChordAm,
+             ChordF, ChordF, ChordG, ChordE}},
+    {56, 90, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordE}},
+    {90, 120, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordG, ChordE}},
+    {120, 146, {ChordAm, ChordF, ChordC, ChordG, ChordF, ChordG, ChordE}},
+    {146, 186, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordF, ChordE}},
+    {186, 228, {ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG,
+                ChordE}},
+    {228, 290, {ChordAm, ChordAm, ChordDm, ChordE, ChordAm, ChordAm, ChordDm, ChordE, ChordF,
+                ChordF, ChordG, ChordG, ChordAm, ChordDm, ChordE, ChordE}},
+    {290, 310, {ChordAm, ChordF, ChordC, ChordG, ChordG}},
+    {310, 382, {ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9,
+                ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9,
+                ChordFmaj7, ChordE}},
+    {382, 462, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF,
+                ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordG, ChordE}},
+    {462, 510, {ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordGb, ChordD, ChordA, ChordBm,
+                ChordGb, ChordD, ChordA}},
+    {510, 526, {ChordBm, ChordGb, ChordD, ChordA}},
+    {526, 544, {ChordBm, ChordGb, ChordBm9, ChordBm9, ChordBm9}},
+};
+
+// A melody note inside a phrase: position and length in 16ths, pitch.
+struct PhraseNote {
+    int Position, Length, Pitch;
+};
+
+// The theme, four bars over Am F C G in a 3+3+2 rhythm; the answer ends up high.
+const PhraseNote Theme[] = {
+    {0, 3, 69},  {3, 3, 72},  {6, 2, 76},  {8, 4, 81},  {12, 2, 79}, {14, 2, 76},
+    {16, 3, 77}, {19, 3, 76}, {22, 2, 72}, {24, 6, 69}, {30, 2, 72}, {32, 3, 79},
+    {35, 3, 76}, {38, 2, 72}, {40, 4, 79}, {44, 2, 81}, {46, 2, 79}, {48, 3, 74},
+    {51, 3, 71}, {54, 2, 67}, {56, 4, 71}, {60, 4, 74},
+};
+const PhraseNote Answer[] = {
+    {0, 3, 69},  {3, 3, 72},  {6, 2, 76},  {8, 4, 81},  {12, 2, 79}, {14, 2, 76},
+    {16, 3, 77}, {19, 3, 76}, {22, 2, 72}, {24, 6, 69}, {30, 2, 72}, {32, 3, 79},
+    {35, 3, 76}, {38, 2, 72}, {40, 4, 79}, {44, 2, 81}, {46, 2, 79}, {48, 3, 74},
+    {51, 3, 79}, {54, 2, 83}, {56, 8, 81},
+};
+// The second melody, over F G Em Am.
+const PhraseNote Counter[] = {
+    {0, 3, 84},  {3, 3, 81},  {6, 2, 77},  {8, 2, 79},  {10, 6, 81}, {16, 3, 83}, {19, 3, 79},
+    {22, 2, 74}, {24, 2, 76}, {26, 6, 79}, {32, 2, 76}, {34, 2, 79}, {36, 4, 83}, {40, 3, 81},
+    {43, 3, 79}, {46, 2, 76}, {48, 10, 81}, {60, 2, 76}, {62, 2, 79},
+};
+// The calm middle's bell melody, eight bars over Fmaj7 G6 Em7 Am9 (two bars each).
+const PhraseNote Dream[] = {
+    {0, 6, 69},   {6, 6, 72},   {12, 4, 76},  {16, 16, 81}, {32, 6, 79},  {38, 6, 76},
+    {44, 4, 74},  {48, 16, 71}, {64, 6, 76},  {70, 6, 79},  {76, 4, 83},  {80, 8, 86},
+    {88, 8, 83},  {96, 6, 84},  {102, 6, 83}, {108, 4, 81}, {112, 16, 76},
+};
+
+struct Composer {
+    MusicScore& Score;
+    std::vector<Bar> Bars;
+};
+
+std::int64_t Frame(double beat) { return std::int64_t(std::llround(beat * MusicBeatFrames)); }
+
+void AddNote(Composer& c, int track, double beat, double beats, double pitch, double velocity,
+             int kind = 0) {
+    MusicNote note;
+    note.Start = Frame(beat);
+    note.Length = Frame(beat + beats) - note.Start;
+    note.Pitch = float(pitch);
+    note.Velocity = float(velocity);
+    note.Kind = kind;
+    c.Score.Tracks[track].Notes.push_back(note);
+}
+
+void AddPoint(std::vector<AutomationPoint>& lane, double beat, double value) {
+    lane.push_back(AutomationPoint{Frame(beat), value});
+}
+
+// Calls f for every bar that starts in [from, to).
+template <typename F> void ForBars(const Composer& c, double from, double to, F f) {
+    for (const Bar& bar : c.Bars)
+        if (bar.Start >= from && bar.Start < to)
+            f(bar);
+}
+
+void PlayPhrase(Composer& c, int track, const PhraseNote* notes, int count, double startBeat,
+                int transpose, double velocity, int kind, double stretch = 1.0) {
+    for (int i = 0; i < count; ++i) {
+        const double beat = startBeat + notes[i].Position * 0.25 * stretch;
+        // Lead notes are held to the next one (legato glide); the others leave a gap.
+        const double length = notes[i].Length * 0.25 * stretch - (track == TrackLead ? 0.0 : 0.05);
+        const double accent = notes[i].Position % 8 == 0 ? 1.0 : 0.88;
+        AddNote(c, track, beat, length, notes[i].Pitch + transpose, velocity * accent, kind);
+    }
+}
+
+// A diatonic third below each note of the A natural minor scale (the harmony of the finale).
+int ThirdBelow(int pitch) {
+    static const int below[12] = {-4, -3, -3, -4, -3, -3, -3, -4, -3, -3, -4, -3};
+    return pitch + below[(pitch - 57 + 120) % 12];
+}
+
+template <int N>
+void PlayTheme(Composer& c, const PhraseNote (&notes)[N], double startBeat, int transpose,
+               double velocity, int kind, bool harmony = false, int track = TrackLead) {
+    PlayPhrase(c, track, notes, N, startBeat, transpose, velocity, kind);
+    if (harmony)
+        for (int i = 0; i < N; ++i)
+            AddNote(c, TrackBell, startBeat + notes[i].Position * 0.25, notes[i].Length * 0.25,
+                    ThirdBelow(notes[i].Pitch) + transpose, velocity * 0.55);
+}
+
+// --- Drums -----------------------------------------------------------------------------
+
+struct DrumStyle {
+    bool Kick;     // four on the floor
+    bool HalfTime; // kick on 1 and the and of 2, snare on 3
+    bool Clap;     // on 2 and 4
+    bool Snare;    // layered under the clap
+    int Hats;      // 0 none, 1 offbeat eighths, 2 sixteenths, 3 sixteenths and open offbeats
+    bool Shaker;
+    bool Fills;    // a snare fill in every fourth bar and the short bars
+};
+
+void AddDrums(Composer& c, double from, double to, const DrumStyle& style, double level = 1.0) {
+    int barIndex = 0;
+    ForBars(c, from, to, [&](const Bar& bar) {
+        const double s = bar.Start;
+        const bool fillBar = style.Fills && (bar.Beats == 2 || barIndex % 4 == 3);
+        for (int beat = 0; beat < bar.Beats; ++beat) {
+            const double b = s + beat;
+            const bool lastBeat = beat == bar.Beats - 1;
+            if (style.Kick && !style.HalfTime)
+                AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
+            for (int q = 0; q < 4; ++q) {
+                const double t = b + q * 0.25;
+                if (style.Hats >= 2)
+                    AddNote(c, TrackHats, t, 0.1, 0, (q == 2 ? 0.55 : q == 0 ? 0.28 : 0.36) * level,
+                            q == 2 && style.Hats == 3 ? 1 : 0);
+                else if (style.Hats == 1 && q == 2)
+                    AddNote(c, TrackHats, t, 0.1, 0, 0.5 * level);
+                if (style.Shaker)
+                    AddNote(c, TrackHats, t, 0.1, 0, (q % 2 ? 0.28 : 0.42) * level, 2);
+            }
+            if (style.HalfTime && style.Kick) {
+                if (beat == 0)
+                    AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
+                if (beat == 1)
+                    AddNote(c, TrackKick, b + 0.5, 0.5, 0, 0.8 * level);
+                if (beat == 2 && bar.Beats == 4)
+                    AddNote(c, TrackSnare, b, 0.5, 0, 0.9 * level, 0);
+                if (beat == 3)
+                    AddNote(c, TrackKick, b + 0.25, 0.5, 0, 0.7 * level);
+            }
+            if (!style.HalfTime && (beat % 2 == 1)) {
+                if (style.Clap)
+                    AddNote(c, TrackSnare, b, 0.5, 0, 0.85 * level, 1);
+                if (style.Snare)
+                    AddNote(c, TrackSnare, b, 0.5, 0, 0.55 * level, 0);
+            }
+            if (fillBar && lastBeat)
+                for (int q = 0; q < 4; ++q)
+                    AddNote(c, TrackSnare, b + q * 0.25, 0.2, 0, (0.45 + 0.12 * q) * level, 2);
+        }
+        ++barIndex;
+    });
+}
+
+// Sixteenth snares rising to thirty-seconds over [from, to), getting louder.
+void AddSnareRoll(Composer& c, double from, double to, double startLevel, double endLevel) {
+    const double mid = from + (to - from) * 0.6;
+    for (double b = from; b < to - 1e-9;) {
+        const double p = (b - from) / (to - from);
+        AddNote(c, TrackSnare, b, 0.1, 0, startLevel + (endLevel - startLevel) * p, 2);
+        b += b < mid ? 0.25 : 0.125;
+    }
+}
+
+void AddCrash(Composer& c, double beat, double level = 0.8) {
+    AddNote(c, TrackCymbal, beat, 4, 0, level, 0);
+}
+
+void AddSwell(Composer& c, double from, double to, double level = 0.6) {
+    AddNote(c, TrackCymbal, from, to - from, 0, level, 1);
+}
+
+void AddImpact(Composer& c, double beat, double level = 0.9) {
+    AddNote(c, TrackEffects, beat, 8, 0, level, 1);
+    AddNote(c, TrackKick, beat, 1, 0, 1.0, 2);
+}
+
+void AddRiser(Composer& c, double from, double to, double level, double pitch = 45) {
+    AddNote(c, TrackEffects, from, to - from, pitch, level, 0);
+}
+
+// --- Harmony and bass ------------------------------------------------------------------
+
+// Pad chords over [from, to), one held note per chord tone, bars of the same chord joined.
+void AddPads(Composer& c, double from, double to, int kind, double velocity, int transpose = 0) {
+    std::vector<Bar> bars;
+    ForBars(c, from, to, [&](const Bar& bar) {
+        if (!bars.empty() && bars.back().Chord == bar.Chord)
+            bars.back().Beats += bar.Beats;
+        else
+            bars.push_back(bar);
+    });
+    for (const Bar& bar : bars)
+        for (int tone : Chords[bar.Chord].Tones)
+            AddNote(c, TrackPad, bar.Start, bar.Beats - 0.08, tone + transpose, velocity, kind);
+}
+
+enum class BassStyle { Octaves, Rolling, Offbeat, Acid, Sub, Pulse };
+
+void AddBass(Composer& c, double from, double to, BassStyle style, double velocity) {
+    ForBars(c, from, to, [&](const Bar& bar) {
+        const int root = Chords[bar.Chord].Root;
+        const int steps = bar.Beats * 4;
+        switch (style) {
+        case BassStyle::Octaves:
+            for (int e = 0; e < bar.Beats * 2; ++e)
+                AddNote(c, TrackBass, bar.Start + e * 0.5, 0.4, root + (e % 2 ? 12 : 0),
+                        velocity * (e % 2 ? 0.75 : 1.0));
+            break;
+        case BassStyle::Rolling:
+            for (int q = 0; q < steps; ++q) {
+                if (q % 4 == 0)
+                    continue; // the kick's place
+                const bool lastBeat = q >= steps - 4 && bar.Beats == 4;
+                const int pitch = root + (lastBeat && q % 4 == 3 ? 7 : 0);
+                AddNote(c, TrackBass, bar.Start + q * 0.25, 0.2, pitch,
+                        velocity * (q % 4 == 2 ? 1.0 : 0.8));
+            }
+            break;
+        case BassStyle::Offbeat:
+            for (int q = 0; q < steps; ++q) {
+                const int inBeat = q % 4;
+                if (inBeat == 2)
+                    AddNote(c, TrackBass, bar.Start + q * 0.25, 0.4, root, velocity);
+                else if (inBeat == 3 && q % 8 == 7)
+                    AddNote(c, TrackBass, bar.Start + q * 0.25, 0.2, root + 12, velocity * 0.7);
+            }
+            break;
+        case BassStyle::Acid: {
+            static const int offsets[16] = {0, 0, 12, 0, 10, 0, 7, 12, 0, 12, 0, 3, 7, 0, 12, 10};
+            static const bool accents[16] = {1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0};
+            for (int q = 0; q < steps; ++q)
+                AddNote(c, TrackBass, bar.Start + q * 0.25, accents[q] ? 0.22 : 0.14,
+                        root + 12 + offsets[q], velocity * (accents[q] ? 1.0 : 0.7), 1);
+            break;
+        }
+        case BassStyle::Sub:
+            AddNote(c, TrackBass, bar.Start, bar.Beats - 0.1, root, velocity, 2);
+            break;
+        case BassStyle::Pulse:
+            for (int beat = 0; beat < bar.Beats; ++beat)
+                AddNote(c, TrackBass, bar.Start + beat, 0.8, root, velocity * (beat ? 0.8 : 1.0));
+            break;
+        }
+    });
+}
+
+// Sixteenth arpeggio over the chord tones and their upper octave.
+void AddArp(Composer& c, double from, double to, int transpose, double velocity, int pattern = 0) {
+    static const int patterns[2][16] = {{0, 1, 2, 3, 4, 3, 2, 1, 1, 2, 3, 4, 5, 4, 3, 2},
+                                        {0, 2, 4, 2, 1, 3, 5, 3, 0, 2, 4, 5, 3, 4, 2, 1}};
+    ForBars(c, from, to, [&](const Bar& bar) {
+        const Chord& chord = Chords[bar.Chord];
+        const int tones[6] = {chord.Tones[0], chord.Tones[1], chord.Tones[2], chord.Tones[3],
+                              chord.Tones[1] + 12, chord.Tones[2] + 12};
+        for (int q = 0; q < bar.Beats * 4; ++q) {
+            const int tone = tones[patterns[pattern][q % 16]];
+            AddNote(c, TrackArp, bar.Start + q * 0.25, 0.2, tone + transpose,
+                    velocity * (q % 4 == 0 ? 1.0 : q % 2 ? 0.7 : 0.85), q % 2);
+        }
+    });
+}
+
+// --- The song --------------------------------------------------------------------------
+
+void LayOutBars(Composer& c) {
+    for (const SectionPlan& section : Sections) {
+        int bar = 0;
+        for (int beat = section.Start; beat < section.End; ++bar) {
+            const int beats = section.End - beat >= 4 ? 4 : section.End - beat;
+            c.Bars.push_back(Bar{double(beat), beats, section.ChordsOfBars[bar]});
+            beat += beats;
+        }
+    }
+}
+
+void SetUpTracks(MusicScore& score) {
+    struct Mix {
+        double Gain, Pan, Delay, Reverb, Ducking;
+    };
+    static const Mix mixes[MusicTrackCount] = {
+        {0.60, 0.0, 0.0, 0.02, 0.0},   // kick
+        {0.42, 0.0, 0.0, 0.18, 0.0},   // snare
+        {0.30, 0.2, 0.0, 0.08, 0.0},   // hats
+        {0.20, -0.1, 0.0, 0.15, 0.0},  // cymbal
+        {0.28, 0.0, 0.0, 0.0, 0.55},   // bass
+        {0.24, 0.0, 0.05, 0.35, 0.45}, // pad
+        {0.20, 0.0, 0.30, 0.25, 0.35}, // arp
+        {0.34, 0.0, 0.22, 0.30, 0.15}, // lead
+        {0.26, 0.1, 0.30, 0.45, 0.0},  // bell
+        {0.30, 0.0, 0.10, 0.35, 0.0},  // effects
+        {0.34, 0.0, 0.0, 0.30, 0.0},   // drone
+    };
+    for (int t = 0; t < MusicTrackCount; ++t) {
+        MusicTrack& track = score.Tracks[t];
+        track = MusicTrack{};
+        track.Gain = mixes[t].Gain;
+        track.Pan = mixes[t].Pan;
+        track.DelaySend = mixes[t].Delay;
+        track.ReverbSend = mixes[t].Reverb;
+        track.Ducking = mixes[t].Ducking;
+    }
+    score.MasterVolume.clear();
+}
+
+void ComposeIntro(Composer& c) {
+    // 0..56: the story scrolls; the space opens slowly, a pluck and the hats join halfway.
+    AddNote(c, TrackDrone, 0, 58, 33, 0.9);
+    AddPads(c, 0, 56, 1, 0.8);
+    AddBass(c, 16, 56, BassStyle::Sub, 0.6);
+    // The theme at half speed on the bell (its chords last two bars here), then the start of
+    // the answer, turning to the dominant.
+    PlayPhrase(c, TrackBell, Theme, 22, 0, 0, 0.5, 0, 2.0);
+    PlayPhrase(c, TrackBell, Answer, 11, 32, 0, 0.5, 0, 2.0);
+    AddNote(c, TrackBell, 48, 3.5, 71, 0.5);
+    AddNote(c, TrackBell, 52, 3.5, 68, 0.5);
+    AddArp(c, 32, 56, 12, 0.5, 1);
+    AddDrums(c, 40, 56, DrumStyle{false, false, false, false, 1, true, false}, 0.6);
+    AddRiser(c, 44, 56, 0.6);
+    AddSwell(c, 52, 56, 0.5);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 0, 0.15);
+    AddPoint(pad, 56, 0.45);
+    std::vector<AutomationPoint>& arp = c.Score.Tracks[TrackArp].Brightness;
+    AddPoint(arp, 32, 0.1);
+    AddPoint(arp, 56, 0.5);
+}
+
+void ComposeBuild(Composer& c) {
+    // 56..90: star sphere and globe; the kick enters, the fighter passes left to right.
+    AddImpact(c, 56, 0.5);
+    AddCrash(c, 56, 0.6);
+    AddDrums(c, 56, 90, DrumStyle{true, false, false, false, 1, false, true});
+    AddDrums(c, 72, 88, DrumStyle{false, false, true, false, 0, false, false}, 0.8);
+    AddBass(c, 56, 90, BassStyle::Octaves, 0.8);
+    AddPads(c, 56, 90, 0, 0.55);
+    AddArp(c, 56, 90, 12, 0.55);
+    AddNote(c, TrackEffects, 61, 13, 0, 0.55, 2); // the fighter fly-by
+    AddRiser(c, 80, 90, 0.5);
+    std::vector<AutomationPoint>& bass = c.Score.Tracks[TrackBass].Brightness;
+    AddPoint(bass, 56, 0.2);
+    AddPoint(bass, 90, 0.6);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 56, 0.35);
+    AddPoint(pad, 88, 0.55);
+}
+
+void ComposeGroove(Composer& c) {
+    // 90..120: the wipe and the target display: the theme first, on the pluck lead, with
+    // the target's beeps; the star stream from 110.
+    AddNote(c, TrackEffects, 90, 1.5, 100, 0.5, 4);
+    AddCrash(c, 90);
+    AddDrums(c, 90, 120, DrumStyle{true, false, true, false, 2, false, true});
+    AddBass(c, 90, 120, BassStyle::Offbeat, 0.9);
+    AddPads(c, 90, 120, 0, 0.5);
+    AddArp(c, 90, 120, 12, 0.45);
+    PlayTheme(c, Theme, 94, 0, 0.8, 0);
+    PlayTheme(c, Answer, 110, 0, 0.8, 0);
+    for (int beat = 94; beat < 110; ++beat) {
+        AddNote(c, TrackEffects, beat, 0.08, 93, 0.22, 3);
+        if (beat % 4 == 3)
+            AddNote(c, TrackEffects, beat + 0.5, 0.06, 100, 0.18, 3);
+    }
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 94, 0.35);
+    AddPoint(lead, 120, 0.55);
+}
+
+void ComposeRise(Composer& c) {
+    // 120..146: star stream into the tunnel: everything climbs, the kick stops for the tunnel.
+    AddCrash(c, 120, 0.6);
+    AddDrums(c, 120, 140, DrumStyle{true, false, true, false, 2, false, false});
+    AddBass(c, 120, 140, BassStyle::Rolling, 0.8);
+    AddBass(c, 140, 146, BassStyle::Pulse, 0.7);
+    AddPads(c, 120, 146, 0, 0.6);
+    AddArp(c, 120, 146, 12, 0.55, 1);
+    AddSnareRoll(c, 132, 146, 0.25, 0.9);
+    AddRiser(c, 120, 146, 0.85);
+    AddNote(c, TrackEffects, 140, 6, 0, 0.5, 2); // the tunnel rushes past
+    AddSwell(c, 142, 146, 0.7);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 120, 0.4);
+    AddPoint(pad, 146, 0.95);
+    std::vector<AutomationPoint>& arp = c.Score.Tracks[TrackArp].Brightness;
+    AddPoint(arp, 120, 0.3);
+    AddPoint(arp, 146, 0.9);
+    std::vector<AutomationPoint>& bass = c.Score.Tracks[TrackBass].Brightness;
+    AddPoint(bass, 120, 0.4);
+    AddPoint(bass, 146, 0.9);
+}
+
+void ComposeDrop(Composer& c) {
+    // 146..186: the title and the star streaks: the full band and the theme on the saw lead.
+    AddImpact(c, 146);
+    AddCrash(c, 146, 1.0);
+    AddCrash(c, 166, 0.8);
+    AddDrums(c, 146, 186, DrumStyle{true, false, true, true, 3, false, true});
+    AddBass(c, 146, 186, BassStyle::Rolling, 0.95);
+    AddPads(c, 146, 186, 0, 0.7);
+    AddArp(c, 146, 186, 12, 0.4);
+    PlayTheme(c, Theme, 146, 0, 0.95, 1);
+    PlayTheme(c, Answer, 162, 0, 0.95, 1);
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 146, 0.75);
+    AddPoint(lead, 186, 0.8);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 146, 0.8);
+    AddPoint(pad, 186, 0.7);
+}
+
+void ComposeCheckerCube(Composer& c) {
+    // 186..228: the checkerboard cube and the greetings: the counter melody over a bouncing
+    // offbeat bass, lighter chords.
+    AddCrash(c, 186, 0.8);
+    AddNote(c, TrackEffects, 186, 1.5, 100, 0.45, 4);
+    AddDrums(c, 186, 228, DrumStyle{true, false, true, false, 2, true, true});
+    AddBass(c, 186, 228, BassStyle::Offbeat, 0.95);
+    AddPads(c, 186, 228, 1, 0.6);
+    AddArp(c, 186, 228, 12, 0.45, 1);
+    PlayTheme(c, Counter, 186, 0, 0.85, 0);
+    PlayTheme(c, Counter, 202, 0, 0.9, 1);
+    AddRiser(c, 220, 228, 0.45);
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 186, 0.45);
+    AddPoint(lead, 228, 0.7);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 186, 0.6);
+    AddPoint(pad, 228, 0.5);
+}
+
+void ComposeFirstRoom(Composer& c) {
+    // 228..290: the first room: darker, half-time drums, an acid line and bell echoes.
+    AddImpact(c, 228, 0.6);
+    AddCrash(c, 228, 0.7);
+    AddDrums(c, 228, 258, DrumStyle{true, true, false, false, 2, false, true});
+    AddDrums(c, 260, 290, DrumStyle{true, false, true, false, 3, false, true});
+    AddBass(c, 228, 290, BassStyle::Acid, 0.85);
+    AddPads(c, 228, 290, 1, 0.55);
+    AddArp(c, 244, 290, 0, 0.35, 0);
+    for (int bar = 0; bar < 15; ++bar) {
+        const double b = 228 + bar * 4;
+        const Chord& chord = Chords[Sections[6].ChordsOfBars[bar]];
+        AddNote(c, TrackBell, b, 0.5, chord.Tones[3] + 12, 0.45);
+        AddNote(c, TrackBell, b + 1.5, 0.5, chord.Tones[2] + 12, 0.35);
+    }
+    AddSnareRoll(c, 286, 290, 0.3, 0.8);
+    AddRiser(c, 282, 290, 0.5);
+    std::vector<AutomationPoint>& bass = c.Score.Tracks[TrackBass].Brightness;
+    AddPoint(bass, 228, 0.2);
+    AddPoint(bass, 258, 0.85);
+    AddPoint(bass, 274, 0.35);
+    AddPoint(bass, 290, 0.9);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 228, 0.35);
+    AddPoint(pad, 290, 0.55);
+    std::vector<AutomationPoint>& arp = c.Score.Tracks[TrackArp].Brightness;
+    AddPoint(arp, 244, 0.2);
+    AddPoint(arp, 290, 0.7);
+}
+
+void ComposeCredits(Composer& c) {
+    // 290..310: the credits: the theme on bells over kick and hats, winding down.
+    AddCrash(c, 290, 0.7);
+    AddDrums(c, 290, 306, DrumStyle{true, false, false, false, 1, true, false}, 0.85);
+    AddBass(c, 290, 306, BassStyle::Octaves, 0.7);
+    AddBass(c, 306, 310, BassStyle::Sub, 0.6);
+    AddPads(c, 290, 310, 0, 0.55);
+    PlayTheme(c, Theme, 290, 12, 0.6, 0, false, TrackBell);
+    PlayTheme(c, Theme, 290, 0, 0.55, 2);
+    AddNote(c, TrackEffects, 304, 6, 0, 0.45, 5);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 290, 0.6);
+    AddPoint(pad, 310, 0.25);
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 290, 0.5);
+}
+
+void ComposeStoneCircle(Composer& c) {
+    // 310..382: the stone circle at night, the calm middle: glass pads, the bell melody, a
+    // soft heartbeat from 342, and the climb back from 366.
+    AddNote(c, TrackDrone, 310, 72, 29, 0.6);
+    AddPads(c, 310, 382, 1, 0.75);
+    AddBass(c, 310, 382, BassStyle::Sub, 0.55);
+    PlayTheme(c, Dream, 310, 0, 0.7, 0, false, TrackBell);
+    PlayTheme(c, Dream, 342, 12, 0.5, 0, false, TrackBell);
+    PlayPhrase(c, TrackLead, Dream, 17, 342, 0, 0.5, 2);
+    AddArp(c, 342, 382, 12, 0.3, 1);
+    for (int beat = 342; beat < 374; beat += 2)
+        AddNote(c, TrackKick, beat, 0.5, 0, beat % 4 == 2 ? 0.6 : 0.7, 1);
+    AddDrums(c, 350, 374, DrumStyle{false, false, false, false, 0, true, false}, 0.55);
+    AddDrums(c, 366, 382, DrumStyle{true, false, false, false, 1, false, false}, 0.7);
+    AddSnareRoll(c, 374, 382, 0.2, 0.85);
+    AddRiser(c, 370, 382, 0.8);
+    AddSwell(c, 378, 382, 0.7);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 310, 0.3);
+    AddPoint(pad, 342, 0.45);
+    AddPoint(pad, 366, 0.5);
+    AddPoint(pad, 382, 0.9);
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 342, 0.4);
+    AddPoint(lead, 374, 0.5);
+    std::vector<AutomationPoint>& arp = c.Score.Tracks[TrackArp].Brightness;
+    AddPoint(arp, 342, 0.15);
+    AddPoint(arp, 382, 0.8);
+}
+
+void ComposeSecondRoom(Composer& c) {
+    // 382..462: the second room, the second drop: the theme, then an octave higher with its
+    // harmony, a short lift before the finale.
+    AddImpact(c, 382);
+    AddCrash(c, 382, 1.0);
+    AddCrash(c, 414, 0.8);
+    AddCrash(c, 430, 0.8);
+    AddDrums(c, 382, 454, DrumStyle{true, false, true, true, 3, false, true});
+    AddDrums(c, 454, 462, DrumStyle{true, false, true, false, 2, false, false});
+    AddBass(c, 382, 454, BassStyle::Rolling, 0.95);
+    AddBass(c, 454, 462, BassStyle::Pulse, 0.85);
+    AddPads(c, 382, 462, 0, 0.7);
+    AddArp(c, 382, 414, 12, 0.4);
+    AddArp(c, 414, 462, 12, 0.45, 1);
+    PlayTheme(c, Theme, 382, 0, 0.95, 1);
+    PlayTheme(c, Answer, 398, 0, 0.95, 1);
+    PlayTheme(c, Theme, 414, 12, 0.85, 1, true);
+    PlayTheme(c, Answer, 430, 12, 0.85, 1, true);
+    AddSnareRoll(c, 454, 462, 0.3, 1.0);
+    AddRiser(c, 446, 462, 0.8);
+    AddSwell(c, 458, 462, 0.7);
+    for (int beat = 446; beat < 462; beat += 2)
+        AddNote(c, TrackLead, beat, 1.9, beat < 454 ? 76 : 81, 0.8, 1);
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 382, 0.75);
+    AddPoint(lead, 446, 0.8);
+    AddPoint(lead, 462, 1.0);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 382, 0.8);
+    AddPoint(pad, 446, 0.65);
+    AddPoint(pad, 462, 1.0);
+}
+
+void ComposeFinale(Composer& c) {
+    // 462..510: the cube flight, the finale a whole tone higher: the theme with its harmony.
+    AddImpact(c, 462);
+    AddCrash(c, 462, 1.0);
+    AddCrash(c, 478, 0.8);
+    AddCrash(c, 494, 0.8);
+    AddDrums(c, 462, 510, DrumStyle{true, false, true, true, 3, true, true});
+    AddBass(c, 462, 510, BassStyle::Rolling, 1.0);
+    AddPads(c, 462, 510, 0, 0.75);
+    AddArp(c, 462, 510, 12, 0.45);
+    PlayTheme(c, Theme, 462, 2, 0.95, 1, true);
+    PlayTheme(c, Answer, 478, 2, 0.95, 1, true);
+    PlayTheme(c, Theme, 494, 14, 0.85, 1, true);
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 462, 0.85);
+    AddPoint(lead, 510, 0.9);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 462, 0.9);
+}
+
+void ComposeEnding(Composer& c) {
+    // 510..526: the logo; three stabs as its lines appear; 526..544: the fade to the end.
+    AddCrash(c, 510, 0.9);
+    AddDrums(c, 510, 518, DrumStyle{true, false, true, false, 3, false, false});
+    AddDrums(c, 518, 526, DrumStyle{true, false, false, false, 1, false, false}, 0.7);
+    AddBass(c, 510, 526, BassStyle::Offbeat, 0.9);
+    AddBass(c, 526, 544, BassStyle::Sub, 0.6);
+    AddPads(c, 510, 544, 0, 0.7);
+    PlayTheme(c, Answer, 510, 14, 0.85, 1);
+    const double stabs[3] = {519, 519.5, 520};
+    for (int i = 0; i < 3; ++i) {
+        for (int tone : Chords[ChordD].Tones)
+            AddNote(c, TrackBell, stabs[i], 0.4, tone + 12, 0.5 + 0.1 * i);
+        AddNote(c, TrackEffects, stabs[i], 0.5, 98 + 2 * i, 0.35, 4);
+    }
+    AddCrash(c, 520, 0.7);
+    AddImpact(c, 526, 0.6);
+    AddCrash(c, 526, 0.8);
+    AddNote(c, TrackDrone, 526, 16, 35, 0.8);
+    PlayPhrase(c, TrackBell, Dream, 8, 526, 2, 0.6, 0);
+    AddArp(c, 526, 540, 12, 0.35, 1);
+    std::vector<AutomationPoint>& master = c.Score.MasterVolume;
+    AddPoint(master, 526, 1.0);
+    AddPoint(master, 530, 0.7);
+    AddPoint(master, 534, 0.42);
+    AddPoint(master, 538, 0.18);
+    AddPoint(master, 541, 0.05);
+    AddPoint(master, 543.5, 0.0);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 526, 0.8);
+    AddPoint(pad, 544, 0.2);
+}
+
+void ComposeSong(Composer& c) {
+    ComposeIntro(c);
+    ComposeBuild(c);
+    ComposeGroove(c);
+    ComposeRise(c);
+    ComposeDrop(c);
+    ComposeCheckerCube(c);
+    ComposeFirstRoom(c);
+    ComposeCredits(c);
+    ComposeStoneCircle(c);
+    ComposeSecondRoom(c);
+    ComposeFinale(c);
+    ComposeEnding(c);
+}
+
+} // namespace
+
+void ComposeMusic(MusicScore& score) {
+    SetUpTracks(score);
+    Composer c{score, {}};
+    LayOutBars(c);
+    ComposeSong(c);
+    for (MusicTrack& track : score.Tracks) {
+        std::vector<MusicNote>& notes = track.Notes;
+        notes.erase(std::remove_if(notes.begin(), notes.end(),
+                                   [](const MusicNote& n) { return n.Velocity <= 0; }),
+                    notes.end());
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const MusicNote& a, const MusicNote& b) { return a.Start < b.Start; });
+        std::stable_sort(track.Brightness.begin(), track.Brightness.end(),
+                         [](const AutomationPoint& a, const AutomationPoint& b) {
+                             return a.Frame < b.Frame;
+                         });
+    }
+}

@@ -1,0 +1,82 @@
+// musicscore.h - the demo's music: its song layout, the notes of every instrument, and the
+// renderer that plays them into 44.1 kHz stereo samples.
+//
+// Time: frames of MusicSampleRate (one frame = one stereo sample pair); the song runs at a
+// constant 120 beats per minute, so a beat is MusicBeatFrames = 22050 frames, exactly 0.5 s.
+// The song is MusicBeats beats long (272 s). Its sections start on the beats of the demo's
+// scene changes (DemoTime / 50, rounded): every change lands within 0.2 beat of a bar line,
+// using 2/4 bars at some section ends.
+//
+// Levels: samples are linear, 1.0 = full scale; the output never exceeds MusicCeiling.
+// Ownership: ComposeMusic fills a caller's MusicScore (note lists in std::vector, the score is
+// built once by the generator); RenderMusic writes frameCount interleaved left/right floats to
+// a caller's buffer and allocates its own working state once per call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "musicsynth.h"
+
+constexpr int MusicBeatFrames = MusicSampleRate / 2; // 120 beats per minute
+constexpr int MusicBeats = 544;
+constexpr std::int64_t MusicFrames = std::int64_t(MusicBeats) * MusicBeatFrames; // 272 s
+constexpr double MusicCeiling = 0.8; // -1.94 dBFS, room for the encoder's overshoot
+
+// The instruments, one track each. Kind values of their notes:
+enum MusicTrackId {
+    TrackKick,    // 0 club kick, 1 soft heartbeat kick (no side-chain), 2 long drop kick
+    TrackSnare,   // 0 snare, 1 clap, 2 roll snare (short), 3 rim
+    TrackHats,    // 0 closed, 1 open, 2 shaker, 3 ride
+    TrackCymbal,  // 0 crash, 1 reverse swell ending at the note's end
+    TrackBass,    // 0 saw and sub square, 1 resonant acid, 2 soft sub
+    TrackPad,     // 0 wide detuned saws, 1 soft glass pad
+    TrackArp,     // pluck; kind 0 panned left, 1 right
+    TrackLead,    // monophonic with glide: 0 pluck lead, 1 detuned saw lead, 2 soft lead
+    TrackBell,    // additive bell
+    TrackEffects, // 0 noise riser, 1 impact, 2 pan whoosh, 3 beep, 4 zap, 5 falling sweep
+    TrackDrone,   // fifth drone with wind
+    MusicTrackCount
+};
+
+struct MusicNote {
+    std::int64_t Start;  // frame
+    std::int64_t Length; // frames the key is held
+    float Pitch;         // MIDI pitch (69 = A4 = 440 Hz)
+    float Velocity;      // 0..1
+    int Kind;            // see MusicTrackId
+};
+
+// Piecewise-linear automation: Value at Frame, held before the first and after the last point.
+struct AutomationPoint {
+    std::int64_t Frame;
+    double Value;
+};
+
+struct MusicTrack {
+    std::vector<MusicNote> Notes;            // sorted by Start
+    std::vector<AutomationPoint> Brightness; // 0..1, filter opening of the instrument
+    std::vector<AutomationPoint> Volume;     // linear gain on top of Gain
+    double Gain;       // base level
+    double Pan;        // -1 left .. 1 right, constant power
+    double DelaySend;  // share of the output sent to the ping-pong delay
+    double ReverbSend; // share sent to the reverb
+    double Ducking;    // 0..1 depth of the side-chain dip after each kick
+};
+
+struct MusicScore {
+    MusicTrack Tracks[MusicTrackCount];
+    std::vector<AutomationPoint> MasterVolume; // the final fade
+};
+
+// Value of an automation lane at frame; fallback when the lane is empty.
+double AutomationAt(const std::vector<AutomationPoint>& lane, std::int64_t frame, double fallback);
+
+// Writes the whole arrangement into score.
+void ComposeMusic(MusicScore& score);
+
+// Renders frames [firstFrame, firstFrame + frameCount) into interleaved (2 x frameCount
+// floats), starting from silence at firstFrame: notes that begin before it are not heard.
+// From firstFrame 0 this is the song itself; any range gives the same samples on every call.
+void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t frameCount,
+                 float* interleaved);

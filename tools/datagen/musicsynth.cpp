@@ -1,0 +1,210 @@
+// musicsynth.cpp - oscillators, envelopes, filters, noise, delay, reverb and output shaping.
+#include "musicsynth.h"
+
+#include <cmath>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define MUSIC_HAVE_MXCSR 1
+#endif
+
+static constexpr double Pi = 3.14159265358979323846;
+
+
+double PitchToHz(double pitch) { return 440.0 * std::exp2((pitch - 69.0) / 12.0); }
+
+
+void SetOscillatorHz(Oscillator& oscillator, double hz) {
+    double increment = hz / MusicSampleRate;
+    if (increment < 0)
+        increment = 0;
+    if (increment > 0.49)
+        increment = 0.49;
+    oscillator.Increment = increment;
+}
+
+
+
+
+
+NoiseSource MakeNoise(std::uint32_t seed) {
+    NoiseSource noise{seed * 2654435761u + 0x6D2B79F5u};
+    if (noise.State == 0)
+        noise.State = 1;
+    return noise;
+}
+
+
+// Per-sample factor that falls by 60 dB in seconds.
+static double SixtyDecibelFactor(double seconds) {
+    if (seconds <= 0)
+        return 0.0;
+    return std::exp(std::log(0.001) / (seconds * MusicSampleRate));
+}
+
+void SetEnvelope(Envelope& envelope, double attackSeconds, double decaySeconds, double sustain,
+                 double releaseSeconds) {
+    const double attackSamples = attackSeconds * MusicSampleRate;
+    envelope.AttackStep = attackSamples < 1 ? 1.0 : 1.0 / attackSamples;
+    envelope.DecayFactor = SixtyDecibelFactor(decaySeconds);
+    envelope.SustainLevel = sustain;
+    envelope.ReleaseFactor = SixtyDecibelFactor(releaseSeconds);
+}
+
+void TriggerEnvelope(Envelope& envelope) { envelope.Stage = EnvelopeStage::Attack; }
+
+void ReleaseEnvelope(Envelope& envelope) {
+    if (envelope.Stage != EnvelopeStage::Idle)
+        envelope.Stage = EnvelopeStage::Release;
+}
+
+
+SvfCoefficients MakeSvf(double cutoffHz, double resonance) {
+    if (cutoffHz < 10)
+        cutoffHz = 10;
+    if (cutoffHz > 0.45 * MusicSampleRate)
+        cutoffHz = 0.45 * MusicSampleRate;
+    if (resonance < 0)
+        resonance = 0;
+    if (resonance > 0.99)
+        resonance = 0.99;
+    SvfCoefficients c;
+    const double g = std::tan(Pi * cutoffHz / MusicSampleRate);
+    c.K = 2.0 - 2.0 * resonance;
+    c.A1 = 1.0 / (1.0 + g * (g + c.K));
+    c.A2 = g * c.A1;
+    c.A3 = g * c.A2;
+    return c;
+}
+
+
+double OnePoleCoefficient(double cutoffHz) {
+    return 1.0 - std::exp(-2 * Pi * cutoffHz / MusicSampleRate);
+}
+
+void SetUpDelay(StereoDelay& delay, int frames, double feedback, double dampingHz) {
+    for (int i = 0; i < MaxDelayFrames; ++i)
+        delay.Left[i] = delay.Right[i] = 0;
+    delay.Length = frames < 1 ? 1 : frames > MaxDelayFrames ? MaxDelayFrames : frames;
+    delay.Position = 0;
+    delay.Feedback = feedback < 0 ? 0 : feedback > 0.95 ? 0.95 : feedback;
+    delay.Damping = OnePoleCoefficient(dampingHz);
+    delay.LowL = delay.LowR = delay.BassL = delay.BassR = 0;
+}
+
+void NextDelay(StereoDelay& delay, double inLeft, double inRight, double& outLeft,
+               double& outRight) {
+    static const double bassCoefficient = OnePoleCoefficient(150.0);
+    const int i = delay.Position;
+    outLeft = delay.Left[i];
+    outRight = delay.Right[i];
+    delay.LowL += delay.Damping * (outLeft - delay.LowL);
+    delay.LowR += delay.Damping * (outRight - delay.LowR);
+    delay.BassL += bassCoefficient * (delay.LowL - delay.BassL);
+    delay.BassR += bassCoefficient * (delay.LowR - delay.BassR);
+    // Cross-feedback: what came out on the left goes back in on the right.
+    delay.Left[i] = float(inLeft + delay.Feedback * (delay.LowR - delay.BassR));
+    delay.Right[i] = float(inRight + delay.Feedback * (delay.LowL - delay.BassL));
+    delay.Position = i + 1 == delay.Length ? 0 : i + 1;
+}
+
+void SetUpReverb(Reverb& reverb, double decaySeconds, double dampingHz, double preDelaySeconds) {
+    // Mutually prime lengths between 56 and 116 ms: a dense, even echo pattern.
+    static const int lengths[ReverbLines] = {2473, 2767, 3217, 3557, 3907, 4127, 4639, 5101};
+    static const int diffusers[ReverbDiffusers] = {142, 107, 379, 277};
+    for (int l = 0; l < ReverbLines; ++l) {
+        for (int i = 0; i < MaxReverbLineFrames; ++i)
+            reverb.Lines[l][i] = 0;
+        reverb.LineLength[l] = lengths[l];
+        reverb.LineGain[l] = std::pow(0.001, double(lengths[l]) / (decaySeconds * MusicSampleRate));
+        reverb.LineLow[l] = 0;
+        reverb.LineIndex[l] = 0;
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int d = 0; d < ReverbDiffusers; ++d)
+            for (int i = 0; i < MaxDiffuserFrames; ++i)
+                reverb.Diffuser[c][d][i] = 0;
+    for (int d = 0; d < ReverbDiffusers; ++d) {
+        reverb.DiffuserLength[d] = diffusers[d];
+        reverb.DiffuserIndex[d] = 0;
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < MaxPreDelayFrames; ++i)
+            reverb.PreDelay[c][i] = 0;
+    int pre = int(preDelaySeconds * MusicSampleRate);
+    reverb.PreDelayLength = pre < 1 ? 1 : pre > MaxPreDelayFrames ? MaxPreDelayFrames : pre;
+    reverb.PreDelayIndex = 0;
+    reverb.Damping = OnePoleCoefficient(dampingHz);
+}
+
+static double AllPass(float* line, int index, double input) {
+    constexpr double g = 0.6;
+    const double delayed = line[index];
+    const double written = input + g * delayed;
+    line[index] = float(written);
+    return delayed - g * written;
+}
+
+void NextReverb(Reverb& reverb, double inLeft, double inRight, double& outLeft, double& outRight) {
+    const int p = reverb.PreDelayIndex;
+    double left = reverb.PreDelay[0][p], right = reverb.PreDelay[1][p];
+    reverb.PreDelay[0][p] = float(inLeft);
+    reverb.PreDelay[1][p] = float(inRight);
+    reverb.PreDelayIndex = p + 1 == reverb.PreDelayLength ? 0 : p + 1;
+    for (int d = 0; d < ReverbDiffusers; ++d) {
+        const int i = reverb.DiffuserIndex[d];
+        left = AllPass(reverb.Diffuser[0][d], i, left);
+        right = AllPass(reverb.Diffuser[1][d], i, right);
+        reverb.DiffuserIndex[d] = i + 1 == reverb.DiffuserLength[d] ? 0 : i + 1;
+    }
+    double v[ReverbLines];
+    for (int l = 0; l < ReverbLines; ++l) {
+        const double out = reverb.Lines[l][reverb.LineIndex[l]];
+        reverb.LineLow[l] += reverb.Damping * (out - reverb.LineLow[l]);
+        v[l] = reverb.LineLow[l] * reverb.LineGain[l];
+    }
+    outLeft = v[0] - v[2] + v[4] - v[6];
+    outRight = v[1] - v[3] + v[5] - v[7];
+    // Fast Walsh-Hadamard transform, scaled by 1/sqrt(8): an orthogonal (lossless) mix.
+    for (int h = 1; h < ReverbLines; h *= 2)
+        for (int i = 0; i < ReverbLines; i += 2 * h)
+            for (int j = i; j < i + h; ++j) {
+                const double a = v[j], b = v[j + h];
+                v[j] = a + b;
+                v[j + h] = a - b;
+            }
+    constexpr double scale = 0.35355339059327373; // 1 / sqrt(8)
+    for (int l = 0; l < ReverbLines; ++l) {
+        const double input = (l & 1) ? right : left;
+        const int i = reverb.LineIndex[l];
+        reverb.Lines[l][i] = float(v[l] * scale + input);
+        reverb.LineIndex[l] = i + 1 == reverb.LineLength[l] ? 0 : i + 1;
+    }
+}
+
+double SoftClip(double x, double ceiling, double knee) {
+    const double magnitude = std::fabs(x), start = knee * ceiling;
+    if (magnitude <= start)
+        return x;
+    const double room = ceiling - start;
+    const double shaped = start + room * std::tanh((magnitude - start) / room);
+    return x < 0 ? -shaped : shaped;
+}
+
+std::uint32_t BeginDenormalFlush() {
+#ifdef MUSIC_HAVE_MXCSR
+    const std::uint32_t saved = _mm_getcsr();
+    _mm_setcsr(saved | 0x8040u); // FTZ (bit 15) and DAZ (bit 6)
+    return saved;
+#else
+    return 0;
+#endif
+}
+
+void EndDenormalFlush(std::uint32_t saved) {
+#ifdef MUSIC_HAVE_MXCSR
+    _mm_setcsr(saved);
+#else
+    (void)saved;
+#endif
+}
