@@ -1,0 +1,145 @@
+// lighting.cpp - lights, flat and smooth shading into the faces' corner colours.
+#include "engine3d/lighting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine3d/fixedmath.h"
+
+bool NormalizeVector3(const Vector3& in, Vector3& out) {
+    const double x = in.x, y = in.y, z = in.z;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0) {
+        return false;
+    }
+    out.x = static_cast<float>(x / length);
+    out.y = static_cast<float>(y / length);
+    out.z = static_cast<float>(z / length);
+    return true;
+}
+
+float DotVector3(const Vector3& a, const Vector3& b) {
+    return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+                              static_cast<double>(a.z) * b.z);
+}
+
+void SubtractVector3(const Vector3& a, const Vector3& b, Vector3& out) {
+    out.x = b.x - a.x;
+    out.y = b.y - a.y;
+    out.z = b.z - a.z;
+}
+
+void AddLight(Mesh& mesh, double x, double y, double z, std::uint8_t red, std::uint8_t green,
+              std::uint8_t blue, std::uint8_t kind, std::uint8_t enabled) {
+    if (mesh.LightCount >= MaxMeshLights) {
+        return;
+    }
+    Light& light = mesh.Lights[mesh.LightCount];
+    light.Vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0};
+    if (kind == LightDirectional) {
+        NormalizeVector3(light.Vector, light.Vector);
+    }
+    light.Red = red;
+    light.Green = green;
+    light.Blue = blue;
+    light.Kind = kind;
+    light.Enabled = enabled;
+    mesh.LightCount = static_cast<std::int16_t>(mesh.LightCount + 1);
+}
+
+namespace {
+
+// Dot product of the two vectors normalised; 0 when either has length 0.
+double NormalizedDot(const Vector3& a, const Vector3& b) {
+    Vector3 na, nb;
+    if (!NormalizeVector3(a, na) || !NormalizeVector3(b, nb)) {
+        return 0;
+    }
+    return DotVector3(na, nb);
+}
+
+// colour := min(255, colour + round(intensity * c) mod 256) for the three channels.
+void AddLightColour(std::uint8_t colour[3], double intensity, const Light& light) {
+    const std::uint8_t channels[3] = {light.Red, light.Green, light.Blue};
+    for (int k = 0; k < 3; ++k) {
+        const std::uint8_t n = FastLowByte(intensity * channels[k]);
+        colour[k] = SaturatingAddTable[colour[k] * 256 + n];
+    }
+}
+
+} // namespace
+
+void LightMesh(Mesh& mesh) {
+    const int faceCount = std::clamp<int>(mesh.FaceCount, 0, MaxMeshFaces);
+    const int vertexCount = std::clamp<int>(mesh.VertexCount, 0, MaxMeshVertices);
+    const std::uint8_t start = mesh.ShadingMode == ShadingNone ? 255 : 0;
+    for (int f = 0; f < faceCount; ++f) {
+        std::memset(mesh.Faces[f].CornerColours, start, sizeof mesh.Faces[f].CornerColours);
+    }
+    if (mesh.ShadingMode == ShadingNone) {
+        return;
+    }
+    double* intensity = mesh.LightIntensities;
+    const int lightCount = std::clamp<int>(mesh.LightCount, 0, MaxMeshLights);
+    for (int l = 0; l < lightCount; ++l) {
+        const Light& light = mesh.Lights[l];
+        if (light.Enabled == 0) {
+            continue;
+        }
+        const bool directional = light.Kind == LightDirectional;
+        if (!directional && light.Kind != LightPoint) {
+            continue;
+        }
+        if (mesh.ShadingMode == ShadingFlat) {
+            Vector3 direction;
+            const bool hasDirection = NormalizeVector3(light.Vector, direction);
+            for (int f = 0; f < faceCount; ++f) {
+                const Face& face = mesh.Faces[f];
+                double value = 0;
+                if (directional) {
+                    value = hasDirection ? DotVector3(direction, face.Normal) : 0;
+                } else if (FaceInCapacity(face)) {
+                    const Vector3& a = mesh.WorkVertices[face.A];
+                    const Vector3& b = mesh.WorkVertices[face.B];
+                    const Vector3& c = mesh.WorkVertices[face.C];
+                    const Vector3 centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3,
+                                            (a.z + b.z + c.z) / 3, 0};
+                    Vector3 toSurface;
+                    SubtractVector3(light.Vector, centre, toSurface);
+                    value = NormalizedDot(face.Normal, toSurface);
+                }
+                intensity[f] = std::max(value, 0.0);
+            }
+            for (int f = 0; f < faceCount; ++f) {
+                Face& face = mesh.Faces[f];
+                AddLightColour(face.CornerColours[0], intensity[f], light);
+                std::memcpy(face.CornerColours[1], face.CornerColours[0], 3);
+                std::memcpy(face.CornerColours[2], face.CornerColours[0], 3);
+            }
+        } else if (mesh.ShadingMode == ShadingSmooth) {
+            for (int v = 0; v < vertexCount; ++v) {
+                if (directional) {
+                    if (mesh.BaseVertices[v].flag != 0) {
+                        intensity[v] =
+                            std::max<double>(DotVector3(light.Vector, mesh.VertexNormals[v]), 0);
+                    }
+                } else {
+                    Vector3 toSurface;
+                    SubtractVector3(light.Vector, mesh.WorkVertices[v], toSurface);
+                    intensity[v] = std::max(NormalizedDot(mesh.VertexNormals[v], toSurface), 0.0);
+                }
+            }
+            for (int f = 0; f < faceCount; ++f) {
+                Face& face = mesh.Faces[f];
+                if (!FaceInCapacity(face)) {
+                    continue;
+                }
+                const std::int32_t corners[3] = {face.A, face.B, face.C};
+                for (int k = 0; k < 3; ++k) {
+                    AddLightColour(face.CornerColours[k], intensity[corners[k]], light);
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,190 @@
+// rasterizer.cpp - DrawTriangle's edge walk, the span table, the modulation table and the
+// rasterizer start-up.
+#include "engine3d/rasterizer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine3d/camera.h"
+#include "engine3d/fixedmath.h"
+#include "engine3d/spans.h"
+
+alignas(64) std::array<Pixel, TexturePixels> BlankTexture;
+std::uint8_t ModulateTable[65536];
+RasterTargetRecord RasterTarget;
+constinit RasterizerRecord Rasterizer = {
+    SpanTextureShadeDepthScalar, BlankTexture.data(), {}, ScalarSpans, {}};
+
+void BuildModulateTable() {
+    for (int c = 0; c < 256; ++c) {
+        for (int t = 0; t < 256; ++t) {
+            ModulateTable[c * 256 + t] = static_cast<std::uint8_t>(c * t / 255);
+        }
+    }
+}
+
+void StartRasterizer() {
+    BuildModulateTable();
+    BlankTexture.fill(0xFFFFFFFFu);
+    Camera.OriginVector = {0, 0, 0, 0};
+    SetDefaultCamera();
+    Rasterizer.Spans = ChooseSpanSet();
+    for (int index = 0; index < SpanTableSize; ++index) {
+        const int shading = index / 8;
+        const bool depth = (index & 2) != 0;
+        const bool additive = (index & 1) != 0;
+        SpanFunction span;
+        if (additive) {
+            span = Rasterizer.Spans.Additive;
+        } else if (depth) {
+            span = Rasterizer.Spans.TextureShadeDepth;
+        } else if (shading == 0) {
+            span = Rasterizer.Spans.Texture;
+        } else {
+            span = Rasterizer.Spans.TextureShade;
+        }
+        Rasterizer.SpanTable[index] = span;
+    }
+    Rasterizer.CurrentSpan = Rasterizer.Spans.TextureShadeDepth;
+    if (Rasterizer.CurrentTexture == nullptr) {
+        Rasterizer.CurrentTexture = BlankTexture.data();
+    }
+}
+
+void SetRasterTarget(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel,
+                     Pixel* pixels) {
+    RasterTarget.Pixels = pixels;
+    RasterTarget.CurrentRow = 0;
+    RasterTarget.Width = width;
+    RasterTarget.Height = height;
+    RasterTarget.BitsPerPixel = bitsPerPixel;
+    RasterTarget.BytesPerPixel = static_cast<std::uint8_t>((bitsPerPixel + 7) / 8);
+    RasterTarget.SizeBytes =
+        WrapInt32(static_cast<std::int64_t>(width) * height * RasterTarget.BytesPerPixel);
+    Rasterizer.CurrentSpan = Rasterizer.Spans.TextureShadeDepth;
+    ResetDepthRange();
+}
+
+void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::uint8_t depthMode,
+                std::uint8_t additive) {
+    const int shading = std::min<int>(shadingMode, 2);
+    const int index = shading * 8 + (hasTexture != 0 ? 4 : 0) + (depthMode != 0 ? 2 : 0) +
+                      (additive != 0 ? 1 : 0);
+    Rasterizer.CurrentSpan = Rasterizer.SpanTable[index];
+}
+
+namespace {
+
+// One edge of a half: 16.16 position and step per row, lanes and their step per row.
+struct Edge {
+    std::int32_t X;
+    std::int32_t Dx;
+    AttributeLanes Lanes;
+    AttributeLanes Dl;
+};
+
+// The edge from one corner towards another dy rows below (dy > 0). The x step is the
+// 32-bit (to.x - from.x) * 65536 divided by dy, truncating toward zero; each lane step is
+// (to * 256 - from * 256) div dy, truncated to 16 bits.
+Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy) {
+    const std::int16_t x0 = static_cast<std::int16_t>(from.x);
+    const std::int16_t x1 = static_cast<std::int16_t>(to.x);
+    Edge e;
+    e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
+    const std::int32_t span = WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
+    e.Dx = WrapInt32(span / dy);
+    for (int k = 0; k < LaneCount; ++k) {
+        const std::int64_t a0 = from.Attributes[k] * 256;
+        const std::int64_t a1 = to.Attributes[k] * 256;
+        e.Lanes.Lane[k] = static_cast<std::uint16_t>(a0);
+        e.Dl.Lane[k] = WrapUint16((a1 - a0) / dy);
+    }
+    return e;
+}
+
+// g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits.
+void ComputeGradient(const Edge& s, const Edge& l, AttributeLanes& gradient) {
+    const std::int32_t dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
+    for (int k = 0; k < LaneCount; ++k) {
+        const std::int16_t d = static_cast<std::int16_t>(s.Dl.Lane[k] - l.Dl.Lane[k]);
+        gradient.Lane[k] = WrapUint16(static_cast<std::int64_t>(d) * 65536 / dx);
+    }
+}
+
+// Advances an edge by rows rows (rows >= 0): exactly the wrapped result of stepping.
+void AdvanceEdge(Edge& e, std::int64_t rows) {
+    const std::uint64_t n = static_cast<std::uint64_t>(rows);
+    e.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        static_cast<std::uint32_t>(e.X) + n * static_cast<std::uint32_t>(e.Dx)));
+    for (int k = 0; k < LaneCount; ++k) {
+        e.Lanes.Lane[k] = static_cast<std::uint16_t>(e.Lanes.Lane[k] + n * e.Dl.Lane[k]);
+    }
+}
+
+inline void StepEdge(Edge& e) {
+    e.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.X) +
+                                    static_cast<std::uint32_t>(e.Dx));
+    for (int k = 0; k < LaneCount; ++k) {
+        e.Lanes.Lane[k] = static_cast<std::uint16_t>(e.Lanes.Lane[k] + e.Dl.Lane[k]);
+    }
+}
+
+// Rows y0 .. y1 - 1 of one half. Rows above 0 are skipped in closed form; the walk stops
+// at Height. Returns false when rows were left below the target (nothing more to draw).
+bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1) {
+    std::int64_t y = y0;
+    if (y < 0) {
+        const std::int64_t skipped = std::min<std::int64_t>(y1, 0) - y;
+        AdvanceEdge(s, skipped);
+        AdvanceEdge(l, skipped);
+        y += skipped;
+    }
+    const std::int64_t stop = std::min<std::int64_t>(y1, RasterTarget.Height);
+    const SpanFunction span = Rasterizer.CurrentSpan;
+    const AttributeLanes& gradient = Rasterizer.Gradient;
+    RasterTarget.CurrentRow = static_cast<std::int32_t>(std::max<std::int64_t>(y, 0));
+    for (; y < stop; ++y) {
+        span(s.X, l.X, s.Lanes, l.Lanes, gradient);
+        StepEdge(s);
+        StepEdge(l);
+    }
+    return y1 <= RasterTarget.Height;
+}
+
+} // namespace
+
+void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
+    if (RasterTarget.Pixels == nullptr || Rasterizer.CurrentSpan == nullptr) {
+        return;
+    }
+    const RasterVertex* v[3] = {&a, &b, &c};
+    if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+    if (v[2]->y < v[1]->y) std::swap(v[1], v[2]);
+    if (v[1]->y < v[0]->y) std::swap(v[0], v[1]);
+    const RasterVertex& top = *v[0];
+    const RasterVertex& middle = *v[1];
+    const RasterVertex& bottom = *v[2];
+    const std::int64_t yT = top.y, yM = middle.y, yB = bottom.y;
+    if (yT == yB || yT >= RasterTarget.Height || yB < 0) {
+        return;
+    }
+    Edge longEdge = MakeEdge(top, bottom, yB - yT);
+    // A half whose edges have equal x steps supplies zero gradients.
+    Rasterizer.Gradient = {};
+    if (yM > yT) {
+        Edge shortEdge = MakeEdge(top, middle, yM - yT);
+        if (shortEdge.Dx != longEdge.Dx) {
+            ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
+        }
+        if (!DrawHalf(shortEdge, longEdge, yT, yM)) {
+            return;
+        }
+    }
+    if (yB > yM) {
+        Edge shortEdge = MakeEdge(middle, bottom, yB - yM);
+        if (yM - yT <= 1 && shortEdge.Dx != longEdge.Dx) {
+            ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
+        }
+        DrawHalf(shortEdge, longEdge, yM, yB);
+    }
+}

@@ -1,0 +1,60 @@
+// renderer.cpp - the mesh renderer's two passes over the faces.
+#include "engine3d/renderer.h"
+
+#include <algorithm>
+
+#include "engine3d/camera.h"
+#include "engine3d/fixedmath.h"
+#include "engine3d/rasterizer.h"
+
+namespace {
+
+const Pixel* UsableTexture(const Pixel* texture) {
+    return texture != nullptr ? texture : BlankTexture.data();
+}
+
+void DrawFace(const Mesh& mesh, const Face& face, double depthMin, double depthRange) {
+    SelectSpan(mesh.ShadingMode, face.HasTexture, mesh.DepthMode, face.Additive);
+    if (face.HasTexture != 0) {
+        Rasterizer.CurrentTexture = UsableTexture(face.Texture);
+    }
+    const std::int32_t indices[3] = {face.A, face.B, face.C};
+    RasterVertex corners[3];
+    for (int k = 0; k < 3; ++k) {
+        const std::int32_t i = indices[k];
+        RasterVertex& r = corners[k];
+        r.x = mesh.ScreenPoints[i].x;
+        r.y = mesh.ScreenPoints[i].y;
+        r.Attributes[LaneU] = face.CornerUV[k][0];
+        r.Attributes[LaneV] = face.CornerUV[k][1];
+        r.Attributes[2] = 0;
+        r.Attributes[3] = 0;
+        r.Attributes[LaneRed] = face.CornerColours[k][0];
+        r.Attributes[LaneGreen] = face.CornerColours[k][1];
+        r.Attributes[LaneBlue] = face.CornerColours[k][2];
+        r.Attributes[LaneDepth] =
+            FastLowByte((mesh.ViewVertices[i].z - depthMin) / depthRange * 255);
+    }
+    DrawTriangle(corners[0], corners[1], corners[2]);
+}
+
+} // namespace
+
+void RenderMesh(Mesh& mesh) {
+    if (mesh.HasTexture != 0) {
+        Rasterizer.CurrentTexture = UsableTexture(mesh.Texture);
+    }
+    const double depthMin = Camera.DepthMin;
+    const double depthRange = Camera.DepthMax - Camera.DepthMin;
+    const int faceCount = std::clamp<int>(mesh.FaceCount + mesh.ClipFaceCount, 0, MaxMeshFaces);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool additivePass = pass == 1;
+        for (int f = 0; f < faceCount; ++f) {
+            const Face& face = mesh.Faces[f];
+            if (face.Hidden != 0 || (face.Additive != 0) != additivePass || !FaceInCapacity(face)) {
+                continue;
+            }
+            DrawFace(mesh, face, depthMin, depthRange);
+        }
+    }
+}

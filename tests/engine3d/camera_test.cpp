@@ -1,0 +1,323 @@
+// camera_test.cpp - camera matrices, projection, near-plane clipping, depth range, rotations.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine3d/camera.h"
+#include "engine3d/rasterizer.h"
+#include "enginetest.h"
+
+namespace {
+
+// A camera whose view space equals world space with y negated: view (x, -y, z).
+void SetPlainCamera() {
+    SetCameraParameters(0, 0, 15, 0, 0, 1, 0, -1, 0, 0, 0, -15, 40, 25, 0.1, 300);
+}
+
+void SetCornerUV(Face& face, int k, int u, int v) {
+    face.CornerUV[k][0] = static_cast<std::uint8_t>(u);
+    face.CornerUV[k][1] = static_cast<std::uint8_t>(v);
+}
+
+} // namespace
+
+class CameraTest : public ::testing::Test {
+  protected:
+    void SetUp() override { StartEngineForTests(); }
+};
+
+TEST_F(CameraTest, DefaultCameraMapsTheDocumentedPoints) {
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {1, 0, 0, 0, 1, 0, 0, 0, 0});
+    ProjectMesh(mesh);
+    EXPECT_FLOAT_EQ(mesh.ViewVertices[0].x, 1);
+    EXPECT_FLOAT_EQ(mesh.ViewVertices[0].y, 0);
+    EXPECT_FLOAT_EQ(mesh.ViewVertices[0].z, 25);
+    EXPECT_EQ(mesh.ScreenPoints[0].x, 165);
+    EXPECT_EQ(mesh.ScreenPoints[0].y, 100);
+    EXPECT_FLOAT_EQ(mesh.ViewVertices[1].y, -1);
+    EXPECT_EQ(mesh.ScreenPoints[1].x, 160);
+    EXPECT_EQ(mesh.ScreenPoints[1].y, 95);
+    EXPECT_EQ(mesh.ScreenPoints[2].x, 160);
+    EXPECT_EQ(mesh.ScreenPoints[2].y, 100);
+}
+
+TEST_F(CameraTest, DefaultCameraBeforeTheTargetHasASize) {
+    RenderTarget.Width = 0;
+    RenderTarget.Height = 0;
+    StartRasterizer();
+    RenderTarget.Width = WorkWidth;
+    RenderTarget.Height = WorkHeight;
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {1, 0, 0});
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.ScreenPoints[0].x, 165);
+}
+
+TEST_F(CameraTest, SetCameraUsesTheViewScales) {
+    Camera.ViewScaleX = 2.5; // plane 40 wide
+    Camera.ViewScaleY = 2.5; // plane 25 high
+    SetCamera({0, 0, -10, 0}, {0, 0, 5, 0}, {0, -1, 0, 0}, {0, 0, -15, 0});
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {1, 0, 0, 0, 1, 0});
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.ScreenPoints[0].x, 165);
+    EXPECT_EQ(mesh.ScreenPoints[1].y, 95);
+}
+
+TEST_F(CameraTest, FaceInFrontStaysVisibleAndAppendsNothing) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 2, 0, 1, 3});
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    mesh.Faces[0].Hidden = 1;
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.Faces[0].Hidden, 0);
+    EXPECT_EQ(mesh.ClipVertexCount, 0);
+    EXPECT_EQ(mesh.ClipFaceCount, 0);
+    EXPECT_DOUBLE_EQ(Camera.DepthMin, -1); // the range always contains 0
+    EXPECT_DOUBLE_EQ(Camera.DepthMax, 4);
+}
+
+TEST_F(CameraTest, OneVertexInFrontGivesOneFaceOnTwoNewVertices) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, -1, 0, 1, -1});
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    Face& face = mesh.Faces[0];
+    SetCornerUV(face, 0, 101, 0);
+    SetCornerUV(face, 1, 200, 40);
+    SetCornerUV(face, 2, 0, 250);
+    for (int k = 0; k < 3; ++k) {
+        face.CornerColours[k][0] = static_cast<std::uint8_t>(10 + k);
+    }
+    face.Additive = 1;
+    ProjectMesh(mesh);
+    EXPECT_EQ(face.Hidden, 1);
+    ASSERT_EQ(mesh.ClipVertexCount, 2);
+    ASSERT_EQ(mesh.ClipFaceCount, 1);
+    const Face& copy = mesh.Faces[1];
+    EXPECT_EQ(copy.Hidden, 0);
+    EXPECT_EQ(copy.Additive, 1);
+    // Corners (P0, N2, N1): N1 on the edge from B, N2 on the edge from C.
+    EXPECT_EQ(copy.A, 0);
+    EXPECT_EQ(copy.B, 4);
+    EXPECT_EQ(copy.C, 3);
+    const Vector3& n1 = mesh.ViewVertices[3];
+    const Vector3& n2 = mesh.ViewVertices[4];
+    EXPECT_FLOAT_EQ(n1.x, 0.495f);
+    EXPECT_FLOAT_EQ(n1.y, 0);
+    EXPECT_EQ(n1.z, 0.01f);
+    EXPECT_FLOAT_EQ(n2.x, 0);
+    EXPECT_FLOAT_EQ(n2.y, -0.495f);
+    EXPECT_EQ(n2.z, 0.01f);
+    const int expectedUV[3][2] = {{101, 0}, {51, 124}, {150, 20}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(copy.CornerUV[k][0], expectedUV[k][0]) << k;
+        EXPECT_EQ(copy.CornerUV[k][1], expectedUV[k][1]) << k;
+        EXPECT_EQ(copy.CornerColours[k][0], 10 + k); // colours stay in their positions
+    }
+    EXPECT_EQ(mesh.ScreenPoints[3].x, 160 + std::lround(120 * 0.495 / 1.01));
+}
+
+TEST_F(CameraTest, TwoVerticesInFrontGiveTwoFaces) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 2, 0, 1, -1});
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    Face& face = mesh.Faces[0];
+    SetCornerUV(face, 0, 101, 0);
+    SetCornerUV(face, 1, 30, 60);
+    SetCornerUV(face, 2, 0, 250);
+    ProjectMesh(mesh);
+    EXPECT_EQ(face.Hidden, 1);
+    ASSERT_EQ(mesh.ClipVertexCount, 2);
+    ASSERT_EQ(mesh.ClipFaceCount, 2);
+    // P0 = B (z 2), P1 = A (z 1), P2 = C. N1 on C-B (vertex 3), N2 on C-A (vertex 4).
+    const Face& first = mesh.Faces[1];
+    const Face& second = mesh.Faces[2];
+    EXPECT_EQ(first.A, 0);
+    EXPECT_EQ(first.B, 4);
+    EXPECT_EQ(first.C, 3);
+    EXPECT_EQ(second.A, 1);
+    EXPECT_EQ(second.B, 0);
+    EXPECT_EQ(second.C, 3);
+    const int firstUV[3][2] = {{101, 0}, {51, 124}, {10, 186}};
+    const int secondUV[3][2] = {{30, 60}, {101, 0}, {10, 186}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(first.CornerUV[k][0], firstUV[k][0]) << k;
+        EXPECT_EQ(first.CornerUV[k][1], firstUV[k][1]) << k;
+        EXPECT_EQ(second.CornerUV[k][0], secondUV[k][0]) << k;
+        EXPECT_EQ(second.CornerUV[k][1], secondUV[k][1]) << k;
+    }
+    EXPECT_EQ(first.Hidden, 0);
+    EXPECT_EQ(second.Hidden, 0);
+    EXPECT_FLOAT_EQ(mesh.ViewVertices[3].x, static_cast<float>(1 * (1.01 / 3)));
+    EXPECT_DOUBLE_EQ(Camera.DepthMax, 3);
+    EXPECT_DOUBLE_EQ(Camera.DepthMin, -1);
+}
+
+TEST_F(CameraTest, ZAtTheNearPlaneCountsAsBehind) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, 0.01, 1, 0, 0.01, 0, 1, 0.01, 0, 0, 1});
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    ASSERT_TRUE(AddFace(mesh, 3, 1, 2));
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.Faces[0].Hidden, 1);
+    EXPECT_EQ(mesh.Faces[1].Hidden, 1);
+    EXPECT_EQ(mesh.ClipFaceCount, 1); // only the second face is clipped
+    EXPECT_EQ(mesh.ClipVertexCount, 2);
+}
+
+TEST_F(CameraTest, FacesSharingAClippedEdgeEachAppendTheirOwnVertices) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, -1, 0, 1, -1, 1, 1, -1});
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    ASSERT_TRUE(AddFace(mesh, 0, 2, 3));
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.ClipVertexCount, 4);
+    EXPECT_EQ(mesh.ClipFaceCount, 2);
+}
+
+TEST_F(CameraTest, NoVisibleFaceGivesTheUnitDepthRange) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, -1, 1, 0, -2, 0, 1, -3});
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.Faces[0].Hidden, 1);
+    EXPECT_EQ(mesh.ClipFaceCount, 0);
+    EXPECT_DOUBLE_EQ(Camera.DepthMin, -1);
+    EXPECT_DOUBLE_EQ(Camera.DepthMax, 1);
+}
+
+TEST_F(CameraTest, ClippingStopsWhenTheArraysAreFull) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 2, 0, 1, -1, 1, 1, -1});
+    // 4997 faces in front, then one with two vertices in front (needs two new faces, one
+    // slot is left), then one with one vertex in front (would fit, but clipping stopped).
+    for (int f = 0; f < MaxMeshFaces - 3; ++f) {
+        ASSERT_TRUE(AddFace(mesh, 0, 1, 0));
+    }
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    ASSERT_TRUE(AddFace(mesh, 0, 2, 3));
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.ClipFaceCount, 0);
+    EXPECT_EQ(mesh.ClipVertexCount, 0);
+    EXPECT_EQ(mesh.Faces[MaxMeshFaces - 3].Hidden, 1);
+    EXPECT_EQ(mesh.Faces[MaxMeshFaces - 2].Hidden, 1);
+    EXPECT_EQ(mesh.Faces[0].Hidden, 0);
+
+    Mesh full;
+    CreateMesh(full, 0, 1);
+    for (int i = 0; i < MaxMeshVertices; ++i) {
+        AddVertex(full, 0, 0, i == 1 ? -1 : 1);
+    }
+    ASSERT_TRUE(AddFace(full, 0, 1, 2));
+    ProjectMesh(full);
+    EXPECT_EQ(full.Faces[0].Hidden, 1);
+    EXPECT_EQ(full.ClipVertexCount, 0);
+}
+
+TEST_F(CameraTest, PointsAtTheEyePlaneSaturateOrGiveZero) {
+    SetPlainCamera();
+    Mesh mesh;
+    // View z = -1 makes w = 0: x / 0 saturates, 0 / 0 gives 0; just behind it, the point
+    // lands far off screen on the other side.
+    MakeMesh(mesh, 0, 1, {1, 0, -1, 0, 0, -1, 100, 0, -1.0000001});
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.ScreenPoints[0].x, INT32_MAX);
+    EXPECT_EQ(mesh.ScreenPoints[1].x, 0);
+    EXPECT_EQ(mesh.ScreenPoints[1].y, 0);
+    EXPECT_EQ(mesh.ScreenPoints[2].x, INT32_MIN);
+}
+
+TEST_F(CameraTest, FacesOutsideTheArraysAreHidden) {
+    SetPlainCamera();
+    Mesh mesh;
+    MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 1, 0, 1, 1});
+    ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
+    mesh.Faces[0].C = 70000; // written directly by a set-up
+    ProjectMesh(mesh);
+    EXPECT_EQ(mesh.Faces[0].Hidden, 1);
+}
+
+TEST(Matrix, MultiplyGivesBTimesA) {
+    Matrix4 product;
+    MatrixMultiply(product, MatrixTranslate(1, 2, 3), MatrixScale(2, 2, 2));
+    // Scale after translate: the translation is scaled too.
+    EXPECT_DOUBLE_EQ(product.m[0][3], 2);
+    EXPECT_DOUBLE_EQ(product.m[2][3], 6);
+    double p[4] = {1, 1, 1, 1}, out[4];
+    TransformPoint(product, p, out);
+    EXPECT_DOUBLE_EQ(out[0], 4);
+    EXPECT_DOUBLE_EQ(out[2], 8);
+    EXPECT_DOUBLE_EQ(out[3], 1);
+}
+
+TEST(Matrix, InvertUndoesAnAffineMatrixAndZeroesASingularOne) {
+    Matrix4 m;
+    MatrixMultiply(m, MatrixScale(2, 4, 8), MatrixTranslate(1, -2, 3));
+    m.m[0][1] = 0.5;
+    Matrix4 product;
+    MatrixMultiply(product, m, MatrixInvert(m));
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(product.m[r][c], r == c ? 1 : 0, 1e-12) << r << c;
+        }
+    }
+    const Matrix4 singular = MatrixInvert(MatrixScale(1, 0, 1));
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(singular.m[r][c], 0);
+        }
+    }
+}
+
+TEST(Rotation, QuarterTurnsAboutTheOrigin) {
+    struct Case {
+        void (*Rotate)(Vector3&, const Vector3&, const Vector3&, double);
+        Vector3 In;
+        float X, Y, Z;
+    };
+    const Case cases[] = {
+        {RotateZ, {1, 0, 0, 0}, 0, -1, 0}, {RotateZ, {0, 1, 0, 0}, 1, 0, 0},
+        {RotateX, {0, 1, 0, 0}, 0, 0, -1}, {RotateY, {1, 0, 0, 0}, 0, 0, 1},
+        {RotateY, {0, 0, 1, 0}, -1, 0, 0},
+    };
+    const Vector3 origin = {0, 0, 0, 0};
+    for (const Case& c : cases) {
+        Vector3 out;
+        c.Rotate(out, c.In, origin, 90);
+        EXPECT_NEAR(out.x, c.X, 1e-7);
+        EXPECT_NEAR(out.y, c.Y, 1e-7);
+        EXPECT_NEAR(out.z, c.Z, 1e-7);
+    }
+}
+
+TEST(Rotation, PivotStaysAndOutMayBeThePoint) {
+    const Vector3 pivot = {3, -2, 5, 0};
+    Vector3 p = pivot;
+    RotateX(p, p, pivot, 37);
+    EXPECT_EQ(p.x, 3);
+    EXPECT_EQ(p.y, -2);
+    EXPECT_EQ(p.z, 5);
+    Vector3 q = {4, -2, 5, 0};
+    RotateZ(q, q, pivot, 180);
+    EXPECT_NEAR(q.x, 2, 1e-6);
+    EXPECT_NEAR(q.y, -2, 1e-6);
+}
+
+TEST(Vector, NormalizeVectorLeavesAZeroVector) {
+    Vector3 v = {3, 0, 4, 9};
+    NormalizeVector(v);
+    EXPECT_FLOAT_EQ(v.x, 0.6f);
+    EXPECT_FLOAT_EQ(v.z, 0.8f);
+    EXPECT_EQ(v.flag, 9);
+    Vector3 zero = {0, 0, 0, 0};
+    NormalizeVector(zero);
+    EXPECT_EQ(zero.x, 0);
+}

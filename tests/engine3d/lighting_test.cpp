@@ -1,0 +1,163 @@
+// lighting_test.cpp - lights and the corner colours of flat and smooth shading.
+#include <gtest/gtest.h>
+
+#include "engine3d/lighting.h"
+#include "enginetest.h"
+
+namespace {
+
+// A mesh of one triangle (0,0,0), (1,0,0), (0,1,0) with the given face normal.
+void MakeTriangle(Mesh& mesh, std::uint8_t shadingMode, Vector3 normal) {
+    MakeMesh(mesh, shadingMode, 1, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    AddFace(mesh, 0, 1, 2);
+    mesh.Faces[0].Normal = normal;
+}
+
+void ExpectCorner(const Face& face, int k, int red, int green, int blue) {
+    EXPECT_EQ(face.CornerColours[k][0], red) << "corner " << k;
+    EXPECT_EQ(face.CornerColours[k][1], green) << "corner " << k;
+    EXPECT_EQ(face.CornerColours[k][2], blue) << "corner " << k;
+}
+
+} // namespace
+
+class LightingTest : public ::testing::Test {
+  protected:
+    void SetUp() override { StartEngineForTests(); }
+};
+
+TEST_F(LightingTest, ShadingModeZeroIsWhiteWhateverTheLights) {
+    Mesh mesh;
+    MakeTriangle(mesh, 0, {1, 0, 0, 0});
+    AddLight(mesh, 1, 0, 0, 10, 20, 30, LightDirectional, 1);
+    LightMesh(mesh);
+    for (int k = 0; k < 3; ++k) {
+        ExpectCorner(mesh.Faces[0], k, 255, 255, 255);
+    }
+}
+
+TEST_F(LightingTest, FlatDirectionalLightByTheNormal) {
+    struct Case {
+        Vector3 Normal;
+        int Expected;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0}, 64},  {{-1, 0, 0, 0}, 0},         {{0.5f, 0, 0, 0}, 32}, {{0, 1, 0, 0}, 0},
+        {{2, 0, 0, 0}, 128}, {{0.5078125f, 0, 0, 0}, 32}}; // 32.5 rounds to even
+    for (const Case& c : cases) {
+        Mesh mesh;
+        MakeTriangle(mesh, ShadingFlat, c.Normal);
+        AddLight(mesh, 1, 0, 0, 64, 64, 64, LightDirectional, 1);
+        LightMesh(mesh);
+        for (int k = 0; k < 3; ++k) {
+            ExpectCorner(mesh.Faces[0], k, c.Expected, c.Expected, c.Expected);
+        }
+    }
+}
+
+TEST_F(LightingTest, NoEnabledLightLeavesBlack) {
+    Mesh mesh;
+    MakeTriangle(mesh, ShadingFlat, {1, 0, 0, 0});
+    AddLight(mesh, 1, 0, 0, 64, 64, 64, LightDirectional, 0);
+    AddLight(mesh, 1, 0, 0, 64, 64, 64, 3, 1); // unknown kind
+    mesh.Faces[0].CornerColours[1][1] = 99;
+    LightMesh(mesh);
+    for (int k = 0; k < 3; ++k) {
+        ExpectCorner(mesh.Faces[0], k, 0, 0, 0);
+    }
+}
+
+TEST_F(LightingTest, LightsAddWithSaturation) {
+    Mesh mesh;
+    MakeTriangle(mesh, ShadingFlat, {1, 0, 0, 0});
+    for (int i = 0; i < 4; ++i) {
+        AddLight(mesh, 1, 0, 0, 64, 64, 64, LightDirectional, 1);
+    }
+    LightMesh(mesh);
+    ExpectCorner(mesh.Faces[0], 0, 255, 255, 255);
+    // Three make 192: no saturation.
+    mesh.Lights[3].Enabled = 0;
+    LightMesh(mesh);
+    ExpectCorner(mesh.Faces[0], 2, 192, 192, 192);
+}
+
+TEST_F(LightingTest, AnIntensityAboveOneWrapsBeforeTheAdd) {
+    Mesh mesh;
+    MakeTriangle(mesh, ShadingFlat, {2, 0, 0, 0});
+    AddLight(mesh, 1, 0, 0, 255, 0, 128, LightDirectional, 1);
+    LightMesh(mesh);
+    ExpectCorner(mesh.Faces[0], 0, 254, 0, 0); // 510 -> 254, 256 -> 0
+}
+
+TEST_F(LightingTest, AddLightNormalisesDirectionsAndStopsAtTen) {
+    Mesh mesh;
+    CreateMesh(mesh, ShadingFlat, 1);
+    AddLight(mesh, 0, 0, 5, 1, 2, 3, LightDirectional, 1);
+    EXPECT_EQ(mesh.Lights[0].Vector.x, 0);
+    EXPECT_EQ(mesh.Lights[0].Vector.z, 1);
+    AddLight(mesh, 0, 0, 5, 1, 2, 3, LightPoint, 1);
+    EXPECT_EQ(mesh.Lights[1].Vector.z, 5); // a point light keeps its position
+    for (int i = 2; i < MaxMeshLights; ++i) {
+        AddLight(mesh, 1, 0, 0, 0, 0, 0, LightDirectional, 1);
+    }
+    AddLight(mesh, 7, 7, 7, 9, 9, 9, LightPoint, 1);
+    EXPECT_EQ(mesh.LightCount, MaxMeshLights);
+    EXPECT_EQ(mesh.Lights[MaxMeshLights - 1].Red, 0);
+}
+
+TEST_F(LightingTest, FlatPointLightShinesFromTheLightToTheFace) {
+    struct Case {
+        Vector3 Normal;
+        int Expected;
+    };
+    // Face centre (1/3, 1/3, 0), light at (1/3, 1/3, -1): direction to the face is +z.
+    const Case cases[] = {
+        {{0, 0, 1, 0}, 100}, {{0, 0, -1, 0}, 0}, {{0, 0, 3, 0}, 100}, {{0, 0, 0, 0}, 0}};
+    for (const Case& c : cases) {
+        Mesh mesh;
+        MakeTriangle(mesh, ShadingFlat, c.Normal);
+        AddLight(mesh, 1.0f / 3, 1.0f / 3, -1, 100, 100, 100, LightPoint, 1);
+        LightMesh(mesh);
+        ExpectCorner(mesh.Faces[0], 1, c.Expected, c.Expected, c.Expected);
+    }
+}
+
+TEST_F(LightingTest, SmoothLightingGivesEachCornerItsVertexColour) {
+    Mesh mesh;
+    MakeTriangle(mesh, ShadingSmooth, {0, 0, 0, 0});
+    mesh.VertexNormals[0] = {1, 0, 0, 0};
+    mesh.VertexNormals[1] = {0.5f, 0, 0, 0};
+    mesh.VertexNormals[2] = {-1, 0, 0, 0};
+    AddLight(mesh, 1, 0, 0, 200, 100, 0, LightDirectional, 1);
+    LightMesh(mesh);
+    ExpectCorner(mesh.Faces[0], 0, 200, 100, 0);
+    ExpectCorner(mesh.Faces[0], 1, 100, 50, 0);
+    ExpectCorner(mesh.Faces[0], 2, 0, 0, 0);
+}
+
+TEST_F(LightingTest, SmoothPointLightUsesTheVertexPositions) {
+    Mesh mesh;
+    MakeTriangle(mesh, ShadingSmooth, {0, 0, 0, 0});
+    for (int v = 0; v < 3; ++v) {
+        mesh.VertexNormals[v] = {0, 0, 2, 0}; // normalised before use
+    }
+    mesh.VertexNormals[2] = {0, 0, 0, 0}; // zero length: intensity 0
+    AddLight(mesh, 0, 0, -1, 90, 90, 90, LightPoint, 1);
+    LightMesh(mesh);
+    ExpectCorner(mesh.Faces[0], 0, 90, 90, 90); // straight along the normal
+    ExpectCorner(mesh.Faces[0], 1, 64, 64, 64); // 45 degrees: 90 * 0.7071 = 63.6
+    ExpectCorner(mesh.Faces[0], 2, 0, 0, 0);
+}
+
+TEST(Vector3Operations, DotSubtractNormalise) {
+    const Vector3 a = {1, 2, 3, 0}, b = {4, -5, 6, 0};
+    EXPECT_EQ(DotVector3(a, b), 12.0f);
+    Vector3 d;
+    SubtractVector3(a, b, d);
+    EXPECT_EQ(d.x, 3);
+    EXPECT_EQ(d.y, -7);
+    Vector3 n;
+    EXPECT_TRUE(NormalizeVector3({0, 3, 4, 0}, n));
+    EXPECT_FLOAT_EQ(n.y, 0.6f);
+    EXPECT_FALSE(NormalizeVector3({0, 0, 0, 0}, n));
+}
