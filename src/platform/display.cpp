@@ -53,9 +53,23 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         PlatformDisplay.VideoStarted = true;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    flags |= windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    PlatformDisplay.Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED, width, height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = width, h = height;
+    if (windowed) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    } else {
+        // The desktop's own mode. The window is also made the size of the desktop, borderless
+        // at its corner, so that it covers the screen where no window manager acts on the
+        // full-screen request.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            x = 0;
+            y = 0;
+            w = desktop.w;
+            h = desktop.h;
+        }
+    }
+    PlatformDisplay.Window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (!PlatformDisplay.Window)
         return Fail("SDL window");
     PlatformDisplay.Renderer =

@@ -1,0 +1,263 @@
+// display_test.cpp - the demo in a real window under Xvfb: it starts, its picture is on the
+// screen, Escape ends it with exit code 0, and closing the window ends it at once with 0.
+//
+// Xvfb runs with -retro, so the root window shows the black and white weave: wherever the
+// demo draws, the weave is gone. Screenshots come from ImageMagick's import, keys from
+// xdotool, the close request (WM_DELETE_WINDOW, what a window manager sends for Alt+F4)
+// from libX11 itself.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace {
+
+constexpr int ScreenW = 1280, ScreenH = 800; // 16:10: the 4:3 picture gets bars left and right
+constexpr int PictureW = ScreenH * 4 / 3;    // 1066
+constexpr int BarW = (ScreenW - PictureW) / 2; // 107
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = list.find(':', start);
+        const std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+struct Screenshot {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Rgb;
+    const std::uint8_t* At(int x, int y) const {
+        return &Rgb[(static_cast<std::size_t>(y) * Width + x) * 3];
+    }
+};
+
+class XvfbDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it)";
+        for (int n = 71; n < 140 && name.empty(); ++n)
+            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+                !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                name = ":" + std::to_string(n);
+        ASSERT_FALSE(name.empty());
+        const std::string socket = "/tmp/.X11-unix/X" + name.substr(1);
+        server = StartProgram({"Xvfb", name, "-screen", "0",
+                               std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24",
+                               "-retro", "-nolisten", "tcp"});
+        ASSERT_GT(server.Pid, 0);
+        for (int i = 0; i < 1000 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+        environment = {"DISPLAY=" + name};
+        data = MakeTemporaryFolder("e2e-display");
+        ASSERT_TRUE(WriteMinimalDataFolder(data));
+        shots = MakeTemporaryFolder("e2e-shots");
+    }
+    void TearDown() override {
+        if (demo.Pid > 0) {
+            kill(demo.Pid, SIGKILL);
+            FinishProgram(demo, 10);
+        }
+        if (server.Pid > 0) {
+            kill(server.Pid, SIGTERM);
+            FinishProgram(server, 10);
+        }
+        if (!data.empty())
+            RemoveFolder(data);
+        if (!shots.empty())
+            RemoveFolder(shots);
+    }
+
+    ProgramResult Tool(const std::vector<std::string>& argv) { return RunProgram(argv, environment, 30); }
+
+    Screenshot Shoot() {
+        Screenshot s;
+        const std::string path = shots + "/screen.png";
+        const ProgramResult run = Tool({"import", "-window", "root", "png24:" + path});
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+        EXPECT_TRUE(ReadPngRgb(path, s.Width, s.Height, s.Rgb));
+        return s;
+    }
+
+    void StartDemo(const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {VANTOREL_EXECUTABLE, "--data", data, "--mute"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        demo = StartProgram(argv, environment);
+        ASSERT_GT(demo.Pid, 0);
+    }
+
+    // The demo's window id, once it is mapped.
+    std::string WaitForWindow() {
+        for (int i = 0; i < 200; ++i) {
+            const ProgramResult r =
+                Tool({"xdotool", "search", "--onlyvisible", "--name", "Vantorel - Korvane Blazmoor"});
+            if (r.ExitCode == 0 && !r.Output.empty())
+                return r.Output.substr(0, r.Output.find('\n'));
+            if (!ProgramRunning(demo))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the demo's window did not appear";
+        return std::string();
+    }
+
+    // Pixels of the rectangle that still show the root's weave (white on this screen only
+    // where nothing was drawn).
+    static int WeavePixels(const Screenshot& s, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::uint8_t* p = s.At(x, y);
+                if (p[0] == 255 && p[1] == 255 && p[2] == 255)
+                    ++count;
+            }
+        return count;
+    }
+
+    // Waits until the whole screen is drawn over: no weave left anywhere.
+    Screenshot WaitForPicture() {
+        Screenshot s;
+        for (int i = 0; i < 100; ++i) {
+            s = Shoot();
+            if (s.Width == ScreenW && WeavePixels(s, 0, 0, ScreenW, ScreenH) == 0)
+                return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the picture never covered the screen";
+        return s;
+    }
+
+    // --window: a 640x480 window in the middle of the screen is drawn over, the rest of the
+    // screen keeps its weave.
+    void WaitForPictureInWindow() {
+        const int x0 = (ScreenW - 640) / 2, y0 = (ScreenH - 480) / 2;
+        for (int i = 0; i < 100; ++i) {
+            const Screenshot s = Shoot();
+            if (s.Width == ScreenW && WeavePixels(s, x0, y0, x0 + 640, y0 + 480) == 0) {
+                EXPECT_GT(WeavePixels(s, 0, 0, ScreenW, y0), 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the picture never covered the window";
+    }
+
+    std::string name;
+    std::vector<std::string> environment;
+    RunningProgram server{0, "", ""};
+    RunningProgram demo{0, "", ""};
+    std::string data, shots;
+};
+
+TEST_F(XvfbDisplay, StartsFullScreenShowsItsPictureAndEscapeEndsWithZero) {
+    const Screenshot before = Shoot();
+    ASSERT_EQ(before.Width, ScreenW);
+    ASSERT_GE(WeavePixels(before, 0, 0, ScreenW, ScreenH), ScreenW * ScreenH / 8);
+
+    StartDemo({});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    const ProgramResult wmClass = Tool({"xprop", "-id", window, "WM_CLASS"});
+    EXPECT_NE(wmClass.Output.find("\"dxunit\""), std::string::npos) << wmClass.Output;
+    const ProgramResult geometry = Tool({"xdotool", "getwindowgeometry", window});
+    EXPECT_NE(geometry.Output.find("Geometry: 1280x800"), std::string::npos) << geometry.Output;
+
+    const Screenshot shown = WaitForPicture();
+    // Black bars beside the picture, which keeps its 4:3 aspect.
+    for (int y = 0; y < ScreenH; y += 7)
+        for (int x : {0, BarW - 2, ScreenW - BarW + 1, ScreenW - 1}) {
+            const std::uint8_t* p = shown.At(x, y);
+            ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << "bar pixel " << x << "," << y;
+        }
+
+    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    const ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+    EXPECT_EQ(run.Output.find("\nerror\n"), std::string::npos) << run.Output;
+}
+
+TEST_F(XvfbDisplay, OtherKeysDoNothing) {
+    StartDemo({"--window"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "space", "q", "Return"}).ExitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(ProgramRunning(demo));
+    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+}
+
+// What a window manager sends for the close button or Alt+F4.
+bool SendCloseRequest(const std::string& display, unsigned long window) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11)
+        return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto intern = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    if (!open || !intern || !send || !flush || !close)
+        return false;
+    Display* d = open(display.c_str());
+    if (!d)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = intern(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(intern(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = send(d, window, False, NoEventMask, &event) != 0;
+    flush(d);
+    close(d);
+    return sent;
+}
+
+TEST_F(XvfbDisplay, ClosingTheWindowEndsAtOnceWithZero) {
+    StartDemo({"--window"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForPictureInWindow();
+    ASSERT_TRUE(SendCloseRequest(name, std::stoul(window)));
+    const ProgramResult run = FinishProgram(demo, 10);
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+}
+
+TEST_F(XvfbDisplay, ForcedDepthsPlayAndEndWithEscape) {
+    for (const char* depth : {"24", "16", "15"}) {
+        StartDemo({"--window", "--depth", depth});
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty()) << depth;
+        WaitForPictureInWindow();
+        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+        const ProgramResult run = FinishProgram(demo, 30);
+        EXPECT_EQ(run.ExitCode, 0) << "depth " << depth << ": " << run.Output << run.Errors;
+    }
+}
+
+} // namespace
