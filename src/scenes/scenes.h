@@ -24,6 +24,10 @@ struct SceneSettingsRecord {
 };
 extern SceneSettingsRecord SceneSettings;
 
+// Meshes read by the start-up loader, drawn by the fighter fly-by and the rock field.
+extern Mesh FighterMesh;
+extern Mesh RockMesh;
+
 // SetCamera(CameraPosition, CameraTarget, CameraUp, EyeOffset) with their current values.
 void SetSceneCamera();
 

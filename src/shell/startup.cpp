@@ -3,11 +3,15 @@
 
 #include <cstring>
 
+#include "engine3d/lighting.h"
+#include "engine3d/pdoreader.h"
+#include "engine3d/rasterizer.h"
 #include "images/imagefiles.h"
 #include "images/textures.h"
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "scenes/scenes.h"
 #include "shell/music.h"
 #include "toolkit2d/buffers.h"
 
@@ -20,6 +24,7 @@ void StartModules() {
     ConsoleWrite("Korvane Blazmoor Demo Engine v0.7");
     ConsoleEndLine();
     BuildSaturatingAddTable();
+    StartRasterizer();
 }
 
 // The tag "[ TEXT ]": "[ " in the current colour, TEXT in colour, " ]" in light grey, at
@@ -74,8 +79,15 @@ void StartupLoad() {
     Textures.TextureSlots[20] = AllocatePixels(TexturePixels);
     ReadPpmTexture("data\\images\\volcrck.ppm", Textures.TextureSlots[20]);
 
-    // The fighter and rock meshes are read here, once the engine is in (slots 7, 8, 19 and
-    // 20 are then the only filled texture slots).
+    // The two PDO meshes; slots 7, 8, 19 and 20 are the only filled texture slots now.
+    ReadPdoMesh("data\\3d\\fighter.pdo", 128, FighterMesh);
+    AddLight(FighterMesh, 0, 1, 0, 255, 255, 255, LightDirectional, 1);
+    ReadPdoMesh("data\\3d\\rock.pdo", 128, RockMesh);
+    AddLight(RockMesh, 0, 0, 1, 255, 255, 255, LightDirectional, 1);
+    // The reader parks the texture coordinates in BaseVertexNormals; keep the normals.
+    for (Mesh* mesh : {&FighterMesh, &RockMesh})
+        for (int v = 0; v < mesh->VertexCount; ++v)
+            mesh->BaseVertexNormals[v] = mesh->VertexNormals[v];
 
     InitMusic("data\\Sound\\QZX2-1.mp3");
 
@@ -89,7 +101,7 @@ void StartupLoad() {
     std::memcpy(Buffers.WorkBuffer, Buffers.TitleBackdrop, WorkPixels * sizeof(Pixel));
     CopyUpright(Buffers.TitleBackdrop, Buffers.WorkBuffer, WorkWidth, WorkHeight);
     FillBuffer(Buffers.WorkBuffer, 0);
-
+    SetRasterTarget(WorkWidth, WorkHeight, 32, Buffers.WorkBuffer);
     CreateDemoClock(100);
 }
 
