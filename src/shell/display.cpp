@@ -39,11 +39,15 @@ void Present24(const Pixel* source, std::uint8_t* destination, int pitch) {
     for (int y = 0; y < ScreenHeight; ++y) {
         const Pixel* s = source + y * ScreenWidth;
         std::uint8_t* d = destination + static_cast<std::size_t>(y) * pitch;
-        for (int x = 0; x < ScreenWidth; ++x, d += 3) {
-            const Pixel p = s[x];
-            d[0] = static_cast<std::uint8_t>(p);       // blue
-            d[1] = static_cast<std::uint8_t>(p >> 8);  // green
-            d[2] = static_cast<std::uint8_t>(p >> 16); // red
+        // Four pixels (blue, green, red; alpha dropped) make three little-endian words.
+        for (int x = 0; x < ScreenWidth; x += 4, d += 12) {
+            const Pixel p0 = s[x], p1 = s[x + 1], p2 = s[x + 2], p3 = s[x + 3];
+            const std::uint32_t w0 = (p0 & 0xFFFFFFu) | (p1 << 24);
+            const std::uint32_t w1 = ((p1 >> 8) & 0xFFFFu) | (p2 << 16);
+            const std::uint32_t w2 = ((p2 >> 16) & 0xFFu) | (p3 << 8);
+            std::memcpy(d, &w0, 4);
+            std::memcpy(d + 4, &w1, 4);
+            std::memcpy(d + 8, &w2, 4);
         }
     }
 }
@@ -74,22 +78,27 @@ void Present16RGB555Scalar(const Pixel* source, std::uint8_t* destination, int p
 
 #if defined(__SSE2__)
 
-// Four pixels to four 32-bit lanes holding the 5-5-5 word (at most 0x7FFF).
+// Four pixels to four 32-bit lanes holding the 5-5-5 word (at most 0x7FFF). Red and blue
+// are placed by one multiply-add of their 16-bit halves: (b & 0xF8) * 1 + (r & 0xF8) * 1024
+// = the word shifted left by 3 without green; green (bits 11..15) shifted right by 3 joins
+// it, and the sum shifted right by 3 is the word.
 static inline __m128i Pack555Lanes(__m128i p) {
-    const __m128i blue = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF8)), 3);
-    const __m128i green = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF800)), 6);
-    const __m128i red = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF80000)), 9);
-    return _mm_or_si128(_mm_or_si128(blue, green), red);
+    const __m128i redBlue =
+        _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(1024 << 16 | 1));
+    const __m128i green = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF800)), 3);
+    return _mm_srli_epi32(_mm_or_si128(redBlue, green), 3);
 }
 
 // Four pixels to four 32-bit lanes holding the 5-6-5 word sign-extended from bit 15, so that
-// the signed-saturating pack keeps its 16 bits exactly (0xFFFF travels as -1).
+// the signed-saturating pack keeps its 16 bits exactly (0xFFFF travels as -1). As above:
+// (b & 0xF8) * 4 + (r & 0xF8) * 8192 is the word shifted left by 5 without green, whose
+// bits 10..15 already stand there; shifting left by 11 and arithmetically right by 16 gives
+// the word shifted right by 5, sign-extended.
 static inline __m128i Pack565Lanes(__m128i p) {
-    const __m128i blue = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF8)), 3);
-    const __m128i green = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xFC00)), 5);
-    const __m128i red = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF80000)), 8);
-    const __m128i word = _mm_or_si128(_mm_or_si128(blue, green), red);
-    return _mm_srai_epi32(_mm_slli_epi32(word, 16), 16);
+    const __m128i redBlue =
+        _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(8192 << 16 | 4));
+    const __m128i word = _mm_or_si128(redBlue, _mm_and_si128(p, _mm_set1_epi32(0xFC00)));
+    return _mm_srai_epi32(_mm_slli_epi32(word, 11), 16);
 }
 
 template <__m128i (*Lanes)(__m128i)>
