@@ -1,0 +1,873 @@
+// meshmodels.cpp - the models of data/3d, each sized and placed for the camera of its scene.
+//
+// ASE models are built in the file's frame (x right, y into the screen, z up as the demo
+// shows them after its reader mirrors x): the demo's ASE scenes look at them from +z of its
+// own frame after their set-up turns. Lengths are model units; the comments give the view
+// each size is chosen for. The 3SB table and the PDO models are in the scene's own frame.
+#include <algorithm>
+#include <cmath>
+
+#include "datagen.h"
+#include "meshes.h"
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+double Radians(double degrees) { return degrees * Pi / 180; }
+
+// Smooth value noise in [-1, 1] on an unbounded 3D lattice.
+double Lattice3(int x, int y, int z, std::uint32_t seed) {
+    std::uint32_t h = std::uint32_t(x) * 0x8DA6B343u ^ std::uint32_t(y) * 0xD8163841u ^
+                      std::uint32_t(z) * 0xCB1AB31Fu ^ seed * 0x9E3779B9u;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return double(h & 0xFFFFFF) / double(0xFFFFFF) * 2 - 1;
+}
+
+double Noise3(ModelVec p, std::uint32_t seed) {
+    const double fx = std::floor(p.X), fy = std::floor(p.Y), fz = std::floor(p.Z);
+    const int ix = int(fx), iy = int(fy), iz = int(fz);
+    auto fade = [](double t) { return t * t * (3 - 2 * t); };
+    const double tx = fade(p.X - fx), ty = fade(p.Y - fy), tz = fade(p.Z - fz);
+    double corner[2][2][2];
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            for (int c = 0; c < 2; ++c)
+                corner[a][b][c] = Lattice3(ix + a, iy + b, iz + c, seed);
+    auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+    const double x00 = lerp(corner[0][0][0], corner[1][0][0], tx);
+    const double x10 = lerp(corner[0][1][0], corner[1][1][0], tx);
+    const double x01 = lerp(corner[0][0][1], corner[1][0][1], tx);
+    const double x11 = lerp(corner[0][1][1], corner[1][1][1], tx);
+    return lerp(lerp(x00, x10, ty), lerp(x01, x11, ty), tz);
+}
+
+double Fractal3(ModelVec p, int octaves, std::uint32_t seed) {
+    double sum = 0, weight = 1, total = 0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += weight * Noise3(p, seed + std::uint32_t(o) * 101u);
+        total += weight;
+        p = p * 2.03;
+        weight *= 0.5;
+    }
+    return sum / total;
+}
+
+// A right-handed frame: three unit axes.
+struct Frame {
+    ModelVec Axis[3];
+};
+
+Frame IdentityFrame() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+
+// A uniformly random orientation (Shoemake's unit quaternion from three uniforms).
+Frame RandomFrame(DatagenRandom& random) {
+    const double u1 = NextUnit(random), u2 = NextUnit(random) * 2 * Pi, u3 = NextUnit(random) * 2 * Pi;
+    const double a = std::sqrt(1 - u1), b = std::sqrt(u1);
+    const double w = a * std::sin(u2), x = a * std::cos(u2), y = b * std::sin(u3), z = b * std::cos(u3);
+    return {{{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
+             {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
+             {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)}}};
+}
+
+// A frame turned by angle (radians) about z.
+Frame TurnedFrame(double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
+}
+
+// Box sides in the order -z, +z, -x, +x, -y, +y of its frame (side k: axis k / 2, sign
+// - then +). Each side has four vertices of its own and is the quad p0..p3, counter-clockwise
+// from outside; p0 -> p1 runs along the side's first tangent, p1 -> p2 along its second.
+struct BoxSide {
+    int Axis, Sign;
+};
+const BoxSide BoxSides[6] = {{2, -1}, {2, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 1}};
+
+// The four corners of a side of a box with centre c, frame f and half sizes h.
+void SideCorners(ModelVec c, const Frame& f, const double h[3], BoxSide side, ModelVec out[4]) {
+    const int k = side.Axis;
+    int u = (k + 1) % 3, v = (k + 2) % 3;
+    if (side.Sign < 0)
+        std::swap(u, v);
+    const ModelVec n = f.Axis[k] * (side.Sign * h[k]);
+    const ModelVec du = f.Axis[u] * h[u], dv = f.Axis[v] * h[v];
+    out[0] = c + n - du - dv;
+    out[1] = c + n + du - dv;
+    out[2] = c + n + du + dv;
+    out[3] = c + n - du + dv;
+}
+
+// A box of 6 sides with vertices of their own (flat sides); order gives the side order.
+void AddBox(ModelObject& object, ModelVec centre, const Frame& frame, const double half[3],
+            const int order[6], int smoothing) {
+    for (int s = 0; s < 6; ++s) {
+        ModelVec corners[4];
+        SideCorners(centre, frame, half, BoxSides[order[s]], corners);
+        int index[4];
+        for (int k = 0; k < 4; ++k)
+            index[k] = AddModelVertex(object, corners[k]);
+        AddModelQuad(object, index[0], index[1], index[2], index[3], smoothing);
+    }
+}
+
+// A quad whose winding is made to face along outward.
+void AddFacingQuad(ModelObject& object, int p0, int p1, int p2, int p3, ModelVec outward,
+                   int smoothing, int texture = 0) {
+    const ModelVec a = object.Vertices[p0].P;
+    const ModelVec n = Cross(object.Vertices[p1].P - a, object.Vertices[p2].P - a) +
+                       Cross(object.Vertices[p2].P - a, object.Vertices[p3].P - a);
+    if (Dot(n, outward) < 0)
+        AddModelQuad(object, p0, p3, p2, p1, smoothing, texture);
+    else
+        AddModelQuad(object, p0, p1, p2, p3, smoothing, texture);
+}
+
+} // namespace
+
+// ---- lettering models ----
+
+std::vector<ModelObject> BuildTitleModel() {
+    // "Vantorel" about 560 units wide: the title camera (distance ~311, 150 / 311 pixels per
+    // unit) shows it about 270 pixels wide. The objects are stored V, n, r (vertices 0..91),
+    // t, o (92..207, the group that sways), a, e, l; each outline point is a front and a back
+    // vertex.
+    LetterStyle style = {118, 46, 38, 9, false};
+    // Outline points per character of "Vantorel": V + n + r = 46 and t + o = 58 exactly.
+    const std::vector<int> points = {7, 0, 23, 20, 38, 16, 0, 0};
+    std::vector<ModelObject> letters;
+    if (!BuildLettering("Vantorel", style, points, letters) || letters.size() != 8)
+        return {};
+    const int order[8] = {0, 2, 5, 3, 4, 1, 6, 7};
+    std::vector<ModelObject> objects;
+    for (int i : order)
+        objects.push_back(letters[std::size_t(i)]);
+    return objects;
+}
+
+std::vector<ModelObject> BuildLogoModel() {
+    // "kb" about 150 units wide for the logo camera (400 / 301 pixels per unit): about 200
+    // pixels across when it faces the viewer. Lit and turned, so its walls crease at corners.
+    LetterStyle style = {112, 34, 0, 3.2, true};
+    std::vector<ModelObject> letters;
+    if (!BuildLettering("kb", style, {}, letters))
+        return {};
+    return letters;
+}
+
+// ---- star (csillag.ase) ----
+
+ModelObject BuildStarModel() {
+    // A five-pointed star in the x-y plane, 22 units to a tip: 29 pixels at the star
+    // object's camera (400 / 304 pixels per unit), around its centre at (27, 173).
+    const int points = 5, level = 5;
+    const double outer = 22, inner = 9.2, apex = 6.5, bulge = 0.9;
+    ModelObject star;
+    star.Name = "Star";
+    std::vector<ModelVec> rim;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double a = Radians(90 + 36.0 * i);
+        const double r = i % 2 == 0 ? outer : inner;
+        rim.push_back({r * std::cos(a), r * std::sin(a), 0});
+    }
+    for (int side = 0; side < 2; ++side) {
+        const ModelVec top = {0, 0, side == 0 ? apex : -apex};
+        for (int i = 0; i < 2 * points; ++i) {
+            ModelVec a = top, b = rim[std::size_t(i)], c = rim[std::size_t((i + 1) % (2 * points))];
+            ModelVec n = Cross(b - a, c - a);
+            if (Dot(n, (a + b + c) * (1.0 / 3)) < 0) {
+                std::swap(b, c);
+                n = n * -1;
+            }
+            n = Normalised(n);
+            // A facet of level^2 triangles, swelling outwards towards its middle.
+            std::vector<std::vector<int>> grid(std::size_t(level + 1));
+            for (int p = 0; p <= level; ++p)
+                for (int q = 0; q <= level - p; ++q) {
+                    const double lb = double(p) / level, lc = double(q) / level, la = 1 - lb - lc;
+                    const ModelVec pos = a * la + b * lb + c * lc + n * (bulge * 27 * la * lb * lc);
+                    grid[std::size_t(p)].push_back(AddModelVertex(star, pos));
+                }
+            for (int p = 0; p < level; ++p)
+                for (int q = 0; q < level - p; ++q) {
+                    const int v0 = grid[std::size_t(p)][std::size_t(q)];
+                    const int v1 = grid[std::size_t(p + 1)][std::size_t(q)];
+                    const int v2 = grid[std::size_t(p)][std::size_t(q + 1)];
+                    AddModelTriangle(star, v0, v1, v2, 1);
+                    if (q < level - p - 1)
+                        AddModelTriangle(star, v1, grid[std::size_t(p + 1)][std::size_t(q + 1)], v2, 1);
+                }
+        }
+    }
+    return star;
+}
+
+// ---- cube with holes (kockaluk.ase) ----
+
+ModelObject BuildHoleCubeModel() {
+    // A level-one Menger cube, 72 units along an edge: 95 pixels at the cube's camera
+    // (400 / 304 pixels per unit), left of the greetings column. Shared corners and one
+    // smoothing group, so its edges catch the two lights of its set-up.
+    const int cells = 3;
+    const double cell = 24, origin = -36;
+    auto filled = [](int i, int j, int k) {
+        if (i < 0 || j < 0 || k < 0 || i >= cells || j >= cells || k >= cells)
+            return false;
+        return (i == 1) + (j == 1) + (k == 1) < 2;
+    };
+    ModelObject cube;
+    cube.Name = "HoleCube";
+    std::vector<int> lattice(64, -1);
+    auto vertex = [&](int i, int j, int k) {
+        int& index = lattice[std::size_t((i * 4 + j) * 4 + k)];
+        if (index < 0)
+            index = AddModelVertex(cube, {origin + cell * i, origin + cell * j, origin + cell * k});
+        return index;
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j)
+            for (int k = 0; k < cells; ++k) {
+                if (!filled(i, j, k))
+                    continue;
+                for (const BoxSide& side : BoxSides) {
+                    int d[3] = {0, 0, 0};
+                    d[side.Axis] = side.Sign;
+                    if (filled(i + d[0], j + d[1], k + d[2]))
+                        continue;
+                    int corner[4];
+                    int c = 0;
+                    for (int a = 0; a < 2; ++a)
+                        for (int b = 0; b < 2; ++b) {
+                            int p[3] = {i, j, k};
+                            p[side.Axis] += side.Sign > 0 ? 1 : 0;
+                            p[(side.Axis + 1) % 3] += a;
+                            p[(side.Axis + 2) % 3] += a ? 1 - b : b;
+                            corner[c++] = vertex(p[0], p[1], p[2]);
+                        }
+                    const ModelVec outward = {double(d[0]), double(d[1]), double(d[2])};
+                    AddFacingQuad(cube, corner[0], corner[1], corner[2], corner[3], outward, 1);
+                }
+            }
+    return cube;
+}
+
+// ---- cube fields (kocak.ase, kocak2.ase) ----
+
+ModelObject BuildCubeFieldModel(int variant) {
+    // Variant 0 (camera on a sphere of radius 40 around the centre): cubes of 4..9 units in a
+    // ball of radius 34. Variant 1 (camera on a sphere of radius 10): a core of small cubes
+    // within 7 units and a shell between 13 and 25, none near the camera's sphere. Cube 0 sits
+    // at the centre; the others come in pairs mirrored through it, so the field's centre is
+    // its vertex mean (where the set-up's centring puts the origin).
+    DatagenRandom random = MakeRandom(variant == 0 ? 0x6B6F63616Bull : 0x6B6F63616B32ull);
+    struct Cube {
+        ModelVec Centre;
+        double Size;
+    };
+    std::vector<Cube> cubes;
+    auto fits = [&](ModelVec c, double size, double lo, double hi) {
+        const double reach = size * 0.8660254;
+        const double r = Length(c);
+        if (r + reach > hi || r - reach < lo)
+            return false;
+        for (const Cube& other : cubes) {
+            const double gap = Length(other.Centre - c) - reach - other.Size * 0.8660254;
+            if (gap < (variant == 0 ? 1.5 : 0.6))
+                return false;
+            if (Length(other.Centre + c) - reach - other.Size * 0.8660254 < 0.6)
+                return false;
+        }
+        return Length(c) * 2 - 2 * reach > 0.6;
+    };
+    cubes.push_back({{0, 0, 0}, variant == 0 ? 7.0 : 1.6});
+    int attempts = 0;
+    while (cubes.size() < CubeFieldCubes && attempts < 200000) {
+        ++attempts;
+        double lo = 0, hi = 34, size = NextRange(random, 4, 9);
+        if (variant == 1) {
+            const bool core = cubes.size() < 13;
+            lo = core ? 0 : 13;
+            hi = core ? 7 : 25;
+            size = core ? NextRange(random, 0.9, 1.6) : NextRange(random, 1.4, 3.4);
+        }
+        const ModelVec c = {NextRange(random, -hi, hi), NextRange(random, -hi, hi),
+                            NextRange(random, -hi, hi)};
+        if (!fits(c, size, lo, hi))
+            continue;
+        cubes.push_back({c, size});
+        cubes.push_back({c * -1, size * NextRange(random, 0.8, 1.0)});
+    }
+    ModelObject field;
+    field.Name = variant == 0 ? "CubeField" : "CubeField2";
+    for (std::size_t c = 0; c < cubes.size() && c < CubeFieldCubes; ++c) {
+        const Frame frame = c == 0 ? IdentityFrame() : RandomFrame(random);
+        const double h = cubes[c].Size / 2;
+        const double half[3] = {h, h, h};
+        // The first side is the one facing most along z, so that the planar mapping of the
+        // set-up (over x and y) gives its two triangles a square patch of the texture.
+        int order[6] = {0, 1, 2, 3, 4, 5};
+        int best = 0;
+        for (int s = 1; s < 6; ++s) {
+            const BoxSide side = BoxSides[s];
+            if (frame.Axis[side.Axis].Z * side.Sign >
+                frame.Axis[BoxSides[best].Axis].Z * BoxSides[best].Sign)
+                best = s;
+        }
+        std::swap(order[0], order[best]);
+        AddBox(field, cubes[c].Centre, frame, half, order, 0);
+    }
+    return field;
+}
+
+// ---- rooms (belso2.ase, belso3.ase) ----
+
+namespace {
+
+// A tube along x: rings of sides points at the given x and radius, smooth, normals outward.
+// Returns the first vertex of each ring.
+std::vector<int> AddTube(ModelObject& object, const std::vector<double>& xs,
+                         const std::vector<double>& radii, int sides, int smoothing) {
+    std::vector<int> rings;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        rings.push_back(int(object.Vertices.size()));
+        for (int s = 0; s < sides; ++s) {
+            const double a = 2 * Pi * s / sides;
+            AddModelVertex(object, {xs[i], radii[i] * std::cos(a), radii[i] * std::sin(a)});
+        }
+    }
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+        for (int s = 0; s < sides; ++s) {
+            const int t = (s + 1) % sides;
+            const ModelVec mid = object.Vertices[std::size_t(rings[i] + s)].P;
+            const ModelVec outward = {0, mid.Y, mid.Z};
+            AddFacingQuad(object, rings[i] + s, rings[i] + t, rings[i + 1] + t, rings[i + 1] + s,
+                          outward, smoothing);
+        }
+    return rings;
+}
+
+// Closes a ring with a fan to an apex, facing away from inside.
+void AddFan(ModelObject& object, int ring, int sides, ModelVec apex, ModelVec inside,
+            int smoothing) {
+    const int tip = AddModelVertex(object, apex);
+    for (int s = 0; s < sides; ++s) {
+        const int a = ring + s, b = ring + (s + 1) % sides;
+        const ModelVec pa = object.Vertices[std::size_t(a)].P, pb = object.Vertices[std::size_t(b)].P;
+        const ModelVec n = Cross(pb - pa, apex - pa);
+        if (Dot(n, (pa + pb + apex) * (1.0 / 3) - inside) < 0)
+            AddModelTriangle(object, a, tip, b, smoothing);
+        else
+            AddModelTriangle(object, a, b, tip, smoothing);
+    }
+}
+
+} // namespace
+
+ModelObject BuildRoomOrbitModel() {
+    // The first room: a ring (faces 0..191, its own texture) at the centre, 60 units across,
+    // about 170 pixels from the orbiting camera (distance 69.3, 200 / 71 pixels per unit);
+    // around it a ribbed hall along x, radius 93..107 and 320 units long, which holds the
+    // camera's whole sphere (radius 69.3); its ends are domes out to x = +-200.
+    ModelObject room;
+    room.Name = "Room";
+    const int around = 16, tube = 6;
+    const double major = 22, minor = 8;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j) {
+            const double a = 2 * Pi * i / around, b = 2 * Pi * j / tube;
+            const double r = major + minor * std::cos(b);
+            AddModelVertex(room, {r * std::cos(a), r * std::sin(a), minor * std::sin(b)});
+        }
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j) {
+            const int i1 = (i + 1) % around, j1 = (j + 1) % tube;
+            const double a = 2 * Pi * (i + 0.5) / around;
+            const ModelVec centre = {major * std::cos(a), major * std::sin(a), 0};
+            const ModelVec p = room.Vertices[std::size_t(i * tube + j)].P;
+            AddFacingQuad(room, i * tube + j, i1 * tube + j, i1 * tube + j1, i * tube + j1,
+                          p - centre, 1);
+        }
+    std::vector<double> xs, radii;
+    for (int i = 0; i <= 16; ++i) {
+        xs.push_back(-160 + 20.0 * i);
+        radii.push_back(i % 2 == 0 ? 107 : 93);
+    }
+    const int sides = 20;
+    const std::vector<int> rings = AddTube(room, xs, radii, sides, 2);
+    // Domed ends.
+    for (int end = 0; end < 2; ++end) {
+        const double sign = end == 0 ? -1 : 1;
+        std::vector<double> dx = {sign * 160, sign * 180, sign * 194};
+        std::vector<double> dr = {107, 85, 48};
+        const std::vector<int> dome = AddTube(room, dx, dr, sides, 3);
+        AddFan(room, dome.back(), sides, {sign * 200, 0, 0}, {0, 0, 0}, 3);
+    }
+    (void)rings;
+    return room;
+}
+
+ModelObject BuildRoomFlightModel() {
+    // The second room: a pentagonal hall along x whose five walls (faces 192 k .. 192 k + 191)
+    // are congruent grids of 12 x 8 quads with raised cushions; wall 0 faces -z, so that the
+    // planar mapping (over x and y) lies square on it and the other walls copy it. Inradius
+    // 88 (cushions 6 deep) around the camera's sphere of radius 69.3; ends closed by pyramids.
+    ModelObject room;
+    room.Name = "Room2";
+    const int along = 12, across = 8;
+    const double inradius = 88, length = 300, depth = 6;
+    const double width = 2 * inradius * std::tan(Pi / 5);
+    for (int wall = 0; wall < 5; ++wall) {
+        const double t = Radians(72.0 * wall);
+        const ModelVec n = {0, std::sin(t), -std::cos(t)}; // outward
+        const ModelVec w = {0, std::cos(t), std::sin(t)};
+        const int first = int(room.Vertices.size());
+        for (int i = 0; i <= along; ++i)
+            for (int j = 0; j <= across; ++j) {
+                const double a = double(i) / along, b = double(j) / across;
+                const double s1 = std::sin(3 * Pi * a), s2 = std::sin(2 * Pi * b);
+                const double d = depth * s1 * s1 * s2 * s2;
+                const ModelVec p = ModelVec{-length / 2 + length * a, 0, 0} + n * (inradius - d) +
+                                   w * (width * (b - 0.5));
+                AddModelVertex(room, p);
+            }
+        for (int i = 0; i < along; ++i)
+            for (int j = 0; j < across; ++j) {
+                const int v = first + i * (across + 1) + j;
+                AddFacingQuad(room, v, v + across + 1, v + across + 2, v + 1, n, 1 + wall);
+            }
+    }
+    // End pyramids over the pentagon of wall ends.
+    for (int end = 0; end < 2; ++end) {
+        const int ring = int(room.Vertices.size());
+        for (int wall = 0; wall < 5; ++wall) {
+            const int first = wall * (along + 1) * (across + 1) + (end == 0 ? 0 : along * (across + 1));
+            for (int j = 0; j < across; ++j)
+                AddModelVertex(room, room.Vertices[std::size_t(first + j)].P);
+        }
+        const double sign = end == 0 ? -1 : 1;
+        AddFan(room, ring, 5 * across, {sign * (length / 2 + 50), 0, 0}, {0, 0, 0}, 6);
+    }
+    return room;
+}
+
+// ---- stone circle (stonhen.ase and naptar.3sb) ----
+//
+// Scene frame of the stone-circle flight: x, y horizontal, z downwards on screen (heights
+// above the ground are negative z); the camera flies at z = -2.1 along a line through the
+// centre that turns once about z. At radius r it crosses the circle at the polar angles
+// 150 + 10 r and 330 - 10 r degrees, where the stones leave their gaps.
+
+namespace {
+
+bool NearCameraPath(double radius, double angleDegrees, double clearance) {
+    const double crossings[2] = {150 + 10 * radius, 330 - 10 * radius};
+    for (double c : crossings) {
+        double d = std::fmod(std::fabs(angleDegrees - c), 360.0);
+        d = std::min(d, 360 - d);
+        if (Radians(d) * radius < clearance)
+            return true;
+    }
+    return false;
+}
+
+// Stone-henge model: scene units converted to the file (x mirrored, 13 times larger, z up).
+constexpr double HengeScale = 13;
+ModelVec HengeFile(ModelVec scene) { return {-scene.X * HengeScale, scene.Y * HengeScale, scene.Z * HengeScale}; }
+
+// A hewn block standing on the ground: centre of its base at polar (radius, angle), sizes
+// along the tangent, the radius and up; it starts buried deep below the base.
+void AddHengeBlock(ModelObject& henge, double radius, double angle, double tangential,
+                   double radial, double bottom, double top, DatagenRandom& random) {
+    const double a = Radians(angle);
+    const ModelVec centre = {radius * std::cos(a), radius * std::sin(a), (bottom + top) / 2};
+    Frame frame = TurnedFrame(a);
+    // Slight lean.
+    frame.Axis[2] = Normalised({NextRange(random, -0.03, 0.03), NextRange(random, -0.03, 0.03), 1});
+    frame.Axis[0] = Normalised(Cross(frame.Axis[1], frame.Axis[2]));
+    frame.Axis[1] = Cross(frame.Axis[2], frame.Axis[0]);
+    const double half[3] = {radial / 2, tangential / 2, (top - bottom) / 2};
+    const int order[6] = {0, 1, 2, 3, 4, 5};
+    ModelObject block;
+    AddBox(block, centre, frame, half, order, 0);
+    // Taper the upper corners a little.
+    for (ModelVertex& v : block.Vertices)
+        if (v.P.Z > centre.Z) {
+            const ModelVec axis = {centre.X, centre.Y, v.P.Z};
+            v.P = axis + (v.P - axis) * 0.88;
+        }
+    for (ModelVertex& v : block.Vertices)
+        v.P = HengeFile(v.P);
+    // The exporter's winding survives the mirror of x only with the order reversed.
+    for (ModelFace& f : block.Faces)
+        std::swap(f.B, f.C);
+    AppendModel(henge, block);
+}
+
+} // namespace
+
+ModelObject BuildStoneHengeModel() {
+    // A sarsen circle of radius 10 (scene units) with lintels, a horseshoe of five trilithons
+    // at radius 5.6 opening towards the camera's path, two fallen stones; stones 4.2 to 6.4
+    // high against the camera's eye about 2 above the ground.
+    DatagenRandom random = MakeRandom(0x73746F6E68656Eull);
+    ModelObject henge;
+    henge.Name = "StoneHenge";
+    const int uprights = 30;
+    std::vector<bool> standing(uprights);
+    for (int i = 0; i < uprights; ++i) {
+        const double angle = 12.0 * i + 6;
+        standing[std::size_t(i)] = !NearCameraPath(10, angle, 1.6);
+        if (standing[std::size_t(i)])
+            AddHengeBlock(henge, 10, angle, 1.15, 0.7, -0.6, 4.2, random);
+    }
+    for (int i = 0; i < uprights; ++i) {
+        const int j = (i + 1) % uprights;
+        if (!standing[std::size_t(i)] || !standing[std::size_t(j)])
+            continue;
+        AddHengeBlock(henge, 9.95, 12.0 * i + 12, 2 * 9.95 * std::sin(Radians(6.2)), 0.75, 4.2,
+                      4.95, random);
+    }
+    const double trilithons[5] = {60, 108, 12, 156, 324};
+    const double heights[5] = {6.4, 5.8, 5.8, 5.2, 5.2};
+    for (int t = 0; t < 5; ++t) {
+        const double spread = Radians(4.6) * 180 / Pi;
+        AddHengeBlock(henge, 5.6, trilithons[t] - spread, 1.3, 0.95, -0.6, heights[t], random);
+        AddHengeBlock(henge, 5.6, trilithons[t] + spread, 1.3, 0.95, -0.6, heights[t], random);
+        AddHengeBlock(henge, 5.6, trilithons[t], 3.1, 1.0, heights[t], heights[t] + 0.85, random);
+    }
+    // Fallen stones lie beside the circle, partly sunk.
+    AddHengeBlock(henge, 12.2, 200, 4.0, 1.1, -0.4, 0.45, random);
+    AddHengeBlock(henge, 8.2, 285, 3.6, 1.2, -0.4, 0.5, random);
+    return henge;
+}
+
+double StoneHengeGroundLevel(const ModelObject& henge, ModelVec circleVertex0) {
+    // The set-up's steps in floats: the reader gives (-x, y, z - 300); the range centring
+    // subtracts m = (P_0 + sum P_i) / (n - 1); then z := -z / 13 - 2.7.
+    const int n = int(henge.Vertices.size());
+    float sum = float(circleVertex0.Z);
+    for (const ModelVertex& v : henge.Vertices)
+        sum += float(v.P.Z) - 300.0f;
+    const float m = sum / float(n - 1);
+    const float base = 0.0f - 300.0f - m;
+    return -double(base) / 13 - 2.7;
+}
+
+namespace {
+
+double TerrainHeight(double r, double angle, std::uint32_t seed) {
+    const ModelVec p = {r * std::cos(angle) * 0.12, r * std::sin(angle) * 0.12, 0.5};
+    double h = 0.08 * Fractal3(p, 3, seed);
+    if (r > 24) {
+        const double t = std::min(1.0, (r - 24) / 34);
+        const double s = t * t * (3 - 2 * t);
+        h += s * (3.2 + 2.6 * Fractal3({std::cos(angle) * 2.2, std::sin(angle) * 2.2, 3.7}, 3, seed + 7));
+    }
+    return h;
+}
+
+struct StoneTableBuilder {
+    std::vector<ModelVec>* Vertices;
+    std::vector<StoneQuad>* Quads;
+};
+
+int AddStoneVertex(StoneTableBuilder& b, ModelVec p) {
+    b.Vertices->push_back(p);
+    return int(b.Vertices->size()) - 1;
+}
+
+// A quad wound so that its normal (B - A) x (C - A) points along outward.
+void AddStoneQuad(StoneTableBuilder& b, int p0, int p1, int p2, int p3, ModelVec outward,
+                  int texture) {
+    const std::vector<ModelVec>& v = *b.Vertices;
+    const ModelVec a = v[std::size_t(p0)];
+    const ModelVec n = Cross(v[std::size_t(p1)] - a, v[std::size_t(p2)] - a);
+    if (Dot(n, outward) < 0)
+        b.Quads->push_back({p0, p3, p2, p1, texture});
+    else
+        b.Quads->push_back({p0, p1, p2, p3, texture});
+}
+
+// A block standing on the ground (shared corners: its shading rounds it like worn stone);
+// five sides, no bottom. textures: top, the side facing the centre, the other sides.
+void AddStoneBlock(StoneTableBuilder& b, ModelVec base, double angle, double tangential,
+                   double radial, double height, double sunk, const int textures[3],
+                   DatagenRandom& random) {
+    const ModelVec radialAxis = {std::cos(angle), std::sin(angle), 0};
+    const ModelVec tangentAxis = {-std::sin(angle), std::cos(angle), 0};
+    const ModelVec lean = {NextRange(random, -0.06, 0.06), NextRange(random, -0.06, 0.06), 0};
+    int corner[8];
+    for (int k = 0; k < 8; ++k) {
+        const double sr = (k & 1) ? 0.5 : -0.5, st = (k & 2) ? 0.5 : -0.5;
+        const bool top = (k & 4) != 0;
+        const double shrink = top ? 0.85 : 1.0;
+        ModelVec p = base + radialAxis * (sr * radial * shrink) + tangentAxis * (st * tangential * shrink);
+        p.Z += top ? -height : sunk;
+        if (top)
+            p = p + lean * height;
+        corner[k] = AddStoneVertex(b, p);
+    }
+    const ModelVec centre = base + ModelVec{0, 0, -height / 2};
+    auto side = [&](int a0, int a1, int a2, int a3, int texture) {
+        const std::vector<ModelVec>& v = *b.Vertices;
+        const ModelVec mid = (v[std::size_t(corner[a0])] + v[std::size_t(corner[a1])] +
+                              v[std::size_t(corner[a2])] + v[std::size_t(corner[a3])]) * 0.25;
+        AddStoneQuad(b, corner[a0], corner[a1], corner[a2], corner[a3], mid - centre, texture);
+    };
+    side(4, 5, 7, 6, textures[0]);       // top
+    side(0, 2, 6, 4, textures[1]);       // facing the centre (radial -)
+    side(1, 3, 7, 5, textures[2]);       // facing out
+    side(0, 1, 5, 4, textures[2]);
+    side(2, 3, 7, 6, textures[2]);
+}
+
+} // namespace
+
+// Texture numbers of the 3SB quads (slot 11 + number).
+enum StoneTexture { TexStone2 = 0, TexGrass = 1, TexStone = 2, TexRunes = 3, TexNew1 = 4, TexNew2 = 5, TexNew3 = 6 };
+
+const FaceRun StoneCircleFlipRuns[11] = {{568, 757}, {686, 687}, {830, 831}, {902, 903},
+                                         {914, 915}, {916, 967}, {926, 927}, {976, 985},
+                                         {1058, 1111}, {1070, 1071}, {1130, 1191}};
+
+void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
+                           std::vector<StoneQuad>& quads) {
+    // Ground: a polar grid to radius 62 rising into hills beyond 24; an altar at the centre
+    // (0.7 high, under the camera's eye), a calendar ring of 24 slabs, 18 rune stones at
+    // radius 15.5 with gaps where the camera passes, four outlying stones.
+    DatagenRandom random = MakeRandom(0x6E6170746172ull);
+    vertices.clear();
+    quads.clear();
+    StoneTableBuilder b = {&vertices, &quads};
+    const std::uint32_t seed = 0x3A5B;
+    const int sectors = 32;
+    const double radii[] = {0.95, 2.0, 3.6, 5.0, 7.0, 9.0, 11.5, 14, 17, 21, 26, 32, 40, 50, 62};
+    const int rings = int(sizeof radii / sizeof radii[0]);
+    const int centre = AddStoneVertex(b, {0, 0, groundLevel - TerrainHeight(0, 0, seed)});
+    for (int i = 0; i < rings; ++i)
+        for (int s = 0; s < sectors; ++s) {
+            const double a = 2 * Pi * s / sectors;
+            const double h = TerrainHeight(radii[i], a, seed);
+            AddStoneVertex(b, {radii[i] * std::cos(a), radii[i] * std::sin(a), groundLevel - h});
+        }
+    const ModelVec up = {0, 0, -1};
+    auto ring = [&](int i, int s) { return 1 + i * sectors + (s % sectors); };
+    for (int s = 0; s < sectors; s += 2)
+        AddStoneQuad(b, centre, ring(0, s), ring(0, s + 1), ring(0, s + 2), up, TexGrass);
+    for (int i = 0; i + 1 < rings; ++i)
+        for (int s = 0; s < sectors; ++s)
+            AddStoneQuad(b, ring(i, s), ring(i, s + 1), ring(i + 1, s + 1), ring(i + 1, s), up,
+                         radii[i] >= 32 ? TexStone2 : TexGrass);
+
+    const int altar[3] = {TexRunes, TexStone, TexStone};
+    AddStoneBlock(b, {0, 0, groundLevel}, 0.3, 1.8, 0.9, 0.7, 0.3, altar, random);
+    for (int k = 0; k < 24; ++k) {
+        const double a = Radians(15.0 * k + 7.5);
+        const int slab[3] = {TexNew1 + k % 3, TexStone2, TexStone2};
+        AddStoneBlock(b, {2.5 * std::cos(a), 2.5 * std::sin(a), groundLevel}, a,
+                      2 * 2.5 * std::sin(Radians(5.6)), 1.5, 0.14, 0.2, slab, random);
+    }
+    for (int k = 0; k < 20; ++k) {
+        const double angle = 18.0 * k + 9;
+        if (NearCameraPath(15.5, angle, 1.9))
+            continue;
+        const double a = Radians(angle);
+        const int rune[3] = {TexStone, TexRunes, TexStone2};
+        AddStoneBlock(b, {15.5 * std::cos(a), 15.5 * std::sin(a), groundLevel}, a,
+                      NextRange(random, 1.1, 1.4), 0.55, NextRange(random, 2.1, 2.7), 0.5, rune,
+                      random);
+    }
+    const double outliers[4][2] = {{27, 40}, {24, 118}, {29, 205}, {25, 300}};
+    for (const auto& o : outliers) {
+        const double a = Radians(o[1]);
+        const int far[3] = {TexStone, TexStone, TexStone};
+        const ModelVec base = {o[0] * std::cos(a), o[0] * std::sin(a),
+                               groundLevel - TerrainHeight(o[0], a, seed)};
+        AddStoneBlock(b, base, a, 1.5, 1.0, 3.0, 0.6, far, random);
+    }
+    // Faces flipped an odd number of times by the set-up's table are stored the other way
+    // round, so that the table turns them back.
+    std::vector<int> flips(quads.size() * 2, 0);
+    for (const FaceRun& run : StoneCircleFlipRuns)
+        for (int f = run.First; f <= run.Last && f < int(flips.size()); ++f)
+            ++flips[std::size_t(f)];
+    for (std::size_t j = 0; j < quads.size(); ++j)
+        if (flips[2 * j] % 2 == 1) {
+            StoneQuad& q = quads[j];
+            // Stored as (a, d, c, b): its faces (a, d, c), (a, c, b) flip to (d, a, c) and
+            // (c, a, b), the outward triangles (a, c, d) and (a, b, c) again.
+            std::swap(q.B, q.D);
+        }
+}
+
+// ---- PDO models ----
+
+namespace {
+
+// A lofted body: rings of points (stations along y); ring k has n + 1 vertices (the last
+// repeats the first for the texture seam). Faces point away from the axis.
+void AddLoft(ModelObject& object, const std::vector<std::vector<ModelVec>>& stations,
+             double uScale, double vScale, double y0, int texture) {
+    std::vector<int> first;
+    for (const std::vector<ModelVec>& ring : stations) {
+        first.push_back(int(object.Vertices.size()));
+        for (std::size_t s = 0; s <= ring.size(); ++s) {
+            const ModelVec p = ring[s % ring.size()];
+            AddModelVertex(object, p, (p.Y - y0) * uScale, double(s) / ring.size() * vScale);
+        }
+    }
+    for (std::size_t k = 0; k + 1 < stations.size(); ++k) {
+        const std::size_t n = stations[k].size();
+        ModelVec axis = {0, 0, 0};
+        for (const ModelVec& p : stations[k])
+            axis = axis + p;
+        axis = axis * (1.0 / n);
+        for (std::size_t s = 0; s < n; ++s) {
+            const int a = first[k] + int(s), b = a + 1, c = first[k + 1] + int(s) + 1,
+                      d = first[k + 1] + int(s);
+            ModelVec out = object.Vertices[std::size_t(a)].P - axis;
+            out.Y = 0;
+            AddFacingQuad(object, a, b, c, d, out, 0, texture);
+        }
+    }
+}
+
+// A flat part from a polygon of points with its own vertices (planar u, v from x, y).
+void AddPanel(ModelObject& object, const std::vector<ModelVec>& polygon, ModelVec outward,
+              int texture) {
+    std::vector<int> index;
+    for (const ModelVec& p : polygon)
+        index.push_back(AddModelVertex(object, p, (p.X + 6.5) / 13 * 1.9, (p.Y + 8) / 16 * 1.9));
+    for (std::size_t k = 1; k + 1 < index.size(); ++k) {
+        const ModelVec a = polygon[0], b = polygon[k], c = polygon[k + 1];
+        if (Dot(Cross(b - a, c - a), outward) < 0)
+            AddModelTriangle(object, index[0], index[k + 1], index[k], 0, texture);
+        else
+            AddModelTriangle(object, index[0], index[k], index[k + 1], 0, texture);
+    }
+}
+
+std::vector<ModelVec> Section(double y, double width, double top, double bottom, int n) {
+    std::vector<ModelVec> ring;
+    for (int s = 0; s < n; ++s) {
+        const double a = 2 * Pi * s / n;
+        const double c = std::cos(a), sn = std::sin(a);
+        // A squarish section: |c|^0.7 keeps the sides flat.
+        const double x = width * (c < 0 ? -1 : 1) * std::pow(std::fabs(c), 0.7);
+        const double z = (sn > 0 ? top : bottom) * (sn < 0 ? -1 : 1) * std::pow(std::fabs(sn), 0.7);
+        ring.push_back({x, y, z});
+    }
+    return ring;
+}
+
+} // namespace
+
+ModelObject BuildFighterModel() {
+    // A fighter 16 units long (nose towards -y, wings along x, top +z), 12 across the wings:
+    // 80 pixels long where it crosses the middle of the fly-by (140 / 27 pixels per unit).
+    // Hull and wings from texture slot 19, canopy, intakes and nozzles from slot 20.
+    constexpr int Hull = 19, Detail = 20;
+    ModelObject ship;
+    ship.Name = "Fighter";
+    const int n = 12;
+    const double stations[][4] = {{-6.6, 0.45, 0.4, 0.3}, {-4.6, 0.9, 0.75, 0.5},
+                                  {-2.2, 1.2, 1.25, 0.65}, {0.8, 1.35, 1.05, 0.72},
+                                  {4.4, 1.25, 0.85, 0.68}, {7.4, 1.0, 0.7, 0.55}};
+    std::vector<std::vector<ModelVec>> rings;
+    for (const auto& s : stations)
+        rings.push_back(Section(s[0], s[1], s[2], s[3], n));
+    AddLoft(ship, rings, 1.9 / 16, 1.9, -8, Hull);
+    // Nose cone to the tip at y = -8.
+    {
+        const int tip = AddModelVertex(ship, {0, -8, 0.05}, 0, 0.95);
+        const int ring = AddModelVertex(ship, rings[0][0], 1.4 * 1.9 / 16, 0) ;
+        for (int s = 1; s < n; ++s)
+            AddModelVertex(ship, rings[0][std::size_t(s)], 1.4 * 1.9 / 16, double(s) / n * 1.9);
+        for (int s = 0; s < n; ++s) {
+            const int a = ring + s, b = ring + (s + 1) % n;
+            const ModelVec pa = ship.Vertices[std::size_t(a)].P, pb = ship.Vertices[std::size_t(b)].P;
+            const ModelVec out = (pa + pb) * 0.5 - ModelVec{0, -6.6, 0};
+            if (Dot(Cross(pb - pa, ModelVec{0, -8, 0.05} - pa), out) < 0)
+                AddModelTriangle(ship, a, tip, b, 0, Hull);
+            else
+                AddModelTriangle(ship, a, b, tip, 0, Hull);
+        }
+    }
+    // Tail plate (nozzle) at y = 7.4.
+    AddPanel(ship, rings.back(), {0, 1, 0}, Detail);
+    // Canopy: a raised glass wedge over the front of the hull.
+    AddPanel(ship, {{-0.55, -4.4, 0.78}, {0.55, -4.4, 0.78}, {0.75, -1.2, 1.32}, {0, -0.2, 1.45},
+                    {-0.75, -1.2, 1.32}},
+             {0, 0, 1}, Detail);
+    // Delta wings with a ridge, sharp leading and trailing edges, tips slightly down.
+    for (int side = -1; side <= 1; side += 2) {
+        const double sx = side;
+        const ModelVec rootLead = {sx * 1.15, -2.6, 0.0}, rootTrail = {sx * 1.15, 6.6, 0.0};
+        const ModelVec tipLead = {sx * 6.3, 4.2, -0.45}, tipTrail = {sx * 6.3, 6.7, -0.45};
+        const ModelVec rootRidgeTop = {sx * 1.15, 2.6, 0.32}, tipRidgeTop = {sx * 6.3, 5.5, -0.36};
+        const ModelVec rootRidgeBottom = {sx * 1.15, 2.6, -0.2}, tipRidgeBottom = {sx * 6.3, 5.5, -0.52};
+        const ModelVec up = {sx * 0.1, 0, 1}, down = {sx * 0.1, 0, -1};
+        AddPanel(ship, {rootLead, rootRidgeTop, tipRidgeTop, tipLead}, up + ModelVec{0, -0.3, 0}, Hull);
+        AddPanel(ship, {rootRidgeTop, rootTrail, tipTrail, tipRidgeTop}, up + ModelVec{0, 0.3, 0}, Hull);
+        AddPanel(ship, {rootLead, rootRidgeBottom, tipRidgeBottom, tipLead}, down, Hull);
+        AddPanel(ship, {rootRidgeBottom, rootTrail, tipTrail, tipRidgeBottom}, down, Hull);
+        AddPanel(ship, {tipLead, tipRidgeTop, tipTrail, tipRidgeBottom}, {sx, 0, 0}, Detail);
+        AddPanel(ship, {rootTrail, rootRidgeTop, rootRidgeBottom}, {0, 1, 0}, Hull);
+        // Tail fin, canted outwards, two faces back to back.
+        const ModelVec f0 = {sx * 0.75, 3.6, 0.8}, f1 = {sx * 0.75, 7.4, 0.72};
+        const ModelVec f2 = {sx * 1.7, 7.9, 3.0}, f3 = {sx * 1.55, 6.2, 3.0};
+        const ModelVec thick = {0.07, 0, 0};
+        AddPanel(ship, {f0 + thick, f1 + thick, f2 + thick, f3 + thick}, {1, 0, -0.4}, Hull);
+        AddPanel(ship, {f0 - thick, f1 - thick, f2 - thick, f3 - thick}, {-1, 0, 0.4}, Hull);
+        // Engine pod under the wing root, with its intake and nozzle.
+        std::vector<std::vector<ModelVec>> pod;
+        const double podStations[][2] = {{0.6, 0.3}, {1.6, 0.58}, {6.0, 0.6}, {7.9, 0.5}};
+        for (const auto& ps : podStations) {
+            std::vector<ModelVec> r = Section(ps[0], ps[1], ps[1], ps[1], 8);
+            for (ModelVec& p : r)
+                p = p + ModelVec{sx * 2.5, 0, -0.55};
+            pod.push_back(r);
+        }
+        AddLoft(ship, pod, 1.9 / 16, 1.9, -8, Hull);
+        AddPanel(ship, pod.front(), {0, -1, 0}, Detail);
+        AddPanel(ship, pod.back(), {0, 1, 0}, Detail);
+    }
+    return ship;
+}
+
+ModelObject BuildRockModel() {
+    // A rough rock about 10 units in radius (12 x 12 points on each side of a cube blown up
+    // to a sphere, 864 vertices): 60 / 27 pixels per unit at 10 units before the camera.
+    // Every side shows the whole texture of slot 20 (u, v 0..1.98).
+    constexpr int Points = 12;
+    ModelObject rock;
+    rock.Name = "Rock";
+    for (const BoxSide& side : BoxSides) {
+        const int first = int(rock.Vertices.size());
+        const int k = side.Axis;
+        int u = (k + 1) % 3, v = (k + 2) % 3;
+        if (side.Sign < 0)
+            std::swap(u, v);
+        for (int i = 0; i < Points; ++i)
+            for (int j = 0; j < Points; ++j) {
+                double d[3];
+                d[k] = side.Sign;
+                d[u] = -1 + 2.0 * i / (Points - 1);
+                d[v] = -1 + 2.0 * j / (Points - 1);
+                const ModelVec dir = Normalised({d[0], d[1], d[2]});
+                const double bump = Fractal3(dir * 1.6, 4, 0x524F);
+                const double crag = Fractal3(dir * 4.1 + ModelVec{5, 1, 3}, 2, 0x5241);
+                const double r = 10 * (1 + 0.28 * bump + 0.07 * crag);
+                const ModelVec p = {dir.X * r * 1.15, dir.Y * r * 0.95, dir.Z * r * 0.8};
+                AddModelVertex(rock, p, 1.98 * i / (Points - 1), 1.98 * j / (Points - 1));
+            }
+        for (int i = 0; i + 1 < Points; ++i)
+            for (int j = 0; j + 1 < Points; ++j) {
+                const int a = first + i * Points + j;
+                const ModelVec out = rock.Vertices[std::size_t(a)].P;
+                AddFacingQuad(rock, a, a + Points, a + Points + 1, a + 1, out, 0, 20);
+            }
+    }
+    return rock;
+}
