@@ -550,7 +550,7 @@ void ComposeCredits(Composer& c) {
 
 void ComposeStoneCircle(Composer& c) {
     // 310..382: the stone circle at night, the calm middle: glass pads, the bell melody, a
-    // soft heartbeat from 342, and the climb back from 366.
+    // soft heartbeat from 342, and the climb back from 366 (no club kick before the drop).
     AddNote(c, TrackDrone, 310, 72, 29, 0.6);
     AddPads(c, 310, 382, 1, 0.75);
     AddBass(c, 310, 382, BassStyle::Sub, 0.55);
@@ -558,10 +558,10 @@ void ComposeStoneCircle(Composer& c) {
     PlayTheme(c, Dream, 342, 12, 0.5, 0, false, TrackBell);
     PlayPhrase(c, TrackLead, Dream, 17, 342, 0, 0.5, 2);
     AddArp(c, 342, 382, 12, 0.3, 1);
-    for (int beat = 342; beat < 374; beat += 2)
-        AddNote(c, TrackKick, beat, 0.5, 0, beat % 4 == 2 ? 0.6 : 0.7, 1);
+    for (int beat = 342; beat < 382; beat += beat < 366 ? 2 : 1)
+        AddNote(c, TrackKick, beat, 0.5, 0, beat % 4 == 2 ? 0.6 : 0.75, 1);
     AddDrums(c, 350, 374, DrumStyle{false, false, false, false, 0, true, false}, 0.55);
-    AddDrums(c, 366, 382, DrumStyle{true, false, false, false, 1, false, false}, 0.7);
+    AddDrums(c, 366, 382, DrumStyle{false, false, false, false, 1, false, false}, 0.7);
     AddSnareRoll(c, 374, 382, 0.2, 0.85);
     AddRiser(c, 370, 382, 0.8);
     AddSwell(c, 378, 382, 0.7);

@@ -16,6 +16,7 @@ static constexpr int MaxVoices = 24;
 static constexpr int VoiceOscillators = 12;
 static constexpr double DelayReturn = 0.8;
 static constexpr double ReverbReturn = 0.7;
+static constexpr double MasterGain = 0.72; // the mix's loudest sections just touch the clipper
 // 3/4 beat (a dotted eighth): the echo falls between the sixteenths of the arpeggios.
 static constexpr int DelayFrames = MusicBeatFrames * 3 / 4;
 static constexpr int DuckFrames = MusicSampleRate * 3 / 4; // length of the side-chain dip
@@ -756,7 +757,7 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
             m.DcRight += dcCoefficient * (r - m.DcRight);
             l -= m.DcLeft;
             r -= m.DcRight;
-            const double master = master0 + (master1 - master0) * i / count;
+            const double master = (master0 + (master1 - master0) * i / count) * MasterGain;
             interleaved[2 * (done + i)] = float(SoftClip(l * master, MusicCeiling, 0.75));
             interleaved[2 * (done + i) + 1] = float(SoftClip(r * master, MusicCeiling, 0.75));
         }
