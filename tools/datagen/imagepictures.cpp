@@ -26,11 +26,14 @@ struct Stereo {
 };
 Stereo MakeStereo(int w, int h) { return Stereo{MakeCanvas(w, h), MakeCanvas(w, h)}; }
 
+// Composes layer over eye, shifted right by shift pixels; the layer's edge columns extend
+// beyond its borders, so a shifted background leaves no empty strip at the picture's edge.
 void Compose(Canvas& eye, const Layer& layer, double shift) {
     for (int y = 0; y < eye.Height; ++y)
         for (int x = 0; x < eye.Width; ++x) {
-            const float a = SampleClamped(layer.Alpha, x - shift, y);
-            const float v = SampleClamped(layer.Value, x - shift, y);
+            const double sx = std::clamp(x - shift, 0.0, eye.Width - 1.0);
+            const float a = SampleClamped(layer.Alpha, sx, y);
+            const float v = SampleClamped(layer.Value, sx, y);
             float& e = At(eye, x, y);
             e = e * (1 - a) + v;
         }
@@ -167,7 +170,7 @@ ColourCanvas MakeOpeningPicture(const FontRecord& font) {
     AddLayer(s, RuleLayer(W, H, 120, 520, 262, 0.8f), 4);
     AddLayer(s, TextLayer(W, H, font, "into a new dimension", 26, 320, 300, 0.95f, 2), 3);
     AddLayer(s, TextLayer(W, H, font, "put on your red/blue glasses", 18, 320, 430, 0.8f, 1), 0);
-    AddLayer(s, TextLayer(W, H, font, "loading...", 14, 320, 456, 0.6f, 2), 0);
+    AddLayer(s, TextLayer(W, H, font, "loading...", 15, 320, 456, 0.75f, 2), 0);
     return ToAnaglyph(s);
 }
 
@@ -250,6 +253,37 @@ Canvas MakeOverlay(const FontRecord& font) {
             At(c, x, y) = float(value);
         }
     }
+    // A corner torn off at the upper left, cracks running from the tear into the picture.
+    const double rx0 = 0, ry0 = 74, rx1 = 104, ry1 = 0;
+    const double length = std::hypot(rx1 - rx0, ry1 - ry0);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const double along = ((x - rx0) * (rx1 - rx0) + (y - ry0) * (ry1 - ry0)) / length;
+            const double across = ((x - rx0) * (ry1 - ry0) - (y - ry0) * (rx1 - rx0)) / length;
+            const double jag = 5 * (TileableFractal(along / 6, 0.5, 64, 5, 234) - 0.5);
+            const double d = across - jag; // > 0 on the paper of the corner
+            const double fibre = 0.75 + 0.25 * TileableNoise(x / 2.0, y / 2.0, 128, 233);
+            double value = At(c, x, y);
+            if (d > 1.5)
+                value = std::max(value, (0.16 + 0.3 * Smoothstep(8, 1.5, d)) * fibre);
+            else if (d > 0)
+                value = 0.9;
+            At(c, x, y) = float(value);
+        }
+    DatagenRandom random = MakeRandom(235);
+    for (int crack = 0; crack < 5; ++crack) {
+        const double t = NextRange(random, 0.15, 0.85);
+        double x = rx0 + t * (rx1 - rx0) + 3, y = ry0 + t * (ry1 - ry0) + 3;
+        double heading = std::atan2(1.0, 1.0) + NextRange(random, -0.6, 0.6);
+        const int steps = 6 + int(NextRange(random, 0, 10));
+        for (int step = 0; step < steps; ++step) {
+            heading += NextRange(random, -0.5, 0.5);
+            const double nx = x + 4 * std::cos(heading), ny = y + 4 * std::sin(heading);
+            DrawLineMax(c, x, y, nx, ny, 1.0 - 0.5 * step / steps, 0.75f);
+            x = nx;
+            y = ny;
+        }
+    }
     // Sprocket holes in the paper.
     for (int x = 6; x < W; x += 16) {
         for (int y = 1; y < 6; ++y)
@@ -283,7 +317,7 @@ Canvas MakePortrait(const FontRecord& font, int member) {
     };
     const double hx = 88, hy = 78;
     const Ellipsoid shapes[3] = {{hx, hy, 31, 40, 0},
-                                 {hx, hy + 52, 15, 30, -12},
+                                 {hx, hy + 58, 14, 38, -12},
                                  {hx, hy + 142, 88, 62, -30}};
     Canvas c = MakeCanvas(W, H), mask = MakeCanvas(W, H);
     for (int y = 0; y < H; ++y)

@@ -126,16 +126,19 @@ Canvas MakeVenusMap() {
     Canvas map = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            // Bands along u, sheared and curled by a warped field.
+            // Bands along u, sheared and curled by a warped field, with fine turbulent
+            // streaks drawn out along the bands.
             const double w1 = Fbm(x, y, 4, 4, 31) - 0.5, w2 = Fbm(x + 50, y, 4, 4, 32) - 0.5;
             const double curl = Fbm(x + 60 * w1, y + 60 * w2, 6, 5, 33);
             const double band = std::sin((y + 40 * w1 + 18 * curl) * 2 * Pi / N * 7);
             const double swirl = std::sin((x * 2 * Pi / N) * 2 + curl * 9 + y * 0.04);
+            const double streak = TileableRidged((x + 30 * w2) / 256.0 * 4,
+                                                 (y + 25 * curl) / 256.0 * 16, 4, 4, 34);
             double value = 0.50 + 0.22 * band + 0.10 * swirl + 0.35 * (curl - 0.5);
-            value += 0.12 * (Fbm(x, y, 32, 3, 34) - 0.5); // fine cloud grain
+            value += 0.28 * (std::pow(streak, 3) - 0.25);
             At(map, x, y) = float(value);
         }
-    Normalise(map, 0.10f, 0.98f);
+    Normalise(map, 0.08f, 0.98f);
     return map;
 }
 
@@ -211,9 +214,10 @@ static Canvas StoneHeight(std::uint32_t seed, double crackDepth) {
             const double warp = Fbm(x, y, 4, 3, seed) - 0.5;
             double h = 0.6 * Fbm(x, y, 6, 6, seed + 1);
             h += 0.08 * std::sin((y + 30 * warp) * 2 * Pi / N * 9); // strata
-            const CellSample cell = TileableCells(x / 256.0 * 5 + warp, y / 256.0 * 5, 5, seed + 2);
-            h -= crackDepth * Smoothstep(0.06, 0.0, cell.F2 - cell.F1);
-            h -= 0.15 * Smoothstep(0.62, 0.75, Fbm(x, y, 24, 2, seed + 3)); // pits
+            const CellSample cell = TileableCells(x / 256.0 * 3 + warp, y / 256.0 * 3, 3, seed + 2);
+            h -= crackDepth * Smoothstep(0.035, 0.0, cell.F2 - cell.F1);
+            const CellSample pit = TileableCells(x / 256.0 * 24, y / 256.0 * 24, 24, seed + 3);
+            h -= 0.12 * Smoothstep(0.22, 0.08, pit.F1) * (Hash01(pit.Id, 0, seed) < 0.15); // pits
             At(height, x, y) = float(h);
         }
     return height;
