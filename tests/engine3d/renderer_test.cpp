@@ -1,0 +1,133 @@
+// renderer_test.cpp - RenderMesh's passes, span choice, textures and depth bytes, and one
+// whole-pipeline frame.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine3d/camera.h"
+#include "engine3d/lighting.h"
+#include "engine3d/rasterizer.h"
+#include "engine3d/renderer.h"
+#include "enginetest.h"
+
+namespace {
+
+// A mesh with screen points and view depths written directly, as ProjectMesh would leave
+// them; every face covers the square (10..30) x (10..30) of the picture.
+void MakeScreenMesh(Mesh& mesh, std::uint8_t shading, std::uint8_t depthMode, int faces,
+                    const std::vector<float>& depths) {
+    CreateMesh(mesh, shading, depthMode);
+    for (int f = 0; f < faces; ++f) {
+        const int base = mesh.VertexCount;
+        const int corners[3][2] = {{10, 10}, {40, 10}, {10, 40}};
+        for (int k = 0; k < 3; ++k) {
+            AddVertex(mesh, 0, 0, 0);
+            mesh.ScreenPoints[base + k] = {corners[k][0], corners[k][1]};
+            mesh.ViewVertices[base + k].z = depths[f];
+        }
+        AddFace(mesh, static_cast<std::int16_t>(base), static_cast<std::int16_t>(base + 1),
+                static_cast<std::int16_t>(base + 2));
+        for (auto& colour : mesh.Faces[f].CornerColours) {
+            colour[0] = colour[1] = colour[2] = 255;
+        }
+    }
+    mesh.ClipFaceCount = 0;
+    Camera.DepthMin = 0;
+    Camera.DepthMax = 10;
+}
+
+Pixel Centre(const TestPicture& picture) {
+    return picture.Pixels[15 * WorkWidth + 15];
+}
+
+} // namespace
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StartEngineForTests();
+        MakeTestPicture(Picture);
+        for (int i = 0; i < 3; ++i) {
+            Plain[i].assign(TexturePixels, 0x00102030u * static_cast<Pixel>(i + 1));
+        }
+    }
+    TestPicture Picture;
+    std::vector<Pixel> Plain[3];
+};
+
+TEST_F(RendererTest, DepthByteOfTheMiddleRoundsToEven) {
+    Mesh mesh;
+    MakeScreenMesh(mesh, 2, 1, 1, {5}); // 127.5 -> 128
+    mesh.HasTexture = 1;
+    mesh.Texture = Plain[0].data();
+    RenderMesh(mesh);
+    EXPECT_EQ(Centre(Picture), 0x80102030u);
+}
+
+TEST_F(RendererTest, HiddenFacesDrawNothingAndTheMeshTextureStaysCurrent) {
+    Mesh mesh;
+    MakeScreenMesh(mesh, 2, 1, 2, {5, 5});
+    mesh.HasTexture = 1;
+    mesh.Texture = Plain[1].data();
+    mesh.Faces[0].Hidden = mesh.Faces[1].Hidden = 1;
+    mesh.Faces[1].HasTexture = 1;
+    mesh.Faces[1].Texture = Plain[2].data();
+    RenderMesh(mesh);
+    EXPECT_EQ(Centre(Picture), BlackEmpty);
+    EXPECT_EQ(Rasterizer.CurrentTexture, Plain[1].data());
+}
+
+TEST_F(RendererTest, FaceTexturesCarryOverToFacesWithoutOne) {
+    Mesh mesh;
+    MakeScreenMesh(mesh, 1, 0, 2, {5, 5}); // no depth: the later face overwrites
+    mesh.HasTexture = 1;
+    mesh.Texture = Plain[0].data();
+    mesh.Faces[0].HasTexture = 1;
+    mesh.Faces[0].Texture = Plain[2].data();
+    RenderMesh(mesh);
+    EXPECT_EQ(Centre(Picture), 0x00306090u); // face 1 drawn with face 0's texture, alpha 0
+    EXPECT_EQ(Rasterizer.CurrentTexture, Plain[2].data());
+}
+
+TEST_F(RendererTest, AdditiveFacesComeAfterTheOpaqueOnes) {
+    Mesh mesh;
+    MakeScreenMesh(mesh, 2, 1, 2, {2, 5});
+    mesh.HasTexture = 1;
+    mesh.Texture = Plain[0].data();
+    mesh.Faces[0].Additive = 1; // listed first, nearer; blends over face 1
+    RenderMesh(mesh);
+    // Face 1 writes 0x102030 at depth round(127.5) = 128; face 0 adds 0x102030 (depth 51
+    // passes, alpha kept).
+    EXPECT_EQ(Centre(Picture), 0x80204060u);
+}
+
+TEST_F(RendererTest, ClippedFacesAreDrawnAndNullTexturesUseTheBlank) {
+    Mesh mesh;
+    MakeScreenMesh(mesh, 0, 0, 2, {5, 5});
+    mesh.FaceCount = 1; // face 1 plays a face appended by clipping
+    mesh.ClipFaceCount = 1;
+    mesh.Faces[0].Hidden = 1;
+    mesh.HasTexture = 1;
+    mesh.Texture = nullptr;
+    RenderMesh(mesh);
+    EXPECT_EQ(Centre(Picture), 0xFFFFFFFFu);
+}
+
+TEST_F(RendererTest, WholePipelineDrawsALitTriangleInFront) {
+    // The default camera, a triangle at view z 25 facing the light: lit, projected, drawn.
+    Mesh mesh;
+    MakeMesh(mesh, 1, 1, {-10, -10, 0, 10, -10, 0, 0, 10, 0});
+    AddFace(mesh, 0, 1, 2);
+    mesh.Faces[0].Normal = {0, 0, -1, 0};
+    AddLight(mesh, 0, 0, -1, 200, 100, 50, LightDirectional, 1);
+    std::vector<Pixel> white(TexturePixels, 0xFFFFFFFFu);
+    mesh.HasTexture = 1;
+    mesh.Texture = white.data();
+    SetDefaultCamera();
+    LightMesh(mesh);
+    ProjectMesh(mesh);
+    RenderMesh(mesh);
+    // View z 25 in the range -1 .. 26: depth round(26 / 27 * 255) = 246.
+    EXPECT_EQ(Picture.Pixels[100 * WorkWidth + 160], 0xF6C86432u);
+    EXPECT_EQ(Picture.Pixels[0], BlackEmpty);
+}
