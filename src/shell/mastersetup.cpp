@@ -3,7 +3,46 @@
 // call there.
 #include "shell/mastersetup.h"
 
+#include <cmath>
+
+#include "scenes/scenes.h"
+#include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
+
+// (RandomBelow(401) - 200) / 10, drawn again until it lies outside -16..16; the test is
+// made on the stored float.
+static float RockOffset() {
+    for (;;) {
+        const float v = static_cast<float>((static_cast<int>(RandomBelow(401)) - 200) / 10.0);
+        if (v > 16 || v < -16)
+            return v;
+    }
+}
+
+static float SpinRate() {
+    return static_cast<float>((static_cast<int>(RandomBelow(201)) - 100) / 100.0);
+}
+
+void BuildRockData() {
+    for (RockStateEntry& rock : RockState) {
+        rock.OffsetX = RockOffset();
+        rock.OffsetY = RockOffset();
+        rock.SpinX = SpinRate();
+        rock.SpinY = SpinRate();
+        rock.SpinZ = SpinRate();
+    }
+    RockState[5].OffsetX = 0;
+    RockState[5].OffsetY = 0;
+    if (RockMesh.WorkVertices)
+        for (int k = 0; k <= 5; ++k)
+            RockMesh.WorkVertices[RockDepthBaseVertex + k].z = static_cast<float>(300 + 100 * k);
+}
+
+void BuildTileDelay() {
+    for (int j = 0; j < TileRows; ++j)
+        for (int i = 0; i < TileColumns; ++i)
+            TileDelay[j][i] = std::sqrt((i - 7.5) * (i - 7.5) + (j - 4.5) * (j - 4.5));
+}
 
 void MasterSetup() {
     SetUpFont(); // 1
@@ -12,9 +51,9 @@ void MasterSetup() {
     // 4 SetUpStarSpheres
     // 5 SetUpStarBox
     // 6 SetUpTunnel
-    // 7 the rock data: RockState offsets and spin rates, RockMesh vertices 1006..1011
+    BuildRockData(); // 7
     // 8 SetUpTiles
-    // 9 TileDelay
+    BuildTileDelay(); // 9
     // 10 SetUpTitle
     // 11 SetUpStoneCircle
     // 12 SetUpStarStreaks

@@ -17,3 +17,10 @@
 #pragma once
 
 void MasterSetup();
+
+// Step 7: RockState from the random generator (offsets outside -16..16 except rock 5, at the
+// origin; spin rates in -1..1 in steps of 0.01), and the depth bases 300 + 100 k of rocks
+// 0..5 in RockMesh.
+void BuildRockData();
+// Step 9: TileDelay[j][i] = sqrt((i - 7.5)^2 + (j - 4.5)^2).
+void BuildTileDelay();
