@@ -7,18 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-struct PlatformDisplayRecord {
-    bool VideoStarted;
-    SDL_Window* Window;
-    SDL_Renderer* Renderer;
-    SDL_Texture* Texture;
-    bool Locked;
-    int ReportedActive; // last Activate value handed out; -1 before the first
-    char Error[256];
-};
 PlatformDisplayRecord PlatformDisplay = {false, nullptr, nullptr, nullptr, false, -1, {0}};
+
+namespace {
 
 bool Fail(const char* what) {
     std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error, "%s: %s", what,

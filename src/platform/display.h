@@ -21,6 +21,21 @@
 
 #include <cstdint>
 
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+struct PlatformDisplayRecord {
+    bool VideoStarted;
+    SDL_Window* Window;     // null when not made
+    SDL_Renderer* Renderer;
+    SDL_Texture* Texture;   // the streaming texture of the chosen depth
+    bool Locked;
+    int ReportedActive;     // last Activate value handed out; -1 before the first
+    char Error[256];        // reason of the last failure
+};
+extern PlatformDisplayRecord PlatformDisplay;
+
 enum class DisplayEventKind { Activate, KeyDown, Close };
 
 struct DisplayEvent {

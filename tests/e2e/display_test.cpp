@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,19 +57,20 @@ protected:
     void SetUp() override {
         if (!OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it)";
-        for (int n = 71; n < 140 && name.empty(); ++n)
-            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                name = ":" + std::to_string(n);
-        ASSERT_FALSE(name.empty());
-        const std::string socket = "/tmp/.X11-unix/X" + name.substr(1);
-        server = StartProgram({"Xvfb", name, "-screen", "0",
+        // Xvfb picks a free display itself and writes its number to standard output.
+        server = StartProgram({"Xvfb", "-displayfd", "1", "-screen", "0",
                                std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24",
                                "-retro", "-nolisten", "tcp"});
         ASSERT_GT(server.Pid, 0);
-        for (int i = 0; i < 1000 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+        for (int i = 0; i < 1000 && name.empty() && ProgramRunning(server); ++i) {
+            std::ifstream in(server.OutputPath);
+            std::string number;
+            if (std::getline(in, number) && !in.eof() && !number.empty())
+                name = ":" + number;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
         environment = {"DISPLAY=" + name};
         data = MakeTemporaryFolder("e2e-display");
         ASSERT_TRUE(WriteMinimalDataFolder(data));
@@ -246,6 +248,25 @@ TEST_F(XvfbDisplay, ClosingTheWindowEndsAtOnceWithZero) {
     const ProgramResult run = FinishProgram(demo, 10);
     EXPECT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+}
+
+// Hidden, the application is inactive and its frames are dropped; shown again, it draws.
+TEST_F(XvfbDisplay, AHiddenWindowIsInactiveAndDrawsAgainWhenShown) {
+    StartDemo({"--window"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForPictureInWindow();
+    ASSERT_EQ(Tool({"xdotool", "windowunmap", window}).ExitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(ProgramRunning(demo));
+    const Screenshot hidden = Shoot();
+    EXPECT_GT(WeavePixels(hidden, (ScreenW - 640) / 2, (ScreenH - 480) / 2, (ScreenW + 640) / 2,
+                          (ScreenH + 480) / 2),
+              0);
+    ASSERT_EQ(Tool({"xdotool", "windowmap", window}).ExitCode, 0);
+    WaitForPictureInWindow();
+    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
 }
 
 TEST_F(XvfbDisplay, ForcedDepthsPlayAndEndWithEscape) {

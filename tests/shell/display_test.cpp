@@ -188,3 +188,42 @@ TEST(DoubleWorkBuffer, Sse2EqualsScalarAndTouchesOnlyRows40To439) {
 }
 
 } // namespace
+
+namespace {
+
+int ConversionCalls = 0;
+void CountingConversion(const Pixel*, std::uint8_t*, int) { ++ConversionCalls; }
+
+// The presenter frame without a window: inactive frames and failed locks are dropped
+// before any conversion.
+TEST(PresenterFrame, InactiveOrUnlockableFramesAreDropped) {
+    const std::vector<Pixel> picture(ScreenPixels, 0x00FFFFFF);
+    const DisplayRecord saved = Display;
+    Display.PresentFunction = CountingConversion;
+    ConversionCalls = 0;
+    Display.AppActive = 0;
+    PresentFrame(picture.data()); // sleeps 1 ms, draws nothing
+    EXPECT_EQ(ConversionCalls, 0);
+    Display.AppActive = 1;
+    PresentFrame(picture.data()); // no texture to lock: dropped
+    EXPECT_EQ(ConversionCalls, 0);
+    Display = saved;
+}
+
+const Pixel* OfflinePicture = nullptr;
+void RecordingPresenter(const Pixel* picture) { OfflinePicture = picture; }
+
+TEST(PresenterFrame, OfflineRenderingGetsEveryPictureWithoutAWindow) {
+    const DisplayRecord saved = Display;
+    Display.OfflinePresenter = RecordingPresenter;
+    ASSERT_EQ(OpenDisplay(ScreenWidth, ScreenHeight), 0u);
+    EXPECT_FALSE(Display.Open);
+    EXPECT_EQ(Display.QuitRequested, 0);
+    EXPECT_EQ(RenderTarget.Width, ScreenWidth);
+    const std::vector<Pixel> picture(ScreenPixels, 1);
+    PresentPicture(picture.data());
+    EXPECT_EQ(OfflinePicture, picture.data());
+    Display = saved;
+}
+
+} // namespace
