@@ -45,7 +45,7 @@ std::vector<std::uint8_t> EncodeTga8(const Canvas& picture);
 // 255 - u, so the texture reads exactly as texture (u right, v down).
 std::vector<std::uint8_t> EncodeTextureTga(const Canvas& texture);
 // The globe's picture, read from byte 0 of the file and mirrored left to right: stored byte
-// r * 256 + c is texel (255 - c, r). map is equirectangular with north at row 0, so that
+// r * 256 + c is texel (255 - c, r). map is cylindrical with north at row 0, so that
 // the globe shows it north up and unmirrored; the header covers the first 18 texels of the
 // south pole row. 18 + 65536 bytes.
 std::vector<std::uint8_t> EncodeEarthTga(const Canvas& map);
@@ -108,7 +108,7 @@ Canvas MakeTargetMarker();                                // 30x30
 Canvas MakeScrollPages(const FontRecord& font);
 
 // Textures, 256x256 in texture space (texel (u, v) at column u, row v).
-Canvas MakeEarthMap();   // equirectangular, north at row 0
+Canvas MakeEarthMap();   // cylindrical, rows evenly spaced in height, north at row 0
 Canvas MakeVenusMap();
 Canvas MakeLogoTexture();
 Canvas MakeTunnelTexture();

@@ -77,6 +77,7 @@ ColourCanvas Tinted(const Canvas& grey, double r, double g, double b) {
 } // namespace
 
 Canvas MakeEarthMap() {
+    // A cylindrical map (longitude across, height down) of continents, seas, ice and clouds.
     // Continents where a warped fractal lies above its 64th percentile, so about a third of
     // the surface is land whatever the seed; the map wraps around the axis (period 256 in x).
     Canvas height = MakeCanvas(N, N);
@@ -91,7 +92,9 @@ Canvas MakeEarthMap() {
     const double sea = sorted[sorted.size() * 64 / 100];
     Canvas map = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y) {
-        const double latitude = (0.5 - (y + 0.5) / N) * 180; // +90 north at row 0
+        // The globe's rings are evenly spaced in height, not in angle, so row y lies at
+        // height 1 - 2 (y + 0.5) / 256 of the unit sphere: latitude = asin(height).
+        const double latitude = std::asin(1 - 2 * (y + 0.5) / N) * 180 / Pi; // north at row 0
         for (int x = 0; x < N; ++x) {
             const double h = At(height, x, y);
             // Sea: dark, a little lighter over the shelves; land: bright plains, darker
@@ -109,7 +112,7 @@ Canvas MakeEarthMap() {
             land += 0.55 * std::pow(ridge, 4) * Smoothstep(0.0, 0.3, inland);
             double value = ocean + (land - ocean) * Smoothstep(-0.002, 0.002, h - sea);
             // Ice caps with a frayed edge.
-            const double edge = 72 + 10 * (Fbm(x, y, 8, 4, 18) - 0.5);
+            const double edge = 63 + 10 * (Fbm(x, y, 8, 4, 18) - 0.5);
             const double ice = Smoothstep(edge - 1.5, edge + 1.5, std::fabs(latitude));
             value = value + (0.92 - value) * ice;
             // Cloud streaks, stretched along the latitudes.
