@@ -110,7 +110,9 @@ void StartOffline() {
                                    : (Options.Mode == RunMode::Record ? DefaultRecordFps
                                                                       : DefaultShotsFps);
     Offline.Scale = Options.Scale > 0 ? Options.Scale : 2;
-    Offline.ExpectedFrames = static_cast<std::int64_t>(ScheduleEnd) * Offline.Fps / 100 + 2;
+    // Frames 0 .. ceil(26792 F / 100): the last one is the first past the schedule, then
+    // the closing picture.
+    Offline.ExpectedFrames = (static_cast<std::int64_t>(ScheduleEnd) * Offline.Fps + 99) / 100 + 2;
     AudioSelectMode(AudioMode::Virtual);
     AudioSetVirtualPosition(0);
     Display.OfflinePresenter = OfflinePresent;
