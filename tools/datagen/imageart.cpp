@@ -46,6 +46,37 @@ CellSample TileableCells(double x, double y, int period, std::uint32_t seed) {
     return best;
 }
 
+static double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+double SpaceNoise(double x, double y, double z, std::uint32_t seed) {
+    const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+    const int ix = int(fx), iy = int(fy), iz = int(fz);
+    const double sx = Fade(x - fx), sy = Fade(y - fy), sz = Fade(z - fz);
+    auto corner = [&](int dx, int dy, int dz) {
+        return Hash01(std::uint32_t(ix + dx) * 0x2C1B3C6Du ^ std::uint32_t(iz + dz) * 0x297A2D39u,
+                      std::uint32_t(iy + dy), seed);
+    };
+    auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+    const double near = lerp(lerp(corner(0, 0, 0), corner(1, 0, 0), sx),
+                             lerp(corner(0, 1, 0), corner(1, 1, 0), sx), sy);
+    const double far = lerp(lerp(corner(0, 0, 1), corner(1, 0, 1), sx),
+                            lerp(corner(0, 1, 1), corner(1, 1, 1), sx), sy);
+    return lerp(near, far, sz);
+}
+
+double SpaceFractal(double x, double y, double z, int octaves, std::uint32_t seed) {
+    double sum = 0, weight = 1, total = 0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += weight * SpaceNoise(x, y, z, seed + std::uint32_t(o) * 977u);
+        total += weight;
+        x *= 2.03; // not exactly 2, so that the octaves' lattices do not line up
+        y *= 2.03;
+        z *= 2.03;
+        weight *= 0.5;
+    }
+    return sum / total;
+}
+
 double TileableRidged(double x, double y, int period, int octaves, std::uint32_t seed) {
     double sum = 0, weight = 1, total = 0;
     for (int o = 0; o < octaves; ++o) {

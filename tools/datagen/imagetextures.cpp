@@ -77,50 +77,62 @@ ColourCanvas Tinted(const Canvas& grey, double r, double g, double b) {
 } // namespace
 
 Canvas MakeEarthMap() {
-    // A cylindrical map (longitude across, height down) of continents, seas, ice and clouds.
-    // Continents where a warped fractal lies above its 64th percentile, so about a third of
-    // the surface is land whatever the seed; the map wraps around the axis (period 256 in x).
-    Canvas height = MakeCanvas(N, N);
+    // Every texel is a point of the globe: map column c is texel u = 255 - c at longitude
+    // u x 24 / 17 degrees, map row y is texel v = 255 - y at height v / 127.5 - 1 (the
+    // rings of the globe are evenly spaced in height). Noise sampled on the unit sphere is
+    // seamless and undistorted on screen. Continents where a warped fractal lies above its
+    // 62nd percentile, so about 38% of the surface is land whatever the seed.
+    struct Point {
+        double X, Y, Z, Latitude;
+    };
+    std::vector<Point> points(std::size_t(N) * N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const double wu = x + 40 * (Fbm(x, y, 3, 3, 11) - 0.5);
-            const double wv = y + 40 * (Fbm(x + 91, y + 37, 3, 3, 12) - 0.5);
-            At(height, x, y) = float(Fbm(wu, wv, 4, 7, 13));
+            const double a = (255 - x) * 24.0 / 17 * Pi / 180;
+            const double h = std::clamp((255 - y) / 127.5 - 1, -1.0, 1.0);
+            const double r = std::sqrt(1 - h * h);
+            points[std::size_t(y) * N + x] = {std::sin(a) * r, h, std::cos(a) * r,
+                                              std::asin(h) * 180 / Pi};
         }
+    Canvas height = MakeCanvas(N, N);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        const double wx = SpaceFractal(p.X * 1.5, p.Y * 1.5, p.Z * 1.5, 3, 11) - 0.5;
+        const double wy = SpaceFractal(p.X * 1.5 + 7, p.Y * 1.5, p.Z * 1.5, 3, 12) - 0.5;
+        height.Values[i] = float(SpaceFractal(p.X * 2.2 + wx, p.Y * 2.2 + wy, p.Z * 2.2 + 3, 7, 13));
+    }
     std::vector<float> sorted = height.Values;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 64 / 100, sorted.end());
-    const double sea = sorted[sorted.size() * 64 / 100];
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 62 / 100, sorted.end());
+    const double sea = sorted[sorted.size() * 62 / 100];
     Canvas map = MakeCanvas(N, N);
-    for (int y = 0; y < N; ++y) {
-        // The globe's rings are evenly spaced in height, not in angle, so row y lies at
-        // height 1 - 2 (y + 0.5) / 256 of the unit sphere: latitude = asin(height).
-        const double latitude = std::asin(1 - 2 * (y + 0.5) / N) * 180 / Pi; // north at row 0
-        for (int x = 0; x < N; ++x) {
-            const double h = At(height, x, y);
-            // Sea: dark, a little lighter over the shelves; land: bright plains, darker
-            // forests, pale deserts and ridged mountains. Blended over the coast line.
-            const double depth = Clamp01((sea - h) / 0.10);
-            const double ocean = 0.09 + 0.09 * (1 - depth) + 0.14 * Smoothstep(0.015, 0.0, sea - h) +
-                                 0.03 * (Fbm(x, y, 16, 3, 14) - 0.5);
-            const double inland = Clamp01((h - sea) / 0.05);
-            const double ridge = TileableRidged(x / 256.0 * 8, y / 256.0 * 8, 8, 5, 15);
-            const double desert = Smoothstep(0.45, 0.65, Fbm(x, y, 6, 4, 16)) *
-                                  Smoothstep(38, 12, std::fabs(std::fabs(latitude) - 22));
-            const double forest = Smoothstep(0.48, 0.62, Fbm(x, y, 10, 4, 17)) * (1 - desert);
-            double land = 0.44 + 0.45 * (Fbm(x, y, 32, 4, 21) - 0.5);
-            land += 0.22 * desert - 0.18 * forest;
-            land += 0.55 * std::pow(ridge, 4) * Smoothstep(0.0, 0.3, inland);
-            double value = ocean + (land - ocean) * Smoothstep(-0.002, 0.002, h - sea);
-            // Ice caps with a frayed edge.
-            const double edge = 63 + 10 * (Fbm(x, y, 8, 4, 18) - 0.5);
-            const double ice = Smoothstep(edge - 1.5, edge + 1.5, std::fabs(latitude));
-            value = value + (0.92 - value) * ice;
-            // Cloud streaks, stretched along the latitudes.
-            const double cw = x + 30 * (Fbm(x, y, 4, 3, 19) - 0.5);
-            const double cloud = Smoothstep(0.62, 0.76, Fbm(cw, y * 2.0, 8, 6, 20)) * 0.85;
-            value = value + (0.97 - value) * cloud;
-            At(map, x, y) = float(value);
-        }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        const double h = height.Values[i];
+        auto fractal = [&](double scale, int octaves, std::uint32_t seed) {
+            return SpaceFractal(p.X * scale, p.Y * scale, p.Z * scale, octaves, seed);
+        };
+        // Sea: dark, lighter over the shelves; land: plains, darker forests, pale deserts and
+        // bright ridged mountains, blended over the coast line.
+        const double depth = Clamp01((sea - h) / 0.10);
+        const double ocean = 0.07 + 0.08 * (1 - depth) + 0.16 * Smoothstep(0.012, 0.0, sea - h) +
+                             0.03 * (fractal(20, 3, 14) - 0.5);
+        const double inland = Clamp01((h - sea) / 0.06);
+        const double ridge = 1 - std::fabs(2 * fractal(9, 5, 15) - 1);
+        const double desert = Smoothstep(0.46, 0.62, fractal(4, 4, 16)) *
+                              Smoothstep(35, 10, std::fabs(std::fabs(p.Latitude) - 22));
+        const double forest = Smoothstep(0.47, 0.60, fractal(7, 4, 17)) * (1 - desert);
+        double land = 0.36 + 0.28 * (fractal(30, 4, 21) - 0.5);
+        land += 0.26 * desert - 0.17 * forest;
+        land += 0.50 * std::pow(ridge, 5) * Smoothstep(0.05, 0.5, inland);
+        double value = ocean + (land - ocean) * Smoothstep(-0.0015, 0.0015, h - sea);
+        // Ice caps with a frayed edge.
+        const double edge = 64 + 12 * (fractal(6, 4, 18) - 0.5);
+        value += (0.93 - value) * Smoothstep(edge - 1.5, edge + 1.5, std::fabs(p.Latitude));
+        // Clouds: swirled streaks, stretched along the latitudes.
+        const double swirl = fractal(2.5, 3, 19) - 0.5;
+        const double cloud = SpaceFractal(p.X * 5 + swirl * 2, p.Y * 11, p.Z * 5 + swirl * 2, 6, 20);
+        value += (0.97 - value) * Smoothstep(0.58, 0.74, cloud) * 0.85;
+        map.Values[i] = float(value);
     }
     return map;
 }
@@ -480,22 +492,64 @@ ColourCanvas MakeTac02Texture() {
     return Tinted(grey, 1.0, 0.7, 0.25);
 }
 
+// Splits the rectangle into panels, recursively, until they are small; appends them.
+struct Panel {
+    int X, Y, W, H;
+};
+static void SplitPanels(const Panel& p, DatagenRandom& random, std::vector<Panel>& out) {
+    const bool across = p.W >= p.H;
+    const int side = across ? p.W : p.H;
+    if (side <= 24 || (side <= 96 && NextUnit(random) < 0.3)) {
+        out.push_back(p);
+        return;
+    }
+    const int cut = 8 * int(std::lround(side / 8.0 * NextRange(random, 0.3, 0.7)));
+    if (across) {
+        SplitPanels({p.X, p.Y, cut, p.H}, random, out);
+        SplitPanels({p.X + cut, p.Y, p.W - cut, p.H}, random, out);
+    } else {
+        SplitPanels({p.X, p.Y, p.W, cut}, random, out);
+        SplitPanels({p.X, p.Y + cut, p.W, p.H - cut}, random, out);
+    }
+}
+
 ColourCanvas MakeAshTexture() {
-    // Ash over rock: a ridged crust, fine grains, a few darker scorch marks.
-    Canvas height = MakeCanvas(N, N);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x)
-            At(height, x, y) = float(0.6 * TileableRidged(x / 256.0 * 6, y / 256.0 * 6, 6, 6, 131) +
-                                     0.25 * Fbm(x, y, 48, 2, 132));
-    const Canvas light = ShadeRelief(height, 20);
+    // Ash-grey hull plating for the fighter: panels with sunk seams and rivets, soot streaks
+    // drawn out along u (along the hull), fine grain. Seams run along the tile's borders, so
+    // the plating tiles.
+    DatagenRandom random = MakeRandom(131);
+    std::vector<Panel> panels;
+    SplitPanels({0, 0, N, N}, random, panels);
+    Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
+    for (const Panel& p : panels) {
+        const double tone = NextRange(random, 0.42, 0.68);
+        for (int y = p.Y; y < p.Y + p.H; ++y)
+            for (int x = p.X; x < p.X + p.W; ++x) {
+                const double edge = std::min(std::min(x - p.X + 0.5, p.X + p.W - x - 0.5),
+                                             std::min(y - p.Y + 0.5, p.Y + p.H - y - 0.5));
+                double h = Smoothstep(0.5, 2.0, edge);
+                // Rivets 3 texels inside the seams, every 6 texels.
+                const double ix = x - p.X + 0.5, iy = y - p.Y + 0.5;
+                const bool rowOfRivets = std::fabs(edge - 3.5) < 1.5;
+                if (rowOfRivets) {
+                    const double along = (std::fabs(ix - 3.5) < 1.5 || std::fabs(p.W - ix - 3.5) < 1.5) ? iy : ix;
+                    const double d = std::hypot(std::fmod(along, 6.0) - 3, edge - 3.5);
+                    h += 0.5 * Smoothstep(1.3, 0.4, d);
+                }
+                At(height, x, y) = float(h);
+                At(albedo, x, y) = float(tone * (0.55 + 0.45 * Smoothstep(0.5, 1.5, edge)));
+            }
+    }
+    const Canvas light = ShadeRelief(height, 6);
     Canvas grey = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const double scorch = Smoothstep(0.58, 0.75, Fbm(x, y, 5, 4, 133));
-            const double a = (0.3 + 0.65 * At(height, x, y)) * (1 - 0.55 * scorch);
-            At(grey, x, y) = float(Clamp01(a * (0.15 + 1.1 * At(light, x, y))));
+            const double soot = Smoothstep(0.5, 0.75, TileableFractal(x / 256.0 * 2, y / 256.0 * 16, 2, 5, 132));
+            const double grain = 0.12 * (Fbm(x, y, 64, 2, 133) - 0.5);
+            const double a = At(albedo, x, y) * (1 - 0.45 * soot) + grain;
+            At(grey, x, y) = float(Clamp01(a * (0.3 + 0.95 * At(light, x, y))));
         }
-    return Tinted(grey, 1.0, 0.97, 0.92);
+    return Tinted(grey, 1.0, 0.98, 0.94);
 }
 
 ColourCanvas MakeVolcanicTexture() {
