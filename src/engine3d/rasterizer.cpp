@@ -83,31 +83,40 @@ struct Edge {
     AttributeLanes Dl;
 };
 
+// The integer quotient n / d truncated toward zero, for |n| < 2^53 and d != 0, by one IEEE
+// division: when n / d is not an integer it lies at least 1 / |d| from every integer, more
+// than the division's rounding error (|n / d| * 2^-53), so truncating the rounded quotient
+// gives the exact one. Cheaper than 64-bit integer division, and vectorisable.
+inline std::int64_t TruncatingQuotient(double n, double d) {
+    return static_cast<std::int64_t>(n / d);
+}
+
 // The edge from one corner towards another dy rows below (dy > 0). The x step is the
 // 32-bit (to.x - from.x) * 65536 divided by dy, truncating toward zero; each lane step is
 // (to * 256 - from * 256) div dy, truncated to 16 bits.
 Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy) {
     const std::int16_t x0 = static_cast<std::int16_t>(from.x);
     const std::int16_t x1 = static_cast<std::int16_t>(to.x);
+    const double rows = static_cast<double>(dy);
     Edge e;
     e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
     const std::int32_t span = WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
-    e.Dx = WrapInt32(span / dy);
+    e.Dx = WrapInt32(TruncatingQuotient(span, rows));
     for (int k = 0; k < LaneCount; ++k) {
-        const std::int64_t a0 = from.Attributes[k] * 256;
-        const std::int64_t a1 = to.Attributes[k] * 256;
+        const int a0 = from.Attributes[k] * 256;
+        const int a1 = to.Attributes[k] * 256;
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(a0);
-        e.Dl.Lane[k] = WrapUint16((a1 - a0) / dy);
+        e.Dl.Lane[k] = WrapUint16(TruncatingQuotient(a1 - a0, rows));
     }
     return e;
 }
 
 // g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits.
 void ComputeGradient(const Edge& s, const Edge& l, AttributeLanes& gradient) {
-    const std::int32_t dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
+    const double dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
     for (int k = 0; k < LaneCount; ++k) {
         const std::int16_t d = static_cast<std::int16_t>(s.Dl.Lane[k] - l.Dl.Lane[k]);
-        gradient.Lane[k] = WrapUint16(static_cast<std::int64_t>(d) * 65536 / dx);
+        gradient.Lane[k] = WrapUint16(TruncatingQuotient(d * 65536.0, dx));
     }
 }
 

@@ -157,59 +157,127 @@ void SpanAdditiveScalar(std::int32_t edgeS, std::int32_t edgeL, const AttributeL
 
 namespace {
 
-// The SSE2 spans keep the lanes permuted so that the low four 16-bit positions hold
-// blue, green, red, depth (the byte order of a pixel) and the high four u, v and the
-// spares: position 0..3 = lanes 6, 5, 4, 7; 4..7 = lanes 0, 1, 2, 3.
-inline __m128i PermuteLanes(const AttributeLanes& lanes) {
+// Register layout of the SSE2 spans. A pixel's colour is four 16-bit lanes in the byte
+// order of a pixel: blue, green, red, depth (8.8, lanes 6, 5, 4, 7 of the attribute vector).
+// Colour registers hold two pixels: x in the low four positions, x + 1 in the high four;
+// a second register holds x + 2 and x + 3. The texture coordinates run beside them in one
+// 64-bit integer: u (8.8) in bits 0..15, v in bits 32..47. Carries out of u gather in bits
+// 16..31 (at most one per pixel, far fewer than 2^16 in a row) and are masked off, so both
+// coordinates wrap modulo 2^16 as the lanes do.
+
+// Blue, green, red, depth of the attribute vector in positions 0..3 (4..7 hold the rest).
+inline __m128i ColourLanes(const AttributeLanes& lanes) {
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.Lane));
     const __m128i halvesSwapped = _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2));
     return _mm_shufflelo_epi16(halvesSwapped, _MM_SHUFFLE(3, 0, 1, 2));
 }
 
-// Texel index v * 256 + u from the permuted lanes (u at position 4, v at 5).
-inline std::uint32_t TexelIndexSse2(__m128i lanes) {
-    const std::uint32_t uv =
-        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
-    return ((uv >> 16) & 0xFF00u) | ((uv >> 8) & 0xFFu);
+inline std::uint64_t CoordinateLanes(const AttributeLanes& lanes) {
+    return lanes.Lane[LaneU] | static_cast<std::uint64_t>(lanes.Lane[LaneV]) << 32;
 }
 
-inline std::uint32_t DepthSse2(__m128i lanes) {
-    return static_cast<std::uint32_t>(_mm_extract_epi16(lanes, 3)) >> 8;
+// Texel index v * 256 + u from the upper bytes of the two coordinates.
+inline std::uint32_t TexelIndexOf(std::uint64_t uv) {
+    return static_cast<std::uint32_t>(((uv >> 8) & 0xFFu) | ((uv >> 32) & 0xFF00u));
 }
 
-// Bytes blue, green, red, alpha: floor(c * t / 255) of the lanes' colour and depth bytes
-// (c) with the texel's bytes (t); texel alpha 255 passes the depth through, 0 gives 0.
-inline __m128i ModulateSse2(__m128i lanes, Pixel texel) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), zero);
-    const __m128i c = _mm_srli_epi16(lanes, 8);
-    const __m128i x = _mm_mullo_epi16(c, t); // at most 255 * 255: exact in 16 bits
-    const __m128i q =
-        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)), 8);
-    return _mm_packus_epi16(q, zero);
+// Per 16-bit position: floor(c * t / 255) of the colour's upper bytes c with the texel
+// bytes t (both 0..255, so c * t fits in 16 bits), computed as (x + (x >> 8) + 1) >> 8.
+inline __m128i Modulate(__m128i colour, __m128i texels) {
+    const __m128i x = _mm_mullo_epi16(_mm_srli_epi16(colour, 8), texels);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)),
+                          8);
 }
 
-inline void StorePixel(Pixel* p, __m128i bytes) {
-    *p = static_cast<Pixel>(_mm_cvtsi128_si32(bytes));
+inline __m128i WidenTexel(Pixel texel) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), _mm_setzero_si128());
 }
 
-// Runs the common part, then op(pixel, lanes, texture) for every pixel of the row with the
-// lanes permuted in one register, stepping them after each pixel.
-template <typename Operation>
+// Two texels as 16-bit bytes: the first in positions 0..3, the second in 4..7.
+inline __m128i WidenTexels(Pixel first, Pixel second) {
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)),
+                                            _mm_cvtsi32_si128(static_cast<int>(second)));
+    return _mm_unpacklo_epi8(pair, _mm_setzero_si128());
+}
+
+inline std::uint32_t DepthOf(__m128i colour) {
+    return static_cast<std::uint32_t>(_mm_extract_epi16(colour, 3)) >> 8;
+}
+
+inline Pixel LowPixel(__m128i bytes) {
+    return static_cast<Pixel>(_mm_cvtsi128_si32(bytes));
+}
+
+// Where the new pixel's alpha (its depth) is at most the old pixel's alpha: new, else old.
+inline __m128i DepthSelect(__m128i fresh, __m128i old, __m128i candidate) {
+    const __m128i pass =
+        _mm_srai_epi32(_mm_cmpeq_epi8(_mm_min_epu8(fresh, old), fresh), 24); // alpha byte decides
+    return _mm_or_si128(_mm_and_si128(pass, candidate), _mm_andnot_si128(pass, old));
+}
+
+// Texel alpha of 255 passes the depth through the product; 0 gives alpha 0.
+constexpr Pixel AlphaFull = 0xFF000000u;
+constexpr Pixel AlphaNone = 0x00FFFFFFu;
+
+// Runs the common part, then for every four pixels quad(p, colour01, colour23, t0..t3) and
+// for the remaining ones single(p, colour, texel), with the colour registers and the
+// coordinates stepped per pixel.
+template <typename Quad, typename Single>
 inline void RunSse2Span(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
-                        const AttributeLanes& lanesL, const AttributeLanes& gradient,
-                        Operation op) {
+                        const AttributeLanes& lanesL, const AttributeLanes& gradient, Quad quad,
+                        Single single) {
     SpanRow row;
     if (!SetUpSpanRow(edgeS, edgeL, lanesS, lanesL, gradient, row)) {
         return;
     }
     const Pixel* texture = Rasterizer.CurrentTexture;
-    __m128i lanes = PermuteLanes(row.Lanes);
-    const __m128i step = PermuteLanes(gradient);
-    for (std::int32_t x = row.Left; x < row.Right; ++x) {
-        op(row.Row[x], lanes, texture);
-        lanes = _mm_add_epi16(lanes, step);
+    const __m128i step = _mm_unpacklo_epi64(ColourLanes(gradient), ColourLanes(gradient));
+    const __m128i step2 = _mm_add_epi16(step, step);
+    const __m128i step4 = _mm_add_epi16(step2, step2);
+    const __m128i first = _mm_unpacklo_epi64(ColourLanes(row.Lanes), ColourLanes(row.Lanes));
+    __m128i colour01 = _mm_add_epi16(first, _mm_slli_si128(step, 8)); // x, x + 1
+    __m128i colour23 = _mm_add_epi16(colour01, step2);                // x + 2, x + 3
+    std::uint64_t uv = CoordinateLanes(row.Lanes);
+    const std::uint64_t uvStep = CoordinateLanes(gradient);
+    Pixel* p = row.Row + row.Left;
+    Pixel* const end = row.Row + row.Right;
+    for (; end - p >= 4; p += 4) {
+        Pixel t[4];
+        for (Pixel& texel : t) {
+            texel = texture[TexelIndexOf(uv)];
+            uv += uvStep;
+        }
+        quad(p, colour01, colour23, t);
+        colour01 = _mm_add_epi16(colour01, step4);
+        colour23 = _mm_add_epi16(colour23, step4);
     }
+    for (; p < end; ++p) {
+        single(*p, colour01, texture[TexelIndexOf(uv)]);
+        uv += uvStep;
+        colour01 = _mm_add_epi16(colour01, step);
+    }
+}
+
+inline __m128i LoadQuad(const Pixel* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void StoreQuad(Pixel* p, __m128i pixels) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
+}
+
+// Four modulated pixels: texels with their alpha replaced (alpha = AlphaFull or AlphaNone
+// as a mask and fill), packed to bytes.
+inline __m128i ModulateQuad(__m128i colour01, __m128i colour23, const Pixel t[4], Pixel keep,
+                            Pixel fill) {
+    const __m128i low = Modulate(colour01, WidenTexels((t[0] & keep) | fill, (t[1] & keep) | fill));
+    const __m128i high =
+        Modulate(colour23, WidenTexels((t[2] & keep) | fill, (t[3] & keep) | fill));
+    return _mm_packus_epi16(low, high);
+}
+
+inline __m128i ModulateSingle(__m128i colour, Pixel texel) {
+    return _mm_packus_epi16(Modulate(colour, WidenTexel(texel)), _mm_setzero_si128());
 }
 
 } // namespace
@@ -218,25 +286,36 @@ void SpanTextureSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLane
                      const AttributeLanes& lanesL, const AttributeLanes& gradient) {
     RunSse2Span(
         edgeS, edgeL, lanesS, lanesL, gradient,
-        [](Pixel& p, __m128i lanes, const Pixel* texture) { p = texture[TexelIndexSse2(lanes)]; });
+        [](Pixel* p, __m128i, __m128i, const Pixel t[4]) {
+            StoreQuad(p, _mm_setr_epi32(static_cast<int>(t[0]), static_cast<int>(t[1]),
+                                        static_cast<int>(t[2]), static_cast<int>(t[3])));
+        },
+        [](Pixel& p, __m128i, Pixel texel) { p = texel; });
 }
 
 void SpanTextureShadeSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
                           const AttributeLanes& lanesL, const AttributeLanes& gradient) {
     RunSse2Span(
-        edgeS, edgeL, lanesS, lanesL, gradient, [](Pixel& p, __m128i lanes, const Pixel* texture) {
-            // Texel alpha 0: the product's alpha is 0.
-            StorePixel(&p, ModulateSse2(lanes, texture[TexelIndexSse2(lanes)] & 0x00FFFFFFu));
+        edgeS, edgeL, lanesS, lanesL, gradient,
+        [](Pixel* p, __m128i colour01, __m128i colour23, const Pixel t[4]) {
+            StoreQuad(p, ModulateQuad(colour01, colour23, t, AlphaNone, 0));
+        },
+        [](Pixel& p, __m128i colour, Pixel texel) {
+            p = LowPixel(ModulateSingle(colour, texel & AlphaNone));
         });
 }
 
 void SpanTextureShadeDepthSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
                                const AttributeLanes& lanesL, const AttributeLanes& gradient) {
     RunSse2Span(
-        edgeS, edgeL, lanesS, lanesL, gradient, [](Pixel& p, __m128i lanes, const Pixel* texture) {
-            if (DepthSse2(lanes) <= p >> 24) {
-                // Texel alpha 255: the product's alpha is the depth.
-                StorePixel(&p, ModulateSse2(lanes, texture[TexelIndexSse2(lanes)] | 0xFF000000u));
+        edgeS, edgeL, lanesS, lanesL, gradient,
+        [](Pixel* p, __m128i colour01, __m128i colour23, const Pixel t[4]) {
+            const __m128i fresh = ModulateQuad(colour01, colour23, t, AlphaNone, AlphaFull);
+            StoreQuad(p, DepthSelect(fresh, LoadQuad(p), fresh));
+        },
+        [](Pixel& p, __m128i colour, Pixel texel) {
+            if (DepthOf(colour) <= p >> 24) {
+                p = LowPixel(ModulateSingle(colour, texel | AlphaFull));
             }
         });
 }
@@ -244,13 +323,21 @@ void SpanTextureShadeDepthSse2(std::int32_t edgeS, std::int32_t edgeL, const Att
 void SpanAdditiveSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
                       const AttributeLanes& lanesL, const AttributeLanes& gradient) {
     RunSse2Span(
-        edgeS, edgeL, lanesS, lanesL, gradient, [](Pixel& p, __m128i lanes, const Pixel* texture) {
-            if (DepthSse2(lanes) > p >> 24) {
-                return;
+        edgeS, edgeL, lanesS, lanesL, gradient,
+        [](Pixel* p, __m128i colour01, __m128i colour23, const Pixel t[4]) {
+            // The depth rides in the product's alpha for the test, then is cleared so that
+            // the saturating add keeps the pixel's alpha.
+            const __m128i fresh = ModulateQuad(colour01, colour23, t, AlphaNone, AlphaFull);
+            const __m128i old = LoadQuad(p);
+            const __m128i sum = _mm_adds_epu8(
+                _mm_and_si128(fresh, _mm_set1_epi32(static_cast<int>(AlphaNone))), old);
+            StoreQuad(p, DepthSelect(fresh, old, sum));
+        },
+        [](Pixel& p, __m128i colour, Pixel texel) {
+            if (DepthOf(colour) <= p >> 24) {
+                const __m128i m = ModulateSingle(colour, texel & AlphaNone);
+                p = LowPixel(_mm_adds_epu8(m, _mm_cvtsi32_si128(static_cast<int>(p))));
             }
-            // Texel alpha 0: adding the product keeps the pixel's alpha.
-            const __m128i m = ModulateSse2(lanes, texture[TexelIndexSse2(lanes)] & 0x00FFFFFFu);
-            StorePixel(&p, _mm_adds_epu8(m, _mm_cvtsi32_si128(static_cast<int>(p))));
         });
 }
 

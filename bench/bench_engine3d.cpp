@@ -1,0 +1,261 @@
+// The 3D engine: span fill rates, a whole stereo frame of a textured, lit room, and the ASE
+// reader on a 5000-vertex file.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine3d/asereader.h"
+#include "engine3d/camera.h"
+#include "engine3d/lighting.h"
+#include "engine3d/rasterizer.h"
+#include "engine3d/renderer.h"
+#include "engine3d/spans.h"
+#include "platform/files.h"
+#include "toolkit2d/buffers.h"
+
+namespace {
+
+struct EngineBench {
+    std::vector<Pixel> Work;
+    std::vector<Pixel> Texture;
+};
+
+// Engine start-up once: tables, spans, a 320x200 target and a detailed texture.
+EngineBench& Bench() {
+    static EngineBench bench = [] {
+        EngineBench b;
+        BuildSaturatingAddTable();
+        RenderTarget.Width = WorkWidth;
+        RenderTarget.Height = WorkHeight;
+        StartRasterizer();
+        b.Work.assign(WorkPixels, BlackEmpty);
+        b.Texture.resize(TexturePixels);
+        std::uint32_t seed = 1;
+        for (int v = 0; v < 256; ++v) {
+            for (int u = 0; u < 256; ++u) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::uint32_t level = ((u ^ v) & 0x80 ? 160 : 96) + (seed >> 27);
+                b.Texture[v * 256 + u] = 0xFF000000u | level << 16 | level << 8 | level;
+            }
+        }
+        SetRasterTarget(WorkWidth, WorkHeight, 32, b.Work.data());
+        return b;
+    }();
+    return bench;
+}
+
+// Right triangles of leg legPixels spread over the picture, drawn with one span; the
+// counter reports filled pixels per second.
+void BM_DrawTriangle(benchmark::State& state, SpanFunction span, int legPixels) {
+    EngineBench& bench = Bench();
+    SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
+    Rasterizer.CurrentTexture = bench.Texture.data();
+    constexpr int Positions = 64;
+    std::vector<RasterVertex> corners;
+    for (int i = 0; i < Positions; ++i) {
+        const int x = (i * 37) % (WorkWidth - legPixels);
+        const int y = (i * 53) % (WorkHeight - legPixels);
+        const std::uint8_t d = static_cast<std::uint8_t>(i % 64);
+        corners.push_back({x, y, {0, 0, 0, 0, 255, 200, 150, d}});
+        corners.push_back({x + legPixels, y, {200, 30, 0, 0, 60, 250, 90, d}});
+        corners.push_back({x, y + legPixels, {20, 220, 0, 0, 128, 64, 255, d}});
+    }
+    // Pixels per triangle: the rows 0..leg-1 of a right triangle of leg L hold L - row.
+    const long pixels = static_cast<long>(legPixels) * (legPixels + 1) / 2;
+    for (auto _ : state) {
+        for (int i = 0; i < Positions; ++i) {
+            Rasterizer.CurrentSpan = span;
+            DrawTriangle(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * Positions * pixels);
+    state.counters["pixels/triangle"] = static_cast<double>(pixels);
+}
+
+void RegisterDrawTriangle() {
+    struct Named {
+        const char* Name;
+        SpanFunction Span;
+    };
+    const Named spans[] = {
+        {"Texture", ChooseSpanSet().Texture},
+        {"TextureShade", ChooseSpanSet().TextureShade},
+        {"TextureShadeDepth", ChooseSpanSet().TextureShadeDepth},
+        {"Additive", ChooseSpanSet().Additive},
+        {"TextureScalar", SpanTextureScalar},
+        {"TextureShadeScalar", SpanTextureShadeScalar},
+        {"TextureShadeDepthScalar", SpanTextureShadeDepthScalar},
+        {"AdditiveScalar", SpanAdditiveScalar},
+    };
+    // Legs 4, 14 and 44 give triangles of 10, 105 and 990 pixels.
+    const int legs[][2] = {{4, 10}, {14, 100}, {44, 1000}};
+    for (const Named& s : spans) {
+        for (const auto& leg : legs) {
+            const std::string name =
+                std::string("BM_DrawTriangle/") + s.Name + "/" + std::to_string(leg[1]);
+            benchmark::RegisterBenchmark(name.c_str(), BM_DrawTriangle, s.Span, leg[0]);
+        }
+    }
+}
+
+// A closed box room, 20 units wide, each wall a grid of 9 x 9 squares (972 triangles) with
+// one texture spread over the wall, smooth-lit by six directional lights and a point light at the
+// centre.
+Mesh& Room() {
+    static Mesh room = [] {
+        Mesh m;
+        CreateMesh(m, ShadingSmooth, 1);
+        constexpr int Cells = 9;
+        constexpr double Half = 10;
+        for (int wall = 0; wall < 6; ++wall) {
+            const int axis = wall / 2;
+            const double side = wall % 2 ? Half : -Half;
+            const int base = m.VertexCount;
+            for (int j = 0; j <= Cells; ++j) {
+                for (int i = 0; i <= Cells; ++i) {
+                    double p[3];
+                    p[axis] = side;
+                    p[(axis + 1) % 3] = -Half + 2 * Half * i / Cells;
+                    p[(axis + 2) % 3] = -Half + 2 * Half * j / Cells;
+                    AddVertex(m, p[0], p[1], p[2]);
+                    Vector3 n = {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                 static_cast<float>(p[2]), 0};
+                    NormalizeVector(n); // outward: lit from the centre
+                    m.VertexNormals[m.VertexCount - 1] = n;
+                }
+            }
+            for (int j = 0; j < Cells; ++j) {
+                for (int i = 0; i < Cells; ++i) {
+                    const int a = base + j * (Cells + 1) + i;
+                    const int corners[2][3] = {{a, a + 1, a + Cells + 2},
+                                               {a, a + Cells + 2, a + Cells + 1}};
+                    // One texture over the whole wall, continuous across its squares.
+                    auto texel = [](int cell) {
+                        return static_cast<std::uint8_t>(cell * 255 / Cells);
+                    };
+                    const std::uint8_t uv[2][3][2] = {{{texel(i), texel(j)},
+                                                       {texel(i + 1), texel(j)},
+                                                       {texel(i + 1), texel(j + 1)}},
+                                                      {{texel(i), texel(j)},
+                                                       {texel(i + 1), texel(j + 1)},
+                                                       {texel(i), texel(j + 1)}}};
+                    for (int t = 0; t < 2; ++t) {
+                        AddFace(m, static_cast<std::int16_t>(corners[t][0]),
+                                static_cast<std::int16_t>(corners[t][1]),
+                                static_cast<std::int16_t>(corners[t][2]));
+                        Face& face = m.Faces[m.FaceCount - 1];
+                        for (int k = 0; k < 3; ++k) {
+                            face.CornerUV[k][0] = uv[t][k][0];
+                            face.CornerUV[k][1] = uv[t][k][1];
+                        }
+                    }
+                }
+            }
+        }
+        const double directions[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                         {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+        for (const auto& d : directions) {
+            AddLight(m, d[0], d[1], d[2], 64, 64, 64, LightDirectional, 1);
+        }
+        AddLight(m, 0, 0, 0, 255, 255, 255, LightPoint, 1);
+        m.HasTexture = 1;
+        m.Texture = Bench().Texture.data();
+        LightMesh(m);
+        return m;
+    }();
+    return room;
+}
+
+void BM_StereoRoomFrame(benchmark::State& state) {
+    EngineBench& bench = Bench();
+    Mesh& room = Room();
+    SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
+    Camera.ViewScaleX = 0.02;
+    Camera.ViewScaleY = 0.02;
+    const Vector3 position = {2, -1.5f, 1, 0};
+    const Vector3 target = {-6, 3, 7, 0};
+    const Vector3 up = {0, 0, 1, 0};
+    long frames = 0;
+    for (auto _ : state) {
+        for (float eye : {-0.2f, 0.2f}) {
+            FillBuffer(bench.Work.data(), BlackEmpty);
+            SetCamera(position, target, up, {eye, 0, -0.2f, 0});
+            ProjectMesh(room);
+            RenderMesh(room);
+        }
+        benchmark::ClobberMemory();
+        ++frames;
+    }
+    long drawn = 0;
+    for (Pixel p : bench.Work) {
+        drawn += p >> 24 != 0xFF ? 1 : 0;
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["faces"] = room.FaceCount;
+    state.counters["covered%"] = 100.0 * static_cast<double>(drawn) / WorkPixels;
+}
+BENCHMARK(BM_StereoRoomFrame);
+
+// A 5000-vertex, 5000-face ASE file with its normals section, read into one mesh.
+void BM_ReadAseMesh(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "vantorel-bench-ase";
+    std::filesystem::create_directories(folder / "3d");
+    {
+        std::ofstream out(folder / "3d" / "big.ase", std::ios::binary);
+        constexpr int Count = 5000;
+        out << "*3DSMAX_ASCIIEXPORT\t200\r\n*GEOMOBJECT {\r\n\t*NODE_NAME \"big\"\r\n"
+            << "\t*MESH {\r\n\t\t*TIMEVALUE 0\r\n\t\t*MESH_NUMVERTEX " << Count
+            << "\r\n\t\t*MESH_NUMFACES " << Count << "\r\n\t\t*MESH_VERTEX_LIST {\r\n";
+        char line[256];
+        for (int i = 0; i < Count; ++i) {
+            std::snprintf(line, sizeof line, "\t\t\t*MESH_VERTEX %4d\t%.4f\t%.4f\t%.4f\r\n", i,
+                          std::sin(i * 0.01) * 50, std::cos(i * 0.013) * 50, i * 0.02 - 50);
+            out << line;
+        }
+        out << "\t\t}\r\n\t\t*MESH_FACE_LIST {\r\n";
+        for (int f = 0; f < Count; ++f) {
+            std::snprintf(line, sizeof line,
+                          "\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 "
+                          "CA:    0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0\r\n",
+                          f, f, (f + 1) % Count, (f + 2) % Count);
+            out << line;
+        }
+        out << "\t\t}\r\n\t\t*MESH_NUMTVERTEX 0\r\n\t\t*MESH_NORMALS {\r\n";
+        for (int f = 0; f < Count; ++f) {
+            std::snprintf(line, sizeof line,
+                          "\t\t\t*MESH_FACENORMAL %d\t0.0000\t0.7071\t-0.7071\r\n", f);
+            out << line;
+            for (int k = 0; k < 3; ++k) {
+                std::snprintf(line, sizeof line,
+                              "\t\t\t\t*MESH_VERTEXNORMAL %d\t0.5774\t-0.5774\t0.5774\r\n",
+                              (f + k) % Count);
+                out << line;
+            }
+        }
+        out << "\t\t}\r\n\t}\r\n}\r\n";
+    }
+    SetDataFolder(folder.c_str());
+    static Mesh mesh;
+    CreateMesh(mesh, 0, 1);
+    for (auto _ : state) {
+        mesh.VertexCount = 0;
+        mesh.FaceCount = 0;
+        ReadAseMesh("data\\3d\\big.ase", mesh, 0, 1);
+        benchmark::DoNotOptimize(mesh.BaseVertices);
+    }
+    state.counters["vertices"] = mesh.VertexCount;
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadAseMesh)->Unit(benchmark::kMillisecond);
+
+const bool Registered = (RegisterDrawTriangle(), true);
+
+} // namespace
