@@ -354,13 +354,13 @@ void SetUpTracks(MusicScore& score) {
     static const Mix mixes[MusicTrackCount] = {
         {0.60, 0.0, 0.0, 0.02, 0.0},   // kick
         {0.42, 0.0, 0.0, 0.18, 0.0},   // snare
-        {0.30, 0.2, 0.0, 0.08, 0.0},   // hats
+        {0.40, 0.2, 0.0, 0.08, 0.0},   // hats
         {0.20, -0.1, 0.0, 0.15, 0.0},  // cymbal
         {0.28, 0.0, 0.0, 0.0, 0.55},   // bass
         {0.24, 0.0, 0.05, 0.35, 0.45}, // pad
-        {0.20, 0.0, 0.30, 0.25, 0.35}, // arp
-        {0.34, 0.0, 0.22, 0.30, 0.15}, // lead
-        {0.26, 0.1, 0.30, 0.45, 0.0},  // bell
+        {0.30, 0.0, 0.30, 0.25, 0.35}, // arp
+        {0.42, 0.0, 0.22, 0.30, 0.15}, // lead
+        {0.34, 0.1, 0.30, 0.45, 0.0},  // bell
         {0.30, 0.0, 0.10, 0.35, 0.0},  // effects
         {0.34, 0.0, 0.0, 0.30, 0.0},   // drone
     };
@@ -380,13 +380,13 @@ void ComposeIntro(Composer& c) {
     // 0..56: the story scrolls; the space opens slowly, a pluck and the hats join halfway.
     AddNote(c, TrackDrone, 0, 58, 33, 0.9);
     AddPads(c, 0, 56, 1, 0.8);
-    AddBass(c, 16, 56, BassStyle::Sub, 0.6);
+    AddBass(c, 16, 56, BassStyle::Sub, 0.45);
     // The theme at half speed on the bell (its chords last two bars here), then the start of
     // the answer, turning to the dominant.
-    PlayPhrase(c, TrackBell, Theme, 22, 0, 0, 0.5, 0, 2.0);
-    PlayPhrase(c, TrackBell, Answer, 11, 32, 0, 0.5, 0, 2.0);
-    AddNote(c, TrackBell, 48, 3.5, 71, 0.5);
-    AddNote(c, TrackBell, 52, 3.5, 68, 0.5);
+    PlayPhrase(c, TrackBell, Theme, 22, 0, 0, 0.8, 0, 2.0);
+    PlayPhrase(c, TrackBell, Answer, 11, 32, 0, 0.8, 0, 2.0);
+    AddNote(c, TrackBell, 48, 3.5, 71, 0.8);
+    AddNote(c, TrackBell, 52, 3.5, 68, 0.8);
     AddArp(c, 32, 56, 12, 0.5, 1);
     AddDrums(c, 40, 56, DrumStyle{false, false, false, false, 1, true, false}, 0.6);
     AddRiser(c, 44, 56, 0.6);
@@ -553,9 +553,9 @@ void ComposeStoneCircle(Composer& c) {
     // soft heartbeat from 342, and the climb back from 366 (no club kick before the drop).
     AddNote(c, TrackDrone, 310, 72, 29, 0.6);
     AddPads(c, 310, 382, 1, 0.75);
-    AddBass(c, 310, 382, BassStyle::Sub, 0.55);
-    PlayTheme(c, Dream, 310, 0, 0.7, 0, false, TrackBell);
-    PlayTheme(c, Dream, 342, 12, 0.5, 0, false, TrackBell);
+    AddBass(c, 310, 382, BassStyle::Sub, 0.4);
+    PlayTheme(c, Dream, 310, 0, 0.9, 0, false, TrackBell);
+    PlayTheme(c, Dream, 342, 12, 0.65, 0, false, TrackBell);
     PlayPhrase(c, TrackLead, Dream, 17, 342, 0, 0.5, 2);
     AddArp(c, 342, 382, 12, 0.3, 1);
     for (int beat = 342; beat < 382; beat += beat < 366 ? 2 : 1)

@@ -16,7 +16,7 @@ static constexpr int MaxVoices = 24;
 static constexpr int VoiceOscillators = 12;
 static constexpr double DelayReturn = 0.8;
 static constexpr double ReverbReturn = 0.7;
-static constexpr double MasterGain = 0.72; // the mix's loudest sections just touch the clipper
+static constexpr double MasterGain = 0.66; // the mix's loudest sections just touch the clipper
 // 3/4 beat (a dotted eighth): the echo falls between the sixteenths of the arpeggios.
 static constexpr int DelayFrames = MusicBeatFrames * 3 / 4;
 static constexpr int DuckFrames = MusicSampleRate * 3 / 4; // length of the side-chain dip
@@ -43,6 +43,10 @@ struct TrackState {
     MusicVoice Voices[MaxVoices];
     std::size_t NextNote; // first note not yet started
     double Left[BlockFrames], Right[BlockFrames];
+    // The metallic tone of the hats and cymbals: six square waves at inharmonic ratios,
+    // one bank per track shared by its voices.
+    Oscillator Metal[6];
+    double MetalBlock[BlockFrames];
 };
 
 struct MusicMixer {
@@ -94,7 +98,10 @@ static void StartVoice(int track, MusicVoice& v, const MusicNote& note, std::siz
     v.TargetPitch = note.Pitch;
     v.Velocity = note.Velocity;
     if (track == TrackLead && legato) {
-        TriggerEnvelope(v.Mod); // the filter accents each note; the amplitude stays
+        // Tied notes glide; both envelopes attack again from where they are, which accents
+        // each note without a click.
+        TriggerEnvelope(v.Amp);
+        TriggerEnvelope(v.Mod);
         return;
     }
     const bool wasActive = v.Active;
@@ -128,8 +135,8 @@ static void StartVoice(int track, MusicVoice& v, const MusicNote& note, std::siz
         v.Level[0] = v.Level[1] = 1;
         v.Decay[0] = DecayFactor(note.Kind == 2 ? 0.03 : note.Kind == 3 ? 0.015 : 0.055); // tone
         v.Decay[1] = DecayFactor(note.Kind == 2 ? 0.05 : note.Kind == 3 ? 0.02 : note.Kind == 1
-                                                                                  ? 0.11
-                                                                                  : 0.13); // noise
+                                                                                  ? 0.085
+                                                                                  : 0.095); // noise
         v.CoefL = MakeSvf(note.Kind == 1 ? 1150 : note.Kind == 3 ? 2200 : 3800, 0.35);
         v.CoefR = MakeSvf(note.Kind == 1 ? 1250 : 1800, 0.1);
         break;
@@ -140,19 +147,11 @@ static void StartVoice(int track, MusicVoice& v, const MusicNote& note, std::siz
                                                                                   : 0.028);
         v.CoefL = MakeSvf(note.Kind == 3 ? 5200 : 7600, 0.2);
         v.CoefR = MakeSvf(note.Kind == 2 ? 6500 : 10000, 0.3);
-        for (int i = 0; i < 6; ++i) {
-            static const double metal[6] = {317, 421, 555, 693, 811, 1053};
-            SetOscillatorHz(v.Osc[i], metal[i] * (note.Kind == 3 ? 0.8 : 1.0));
-        }
         break;
     case TrackCymbal:
         v.Level[0] = 1;
         v.Decay[0] = DecayFactor(0.55);
         v.CoefL = v.CoefR = MakeSvf(4800, 0.1);
-        for (int i = 0; i < 6; ++i) {
-            static const double metal[6] = {263, 377, 491, 613, 787, 929};
-            SetOscillatorHz(v.Osc[i], metal[i]);
-        }
         break;
     case TrackBass:
         SetEnvelope(v.Amp, 0.003, note.Kind == 2 ? 2.0 : 0.6, note.Kind == 1 ? 0.5 : 0.8,
@@ -215,6 +214,17 @@ static bool KeyReleased(MusicVoice& v) {
     return false;
 }
 
+// tanh by its [3/2] Pade approximant, exact at +-3 and clamped beyond: a soft saturation
+// with no libm call (the kick runs it on every sample).
+static double Saturate(double x) {
+    if (x > 3)
+        return 1;
+    if (x < -3)
+        return -1;
+    const double x2 = x * x;
+    return x * (27 + x2) / (27 + 9 * x2);
+}
+
 static void RenderKick(MusicVoice& v, int from, int to, double* left, double* right) {
     const double base = v.Kind == 2 ? 42 : v.Kind == 1 ? 50 : 46;
     const double sweep = v.Kind == 1 ? 70 : 125;
@@ -223,15 +233,13 @@ static void RenderKick(MusicVoice& v, int from, int to, double* left, double* ri
         SetOscillatorHz(v.Osc[0], base + sweep * v.Level[0]);
         const double body = NextSine(v.Osc[0]) * v.Level[1];
         const double transient = NextNoise(v.NoiseL) * v.Level[2] * click;
-        // Ends with a 3 ms ramp after 0.9 s, far below hearing by then.
-        const double tail = v.Age > 39690 ? 1.0 - double(v.Age - 39690) / 132.0 : 1.0;
-        const double s = std::tanh(1.8 * (body + transient)) * (1.0 / 0.9468) * v.Velocity * tail;
+        const double s = Saturate(1.8 * (body + transient)) * (1.0 / 0.9468) * v.Velocity;
         left[i] += s;
         right[i] += s;
         v.Level[0] *= v.Decay[0];
         v.Level[1] *= v.Decay[1];
         v.Level[2] *= v.Decay[2];
-        if (v.Age >= 39690 + 132) {
+        if (v.Level[1] < 1e-3) { // -60 dB
             v.Active = false;
             return;
         }
@@ -262,20 +270,18 @@ static void RenderSnare(MusicVoice& v, int from, int to, double* left, double* r
         right[i] += r * v.Velocity;
         v.Level[0] *= v.Decay[0];
         v.Level[1] *= v.Decay[1];
-        if (v.Age > 22050) { // 0.5 s: the longest tail has fallen by more than 60 dB
+        if (v.Level[1] < 1e-3 && v.Age > 1323) { // -60 dB, after the clap's bursts
             v.Active = false;
             return;
         }
     }
 }
 
-static void RenderHat(MusicVoice& v, int from, int to, double* left, double* right) {
+static void RenderHat(MusicVoice& v, int from, int to, const double* metalBlock, double* left,
+                      double* right) {
     const bool shaker = v.Kind == 2;
     for (int i = from; i < to; ++i, ++v.Age) {
-        double metal = 0;
-        if (!shaker)
-            for (int k = 0; k < 6; ++k)
-                metal += NextPulse(v.Osc[k], 0.5);
+        const double metal = metalBlock[i];
         const double noise = NextNoise(v.NoiseL);
         const double mixed = shaker ? noise : 0.55 * metal / 6.0 + 0.6 * noise;
         const SvfOutput high = NextSvf(v.FilterL, v.CoefL, mixed);
@@ -295,13 +301,11 @@ static void RenderHat(MusicVoice& v, int from, int to, double* left, double* rig
     }
 }
 
-static void RenderCymbal(MusicVoice& v, int from, int to, double* left, double* right) {
+static void RenderCymbal(MusicVoice& v, int from, int to, const double* metalBlock,
+                         double* left, double* right) {
     const bool swell = v.Kind == 1;
     for (int i = from; i < to; ++i, ++v.Age) {
-        double metal = 0;
-        for (int k = 0; k < 6; ++k)
-            metal += NextPulse(v.Osc[k], 0.5);
-        metal *= 0.08;
+        const double metal = metalBlock[i] * 0.08;
         double envelope;
         if (swell) {
             const double p = double(v.Age) / double(v.Length);
@@ -318,7 +322,7 @@ static void RenderCymbal(MusicVoice& v, int from, int to, double* left, double* 
         const SvfOutput r = NextSvf(v.FilterR, v.CoefR, NextNoise(v.NoiseR) * 0.7 + metal);
         left[i] += l.High * envelope * v.Velocity;
         right[i] += r.High * envelope * v.Velocity;
-        if ((swell && v.Age >= v.Length + 220) || (!swell && v.Level[0] < 1e-4)) {
+        if ((swell && v.Age >= v.Length + 220) || (!swell && v.Level[0] < 1e-3)) {
             v.Active = false;
             return;
         }
@@ -430,7 +434,7 @@ static void RenderArp(MusicVoice& v, int from, int to, double brightness, double
 static void RenderLead(MusicVoice& v, int from, int to, double brightness, double* left,
                        double* right) {
     static const double detune[4] = {-0.11, 0.11, -0.04, 0.05};
-    const double glide = 1.0 - DecayFactor(0.035 / ControlFrames);
+    const double glide = 1.0 - DecayFactor(0.018 / ControlFrames);
     for (int i = from; i < to; ++i, ++v.Age) {
         KeyReleased(v);
         if (v.Age % ControlFrames == 0) {
@@ -492,7 +496,7 @@ static void RenderBell(MusicVoice& v, int from, int to, double* left, double* ri
                 v.Level[k] *= 0.99948;
         left[i] += l * onset * v.Velocity * 0.5;
         right[i] += r * onset * v.Velocity * 0.5;
-        if (v.Level[0] < 1e-4) {
+        if (v.Level[0] < 1e-3) {
             v.Active = false;
             return;
         }
@@ -568,7 +572,7 @@ static void RenderEffect(MusicVoice& v, int from, int to, double* left, double* 
         const double e = (end > 0 ? end : 0) * v.Velocity;
         left[i] += l * e;
         right[i] += r * e;
-        const bool decayed = (v.Kind == 1 || v.Kind == 4) && v.Level[1] < 1e-4;
+        const bool decayed = (v.Kind == 1 || v.Kind == 4) && v.Level[1] < 1e-3;
         if (end <= 0 || decayed) {
             v.Active = false;
             return;
@@ -604,12 +608,12 @@ static void RenderDrone(MusicVoice& v, int from, int to, double brightness, doub
 }
 
 static void RenderVoice(int track, MusicVoice& v, int from, int to, double brightness,
-                        double* left, double* right) {
+                        const double* metal, double* left, double* right) {
     switch (track) {
     case TrackKick: RenderKick(v, from, to, left, right); break;
     case TrackSnare: RenderSnare(v, from, to, left, right); break;
-    case TrackHats: RenderHat(v, from, to, left, right); break;
-    case TrackCymbal: RenderCymbal(v, from, to, left, right); break;
+    case TrackHats: RenderHat(v, from, to, metal, left, right); break;
+    case TrackCymbal: RenderCymbal(v, from, to, metal, left, right); break;
     case TrackBass: RenderBass(v, from, to, brightness, left, right); break;
     case TrackPad: RenderPad(v, from, to, brightness, left, right); break;
     case TrackArp: RenderArp(v, from, to, brightness, left, right); break;
@@ -647,6 +651,13 @@ static bool RenderTrackBlock(int track, const MusicTrack& score, TrackState& sta
         return false;
     for (int i = 0; i < count; ++i)
         state.Left[i] = state.Right[i] = 0;
+    if (track == TrackHats || track == TrackCymbal)
+        for (int i = 0; i < count; ++i) {
+            double metal = 0;
+            for (Oscillator& o : state.Metal)
+                metal += NextPulse(o, 0.5);
+            state.MetalBlock[i] = metal;
+        }
     const double brightness = AutomationAt(score.Brightness, blockStart, 1.0);
     int position = 0;
     for (;;) {
@@ -656,7 +667,8 @@ static bool RenderTrackBlock(int track, const MusicTrack& score, TrackState& sta
             next = int(score.Notes[state.NextNote].Start - blockStart);
         for (MusicVoice& v : state.Voices)
             if (v.Active && next > position)
-                RenderVoice(track, v, position, next, brightness, state.Left, state.Right);
+                RenderVoice(track, v, position, next, brightness, state.MetalBlock, state.Left,
+                            state.Right);
         if (next >= count)
             break;
         while (state.NextNote < score.Notes.size() &&
@@ -691,10 +703,17 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
     const std::uint32_t savedControl = BeginDenormalFlush();
     std::unique_ptr<MusicMixer> mixer = std::make_unique<MusicMixer>();
     MusicMixer& m = *mixer;
+    static const double metalHz[2][6] = {{317, 421, 555, 693, 811, 1053},  // hats
+                                         {263, 377, 491, 613, 787, 929}}; // cymbals
     for (int t = 0; t < MusicTrackCount; ++t) {
-        for (MusicVoice& v : m.Tracks[t].Voices)
+        TrackState& state = m.Tracks[t];
+        for (MusicVoice& v : state.Voices)
             v = MusicVoice{};
-        m.Tracks[t].NextNote = FirstNoteFrom(score.Tracks[t].Notes, firstFrame);
+        state.NextNote = FirstNoteFrom(score.Tracks[t].Notes, firstFrame);
+        for (int k = 0; k < 6; ++k) {
+            state.Metal[k].Phase = 0.1 * k;
+            SetOscillatorHz(state.Metal[k], metalHz[t == TrackCymbal ? 1 : 0][k]);
+        }
     }
     SetUpDelay(m.Delay, DelayFrames, 0.42, 3500);
     SetUpReverb(m.Hall, 3.2, 5200, 0.025);

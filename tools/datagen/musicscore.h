@@ -21,7 +21,7 @@
 constexpr int MusicBeatFrames = MusicSampleRate / 2; // 120 beats per minute
 constexpr int MusicBeats = 544;
 constexpr std::int64_t MusicFrames = std::int64_t(MusicBeats) * MusicBeatFrames; // 272 s
-constexpr double MusicCeiling = 0.8; // -1.94 dBFS, room for the encoder's overshoot
+constexpr double MusicCeiling = 0.74; // -2.6 dBFS: room for the encoder's overshoot
 
 // The instruments, one track each. Kind values of their notes:
 enum MusicTrackId {

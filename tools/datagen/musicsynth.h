@@ -50,7 +50,7 @@ double NextNoise(NoiseSource& noise);
 // --- Envelope ----------------------------------------------------------------------------
 // ADSR: linear attack to 1, exponential decay towards the sustain level, exponential release
 // towards 0. Decay and release are given as the time to fall by 60 dB; the envelope goes Idle
-// (level 0) once a release has fallen below -80 dB.
+// (level 0) once a release has fallen below -60 dB, so a release lasts releaseSeconds.
 enum class EnvelopeStage : std::uint8_t { Idle, Attack, Decay, Release };
 struct Envelope {
     EnvelopeStage Stage;
@@ -224,7 +224,7 @@ inline double NextEnvelope(Envelope& envelope) {
         break;
     case EnvelopeStage::Release:
         envelope.Level *= envelope.ReleaseFactor;
-        if (envelope.Level < 1e-4) {
+        if (envelope.Level < 1e-3) {
             envelope.Level = 0;
             envelope.Stage = EnvelopeStage::Idle;
         }
