@@ -232,11 +232,19 @@ void ProjectMesh(Mesh& mesh) {
         const double x = mesh.WorkVertices[i].x;
         const double y = mesh.WorkVertices[i].y;
         const double z = mesh.WorkVertices[i].z;
-        const double w = v[3][0] * x + v[3][1] * y + v[3][2] * z + v[3][3];
+        double w = v[3][0] * x + v[3][1] * y + v[3][2] * z + v[3][3];
+        double vx = v[0][0] * x + v[0][1] * y + v[0][2] * z + v[0][3];
+        double vy = v[1][0] * x + v[1][1] * y + v[1][2] * z + v[1][3];
+        double vz = v[2][0] * x + v[2][1] * y + v[2][2] * z + v[2][3];
+        if (w != 1) { // the view matrix is affine: w is exactly 1 unless inputs are not finite
+            vx /= w;
+            vy /= w;
+            vz /= w;
+        }
         Vector3& out = mesh.ViewVertices[i];
-        out.x = static_cast<float>((v[0][0] * x + v[0][1] * y + v[0][2] * z + v[0][3]) / w);
-        out.y = static_cast<float>((v[1][0] * x + v[1][1] * y + v[1][2] * z + v[1][3]) / w);
-        out.z = static_cast<float>((v[2][0] * x + v[2][1] * y + v[2][2] * z + v[2][3]) / w);
+        out.x = static_cast<float>(vx);
+        out.y = static_cast<float>(vy);
+        out.z = static_cast<float>(vz);
     }
 
     bool clipFull = false; // set once the arrays had no room for a face's clipped copies

@@ -160,10 +160,9 @@ namespace {
 // Register layout of the SSE2 spans. A pixel's colour is four 16-bit lanes in the byte
 // order of a pixel: blue, green, red, depth (8.8, lanes 6, 5, 4, 7 of the attribute vector).
 // Colour registers hold two pixels: x in the low four positions, x + 1 in the high four;
-// a second register holds x + 2 and x + 3. The texture coordinates run beside them in one
-// 64-bit integer: u (8.8) in bits 0..15, v in bits 32..47. Carries out of u gather in bits
-// 16..31 (at most one per pixel, far fewer than 2^16 in a row) and are masked off, so both
-// coordinates wrap modulo 2^16 as the lanes do.
+// a second register holds x + 2 and x + 3. The texture coordinates u and v (8.8) run
+// beside them in two integer counters whose bits above 15 are never read, so they wrap
+// modulo 2^16 as the lanes do.
 
 // Blue, green, red, depth of the attribute vector in positions 0..3 (4..7 hold the rest).
 inline __m128i ColourLanes(const AttributeLanes& lanes) {
@@ -172,13 +171,9 @@ inline __m128i ColourLanes(const AttributeLanes& lanes) {
     return _mm_shufflelo_epi16(halvesSwapped, _MM_SHUFFLE(3, 0, 1, 2));
 }
 
-inline std::uint64_t CoordinateLanes(const AttributeLanes& lanes) {
-    return lanes.Lane[LaneU] | static_cast<std::uint64_t>(lanes.Lane[LaneV]) << 32;
-}
-
-// Texel index v * 256 + u from the upper bytes of the two coordinates.
-inline std::uint32_t TexelIndexOf(std::uint64_t uv) {
-    return static_cast<std::uint32_t>(((uv >> 8) & 0xFFu) | ((uv >> 32) & 0xFF00u));
+// Texel index v * 256 + u from the upper bytes of the 8.8 coordinates.
+inline std::uint32_t TexelIndexOf(std::uint32_t u, std::uint32_t v) {
+    return (v & 0xFF00u) | ((u >> 8) & 0xFFu);
 }
 
 // Per 16-bit position: floor(c * t / 255) of the colour's upper bytes c with the texel
@@ -237,23 +232,25 @@ inline void RunSse2Span(std::int32_t edgeS, std::int32_t edgeL, const AttributeL
     const __m128i first = _mm_unpacklo_epi64(ColourLanes(row.Lanes), ColourLanes(row.Lanes));
     __m128i colour01 = _mm_add_epi16(first, _mm_slli_si128(step, 8)); // x, x + 1
     __m128i colour23 = _mm_add_epi16(colour01, step2);                // x + 2, x + 3
-    std::uint64_t uv = CoordinateLanes(row.Lanes);
-    const std::uint64_t uvStep = CoordinateLanes(gradient);
+    // u and v (8.8) in 32-bit counters; only their low 16 bits are ever read.
+    std::uint32_t u = row.Lanes.Lane[LaneU], v = row.Lanes.Lane[LaneV];
+    const std::uint32_t du = gradient.Lane[LaneU], dv = gradient.Lane[LaneV];
     Pixel* p = row.Row + row.Left;
     Pixel* const end = row.Row + row.Right;
     for (; end - p >= 4; p += 4) {
-        Pixel t[4];
-        for (Pixel& texel : t) {
-            texel = texture[TexelIndexOf(uv)];
-            uv += uvStep;
-        }
+        const Pixel t[4] = {texture[TexelIndexOf(u, v)], texture[TexelIndexOf(u + du, v + dv)],
+                            texture[TexelIndexOf(u + 2 * du, v + 2 * dv)],
+                            texture[TexelIndexOf(u + 3 * du, v + 3 * dv)]};
+        u += 4 * du;
+        v += 4 * dv;
         quad(p, colour01, colour23, t);
         colour01 = _mm_add_epi16(colour01, step4);
         colour23 = _mm_add_epi16(colour23, step4);
     }
     for (; p < end; ++p) {
-        single(*p, colour01, texture[TexelIndexOf(uv)]);
-        uv += uvStep;
+        single(*p, colour01, texture[TexelIndexOf(u, v)]);
+        u += du;
+        v += dv;
         colour01 = _mm_add_epi16(colour01, step);
     }
 }
@@ -266,14 +263,27 @@ inline void StoreQuad(Pixel* p, __m128i pixels) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pixels);
 }
 
-// Four modulated pixels: texels with their alpha replaced (alpha = AlphaFull or AlphaNone
-// as a mask and fill), packed to bytes.
-inline __m128i ModulateQuad(__m128i colour01, __m128i colour23, const Pixel t[4], Pixel keep,
-                            Pixel fill) {
-    const __m128i low = Modulate(colour01, WidenTexels((t[0] & keep) | fill, (t[1] & keep) | fill));
-    const __m128i high =
-        Modulate(colour23, WidenTexels((t[2] & keep) | fill, (t[3] & keep) | fill));
-    return _mm_packus_epi16(low, high);
+// The 16-bit texel positions with their alpha replaced: (t & keep) | fill, for two pixels.
+struct TexelAlpha {
+    __m128i Keep;
+    __m128i Fill;
+};
+// Alpha 255 (the product's alpha is then the depth) or alpha 0 (the product's alpha is 0).
+inline TexelAlpha AlphaToFull() {
+    return {_mm_set1_epi16(-1), _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255)};
+}
+inline TexelAlpha AlphaToNone() {
+    return {_mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0), _mm_setzero_si128()};
+}
+
+// Four modulated pixels, packed to bytes.
+inline __m128i ModulateQuad(__m128i colour01, __m128i colour23, const Pixel t[4],
+                            TexelAlpha alpha) {
+    auto texels = [alpha](Pixel first, Pixel second) {
+        return _mm_or_si128(_mm_and_si128(WidenTexels(first, second), alpha.Keep), alpha.Fill);
+    };
+    return _mm_packus_epi16(Modulate(colour01, texels(t[0], t[1])),
+                            Modulate(colour23, texels(t[2], t[3])));
 }
 
 inline __m128i ModulateSingle(__m128i colour, Pixel texel) {
@@ -298,7 +308,7 @@ void SpanTextureShadeSse2(std::int32_t edgeS, std::int32_t edgeL, const Attribut
     RunSse2Span(
         edgeS, edgeL, lanesS, lanesL, gradient,
         [](Pixel* p, __m128i colour01, __m128i colour23, const Pixel t[4]) {
-            StoreQuad(p, ModulateQuad(colour01, colour23, t, AlphaNone, 0));
+            StoreQuad(p, ModulateQuad(colour01, colour23, t, AlphaToNone()));
         },
         [](Pixel& p, __m128i colour, Pixel texel) {
             p = LowPixel(ModulateSingle(colour, texel & AlphaNone));
@@ -310,7 +320,7 @@ void SpanTextureShadeDepthSse2(std::int32_t edgeS, std::int32_t edgeL, const Att
     RunSse2Span(
         edgeS, edgeL, lanesS, lanesL, gradient,
         [](Pixel* p, __m128i colour01, __m128i colour23, const Pixel t[4]) {
-            const __m128i fresh = ModulateQuad(colour01, colour23, t, AlphaNone, AlphaFull);
+            const __m128i fresh = ModulateQuad(colour01, colour23, t, AlphaToFull());
             StoreQuad(p, DepthSelect(fresh, LoadQuad(p), fresh));
         },
         [](Pixel& p, __m128i colour, Pixel texel) {
@@ -327,7 +337,7 @@ void SpanAdditiveSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLan
         [](Pixel* p, __m128i colour01, __m128i colour23, const Pixel t[4]) {
             // The depth rides in the product's alpha for the test, then is cleared so that
             // the saturating add keeps the pixel's alpha.
-            const __m128i fresh = ModulateQuad(colour01, colour23, t, AlphaNone, AlphaFull);
+            const __m128i fresh = ModulateQuad(colour01, colour23, t, AlphaToFull());
             const __m128i old = LoadQuad(p);
             const __m128i sum = _mm_adds_epu8(
                 _mm_and_si128(fresh, _mm_set1_epi32(static_cast<int>(AlphaNone))), old);
