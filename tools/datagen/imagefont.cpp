@@ -258,7 +258,7 @@ bool BuildFontImage(const FontRecord& font, std::vector<std::uint32_t>& pixels) 
     const std::vector<std::uint32_t> codes = FontCodes();
     // The largest size at which the ink fits rows 5..44, every box 50 columns, all glyphs
     // the image, and the longest subtitles (drawn at spacing 1) the 640 columns of the
-    // screen with a margin. The letters are condensed to 80% of their height.
+    // screen with a margin. The letters are condensed to 72% of their height.
     static const char* const longest[] = {
         "although   i   have   never   been   here   before...",
         "i   feel   that   i   have   seen   this   once..."};
@@ -266,7 +266,7 @@ bool BuildFontImage(const FontRecord& font, std::vector<std::uint32_t>& pixels) 
     std::vector<GlyphBox> boxes;
     int height = 40;
     for (; height >= 16; --height) {
-        const int width = height * 80 / 100;
+        const int width = height * 72 / 100;
         FT_Set_Pixel_Sizes(face, FT_UInt(width), FT_UInt(height));
         int above = 0, below = 0;
         InkExtent(face, codes, above, below);
