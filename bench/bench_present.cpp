@@ -17,8 +17,7 @@ std::vector<Pixel> Picture(std::size_t count, std::uint32_t seed) {
     return pixels;
 }
 
-template <PresentConversion Convert, int BytesPerPixel>
-void BM_Present(benchmark::State& state) {
+template <PresentConversion Convert, int BytesPerPixel> void BM_Present(benchmark::State& state) {
     const std::vector<Pixel> source = Picture(ScreenPixels, 1);
     const int pitch = ScreenWidth * BytesPerPixel;
     std::vector<std::uint8_t> destination(static_cast<std::size_t>(pitch) * ScreenHeight);

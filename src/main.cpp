@@ -16,21 +16,17 @@
 static const char* DefaultDataFolder(std::string& storage) {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return nullptr;
+    if (error) return nullptr;
     const std::filesystem::path folder = executable.parent_path();
-    if (std::filesystem::is_directory(folder / "data", error))
-        return nullptr;
+    if (std::filesystem::is_directory(folder / "data", error)) return nullptr;
     const std::filesystem::path installed = folder / ".." / "share" / "vantorel";
-    if (!std::filesystem::is_directory(installed, error))
-        return nullptr;
+    if (!std::filesystem::is_directory(installed, error)) return nullptr;
     storage = installed.lexically_normal().string();
     return storage.c_str();
 }
 
 int main(int argc, char** argv) {
-    if (!ParseOptions(argc, argv))
-        return 2;
+    if (!ParseOptions(argc, argv)) return 2;
     if (Options.Mode == RunMode::Help) {
         PrintUsage();
         return 0;

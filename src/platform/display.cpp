@@ -19,8 +19,7 @@ bool Fail(const char* what) {
 
 // Active: the window is shown and neither minimised nor hidden.
 int WindowActive() {
-    if (!PlatformDisplay.Window)
-        return 0;
+    if (!PlatformDisplay.Window) return 0;
     const Uint32 flags = SDL_GetWindowFlags(PlatformDisplay.Window);
     const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
     const bool away = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
@@ -39,8 +38,7 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "dxunit");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return Fail("SDL video");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("SDL video");
         PlatformDisplay.VideoStarted = true;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -61,14 +59,12 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         }
     }
     PlatformDisplay.Window = SDL_CreateWindow(title, x, y, w, h, flags);
-    if (!PlatformDisplay.Window)
-        return Fail("SDL window");
+    if (!PlatformDisplay.Window) return Fail("SDL window");
     PlatformDisplay.Renderer =
         SDL_CreateRenderer(PlatformDisplay.Window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!PlatformDisplay.Renderer)
         PlatformDisplay.Renderer = SDL_CreateRenderer(PlatformDisplay.Window, -1, 0);
-    if (!PlatformDisplay.Renderer)
-        return Fail("SDL renderer");
+    if (!PlatformDisplay.Renderer) return Fail("SDL renderer");
     // The picture keeps its aspect inside the window: black bars, nearest-neighbour.
     if (SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, width, height) != 0)
         return Fail("SDL logical size");
@@ -77,8 +73,7 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
 }
 
 void PlatformShowWindow() {
-    if (!PlatformDisplay.Window)
-        return;
+    if (!PlatformDisplay.Window) return;
     SDL_ShowWindow(PlatformDisplay.Window);
     SDL_RaiseWindow(PlatformDisplay.Window);
     SDL_SetRenderDrawColor(PlatformDisplay.Renderer, 0, 0, 0, 255);
@@ -93,10 +88,18 @@ bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& mask
     }
     Uint32 format;
     switch (depth) {
-    case 32: format = SDL_PIXELFORMAT_ARGB8888; break;
-    case 24: format = SDL_PIXELFORMAT_BGR24; break;
-    case 16: format = SDL_PIXELFORMAT_RGB565; break;
-    case 15: format = SDL_PIXELFORMAT_RGB555; break;
+    case 32:
+        format = SDL_PIXELFORMAT_ARGB8888;
+        break;
+    case 24:
+        format = SDL_PIXELFORMAT_BGR24;
+        break;
+    case 16:
+        format = SDL_PIXELFORMAT_RGB565;
+        break;
+    case 15:
+        format = SDL_PIXELFORMAT_RGB555;
+        break;
     default:
         std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error, "depth %d", depth);
         return false;
@@ -107,8 +110,7 @@ bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& mask
     }
     PlatformDisplay.Texture = SDL_CreateTexture(PlatformDisplay.Renderer, format,
                                                 SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!PlatformDisplay.Texture)
-        return Fail("SDL texture");
+    if (!PlatformDisplay.Texture) return Fail("SDL texture");
     // The alpha byte of ARGB8888 is the engine's depth, never shown: no blending.
     SDL_SetTextureBlendMode(PlatformDisplay.Texture, SDL_BLENDMODE_NONE);
     int bpp;
@@ -120,8 +122,7 @@ bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& mask
 }
 
 bool PlatformLockTexture(void*& pixels, int& pitch) {
-    if (!PlatformDisplay.Texture || PlatformDisplay.Locked)
-        return false;
+    if (!PlatformDisplay.Texture || PlatformDisplay.Locked) return false;
     if (SDL_LockTexture(PlatformDisplay.Texture, nullptr, &pixels, &pitch) != 0)
         return Fail("SDL lock");
     PlatformDisplay.Locked = true;
@@ -129,15 +130,13 @@ bool PlatformLockTexture(void*& pixels, int& pitch) {
 }
 
 void PlatformUnlockTexture() {
-    if (!PlatformDisplay.Texture || !PlatformDisplay.Locked)
-        return;
+    if (!PlatformDisplay.Texture || !PlatformDisplay.Locked) return;
     SDL_UnlockTexture(PlatformDisplay.Texture);
     PlatformDisplay.Locked = false;
 }
 
 void PlatformPresentTexture() {
-    if (!PlatformDisplay.Renderer || !PlatformDisplay.Texture)
-        return;
+    if (!PlatformDisplay.Renderer || !PlatformDisplay.Texture) return;
     SDL_SetRenderDrawColor(PlatformDisplay.Renderer, 0, 0, 0, 255);
     SDL_RenderClear(PlatformDisplay.Renderer);
     SDL_RenderCopy(PlatformDisplay.Renderer, PlatformDisplay.Texture, nullptr, nullptr);
@@ -153,8 +152,7 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
             return true;
         }
         SDL_Event e;
-        if (!PlatformDisplay.VideoStarted || SDL_PollEvent(&e) == 0)
-            return false;
+        if (!PlatformDisplay.VideoStarted || SDL_PollEvent(&e) == 0) return false;
         switch (e.type) {
         case SDL_QUIT:
             event = {DisplayEventKind::Close, 0};
@@ -166,9 +164,9 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
             }
             break; // visibility changes are reported at the top of the loop
         case SDL_KEYDOWN:
-            event = {DisplayEventKind::KeyDown,
-                     e.key.keysym.sym == SDLK_ESCAPE ? DisplayKeyEscape
-                                                     : static_cast<int>(e.key.keysym.sym)};
+            event = {DisplayEventKind::KeyDown, e.key.keysym.sym == SDLK_ESCAPE
+                                                    ? DisplayKeyEscape
+                                                    : static_cast<int>(e.key.keysym.sym)};
             return true;
         default:
             break;
@@ -178,21 +176,21 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
 
 void PlatformDestroyWindow() {
     PlatformUnlockTexture();
-    if (PlatformDisplay.Texture)
-        SDL_DestroyTexture(PlatformDisplay.Texture);
+    if (PlatformDisplay.Texture) SDL_DestroyTexture(PlatformDisplay.Texture);
     PlatformDisplay.Texture = nullptr;
-    if (PlatformDisplay.Renderer)
-        SDL_DestroyRenderer(PlatformDisplay.Renderer);
+    if (PlatformDisplay.Renderer) SDL_DestroyRenderer(PlatformDisplay.Renderer);
     PlatformDisplay.Renderer = nullptr;
-    if (PlatformDisplay.Window)
-        SDL_DestroyWindow(PlatformDisplay.Window);
+    if (PlatformDisplay.Window) SDL_DestroyWindow(PlatformDisplay.Window);
     PlatformDisplay.Window = nullptr;
-    if (PlatformDisplay.VideoStarted)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (PlatformDisplay.VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     PlatformDisplay.VideoStarted = false;
     PlatformDisplay.ReportedActive = -1;
 }
 
-const char* PlatformDisplayError() { return PlatformDisplay.Error; }
+const char* PlatformDisplayError() {
+    return PlatformDisplay.Error;
+}
 
-void PlatformMaskFloatExceptions() { fedisableexcept(FE_ALL_EXCEPT); }
+void PlatformMaskFloatExceptions() {
+    fedisableexcept(FE_ALL_EXCEPT);
+}

@@ -27,12 +27,12 @@ struct SDL_Texture;
 
 struct PlatformDisplayRecord {
     bool VideoStarted;
-    SDL_Window* Window;     // null when not made
+    SDL_Window* Window; // null when not made
     SDL_Renderer* Renderer;
-    SDL_Texture* Texture;   // the streaming texture of the chosen depth
+    SDL_Texture* Texture; // the streaming texture of the chosen depth
     bool Locked;
-    int ReportedActive;     // last Activate value handed out; -1 before the first
-    char Error[256];        // reason of the last failure
+    int ReportedActive; // last Activate value handed out; -1 before the first
+    char Error[256];    // reason of the last failure
 };
 extern PlatformDisplayRecord PlatformDisplay;
 

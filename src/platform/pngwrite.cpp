@@ -48,10 +48,8 @@ bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int h
         png_write_end(png, nullptr);
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file) != 0)
-        ok = false;
-    if (ok && std::rename(temporary, path) != 0)
-        ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    if (ok && std::rename(temporary, path) != 0) ok = false;
     if (!ok) {
         std::remove(temporary);
         std::snprintf(error, errorCapacity, "%s: cannot write the PNG file", path);

@@ -26,8 +26,7 @@ void OnInterrupt(int signal) {
         kill(Process.Pid, SIGKILL);
         waitpid(Process.Pid, nullptr, 0);
     }
-    if (Process.PartialFile[0])
-        unlink(Process.PartialFile);
+    if (Process.PartialFile[0]) unlink(Process.PartialFile);
     _exit(128 + signal);
 }
 
@@ -68,8 +67,8 @@ bool ProcessStart(const char* const* argv, const char* partialFile) {
     signal(SIGPIPE, SIG_IGN);
     InstallInterruptHandlers();
     pid_t pid = 0;
-    const int result = posix_spawnp(&pid, argv[0], &actions, nullptr,
-                                    const_cast<char* const*>(argv), environ);
+    const int result =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (result != 0) {
@@ -88,12 +87,10 @@ bool ProcessStart(const char* const* argv, const char* partialFile) {
 bool ProcessWrite(const void* bytes, std::size_t count) {
     const char* p = static_cast<const char*>(bytes);
     while (count > 0) {
-        if (Process.Pipe < 0)
-            return false;
+        if (Process.Pipe < 0) return false;
         const ssize_t n = write(Process.Pipe, p, count);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             std::snprintf(Process.Error, sizeof Process.Error, "write to the child: %s",
                           std::strerror(errno));
             return false;
@@ -105,20 +102,16 @@ bool ProcessWrite(const void* bytes, std::size_t count) {
 }
 
 int ProcessFinish() {
-    if (Process.Pipe >= 0)
-        close(Process.Pipe);
+    if (Process.Pipe >= 0) close(Process.Pipe);
     Process.Pipe = -1;
-    if (Process.Pid <= 0)
-        return -1;
+    if (Process.Pid <= 0) return -1;
     int status = 0;
     while (waitpid(Process.Pid, &status, 0) < 0 && errno == EINTR) {
     }
     Process.Pid = 0;
     RestoreInterruptHandlers();
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
 }
 
@@ -127,9 +120,10 @@ void ProcessKill() {
         kill(Process.Pid, SIGKILL);
         ProcessFinish();
     }
-    if (Process.PartialFile[0])
-        unlink(Process.PartialFile);
+    if (Process.PartialFile[0]) unlink(Process.PartialFile);
     Process.PartialFile[0] = '\0';
 }
 
-bool StandardErrorIsTerminal() { return isatty(2) != 0; }
+bool StandardErrorIsTerminal() {
+    return isatty(2) != 0;
+}

@@ -10,9 +10,9 @@
 #include <cstddef>
 
 struct ProcessRecord {
-    int Pid;            // 0 when no child runs
-    int Pipe;           // write end of the child's standard input, -1 when closed
-    bool Missing;       // the last start failed because the program was not found
+    int Pid;      // 0 when no child runs
+    int Pipe;     // write end of the child's standard input, -1 when closed
+    bool Missing; // the last start failed because the program was not found
     char Error[512];
     char PartialFile[4096]; // removed on interruption; empty: none
 };

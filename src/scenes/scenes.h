@@ -40,7 +40,7 @@ struct RockStateEntry {
     float SpinZ;
 };
 constexpr int RockStateCount = 11;
-constexpr int RockDepthBaseVertex = 1006; // WorkVertices[1006 + k].z = Q of rock k
+constexpr int RockDepthBaseVertex = 1006;   // WorkVertices[1006 + k].z = Q of rock k
 constexpr int RockDepthOffsetVertex = 1000; // WorkVertices[1000 + k].z = P of rock k
 extern RockStateEntry RockState[RockStateCount];
 

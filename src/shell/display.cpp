@@ -55,7 +55,8 @@ void Present24(const Pixel* source, std::uint8_t* destination, int pitch) {
 void Present16RGB565Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
     for (int y = 0; y < ScreenHeight; ++y) {
         const Pixel* s = source + y * ScreenWidth;
-        auto* d = reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
+        auto* d =
+            reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
         for (int x = 0; x < ScreenWidth; ++x) {
             const Pixel p = s[x];
             d[x] = static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xFC00u) >> 5) |
@@ -67,7 +68,8 @@ void Present16RGB565Scalar(const Pixel* source, std::uint8_t* destination, int p
 void Present16RGB555Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
     for (int y = 0; y < ScreenHeight; ++y) {
         const Pixel* s = source + y * ScreenWidth;
-        auto* d = reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
+        auto* d =
+            reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
         for (int x = 0; x < ScreenWidth; ++x) {
             const Pixel p = s[x];
             d[x] = static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xF800u) >> 6) |
@@ -83,8 +85,8 @@ void Present16RGB555Scalar(const Pixel* source, std::uint8_t* destination, int p
 // = the word shifted left by 3 without green; green (bits 11..15) shifted right by 3 joins
 // it, and the sum shifted right by 3 is the word.
 static inline __m128i Pack555Lanes(__m128i p) {
-    const __m128i redBlue =
-        _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(1024 << 16 | 1));
+    const __m128i redBlue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)),
+                                           _mm_set1_epi32(1024 << 16 | 1));
     const __m128i green = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF800)), 3);
     return _mm_srli_epi32(_mm_or_si128(redBlue, green), 3);
 }
@@ -95,8 +97,8 @@ static inline __m128i Pack555Lanes(__m128i p) {
 // bits 10..15 already stand there; shifting left by 11 and arithmetically right by 16 gives
 // the word shifted right by 5, sign-extended.
 static inline __m128i Pack565Lanes(__m128i p) {
-    const __m128i redBlue =
-        _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(8192 << 16 | 4));
+    const __m128i redBlue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)),
+                                           _mm_set1_epi32(8192 << 16 | 4));
     const __m128i word = _mm_or_si128(redBlue, _mm_and_si128(p, _mm_set1_epi32(0xFC00)));
     return _mm_srai_epi32(_mm_slli_epi32(word, 11), 16);
 }
@@ -179,7 +181,9 @@ void DoubleWorkBufferSse2(const Pixel* work, Pixel* screen) {
 #endif
 }
 
-void DoubleWorkBuffer() { DoubleWorkBufferSse2(Buffers.WorkBuffer, Buffers.ScreenBuffer); }
+void DoubleWorkBuffer() {
+    DoubleWorkBufferSse2(Buffers.WorkBuffer, Buffers.ScreenBuffer);
+}
 
 // --- Window and frame --------------------------------------------------------------------
 
@@ -195,8 +199,7 @@ static void HandleDisplayEvent(const DisplayEvent& event) {
         Display.AppActive = static_cast<std::uint8_t>(event.Value);
         break;
     case DisplayEventKind::KeyDown:
-        if (event.Value == DisplayKeyEscape)
-            Display.QuitRequested = 1;
+        if (event.Value == DisplayKeyEscape) Display.QuitRequested = 1;
         break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
@@ -225,8 +228,7 @@ static bool TryDepth(int depth, int width, int height) {
         }
         Display.Depth = 16;
     } else {
-        if (!PlatformCreateTexture(depth, width, height, maskUnion))
-            return false;
+        if (!PlatformCreateTexture(depth, width, height, maskUnion)) return false;
         Display.Depth = depth;
     }
     Display.MaskUnion = maskUnion;
@@ -278,8 +280,12 @@ std::uint32_t OpenDisplay(int width, int height) {
     RenderTarget = {width, height};
     Display.QuitRequested = 0;
     switch (Display.Depth) {
-    case 32: Display.PresentFunction = Present32; break;
-    case 24: Display.PresentFunction = Present24; break;
+    case 32:
+        Display.PresentFunction = Present32;
+        break;
+    case 24:
+        Display.PresentFunction = Present24;
+        break;
     default:
         Display.PresentFunction =
             (Display.MaskUnion & 0x8000u) != 0 ? Present16RGB565 : Present16RGB555;
@@ -295,8 +301,7 @@ void PresentFrame(const Pixel* picture) {
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (!PlatformLockTexture(pixels, pitch))
-        return; // the frame is dropped
+    if (!PlatformLockTexture(pixels, pitch)) return; // the frame is dropped
     Display.PresentFunction(picture, static_cast<std::uint8_t*>(pixels), pitch);
     PlatformUnlockTexture();
     PlatformPresentTexture(); // waits for the vertical blank

@@ -30,13 +30,13 @@ constexpr int DisplaySettleMilliseconds = 500; // wait after showing the window
 using PresentConversion = void (*)(const Pixel* source, std::uint8_t* destination, int pitch);
 
 struct DisplayRecord {
-    bool Open;                      // the window exists
+    bool Open; // the window exists
     bool ExitProcedureInstalled;
-    int Depth;                      // 32, 24 or 16 bits per pixel
-    std::uint32_t MaskUnion;        // red | green | blue mask of the 16-bit format
+    int Depth;               // 32, 24 or 16 bits per pixel
+    std::uint32_t MaskUnion; // red | green | blue mask of the 16-bit format
     PresentConversion PresentFunction;
-    std::uint8_t AppActive;         // 0 while the window is minimised or hidden
-    std::uint8_t QuitRequested;     // 1 after Escape
+    std::uint8_t AppActive;                         // 0 while the window is minimised or hidden
+    std::uint8_t QuitRequested;                     // 1 after Escape
     void (*OfflinePresenter)(const Pixel* picture); // offline rendering: no window
 };
 extern DisplayRecord Display;

@@ -14,8 +14,7 @@
 static float RockOffset() {
     for (;;) {
         const float v = static_cast<float>((static_cast<int>(RandomBelow(401)) - 200) / 10.0);
-        if (v > 16 || v < -16)
-            return v;
+        if (v > 16 || v < -16) return v;
     }
 }
 

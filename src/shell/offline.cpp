@@ -29,17 +29,16 @@ static double MonotonicSeconds() {
 
 [[noreturn]] static void OfflineFailure(const char* message) {
     ConsoleFlush();
-    std::fprintf(stderr, "%svantorel: %s\n", Offline.LastProgressPermille >= 0 ? "\n" : "", message);
-    if (Offline.Recording)
-        ProcessKill(); // also removes the partial file
+    std::fprintf(stderr, "%svantorel: %s\n", Offline.LastProgressPermille >= 0 ? "\n" : "",
+                 message);
+    if (Offline.Recording) ProcessKill(); // also removes the partial file
     Offline.Recording = false;
     ExitProgram(FailureExitCode);
 }
 
 // A failure elsewhere (a run-time error) ends a recording without a file.
 static void OfflineExitProcedure() {
-    if (Offline.Recording)
-        ProcessKill();
+    if (Offline.Recording) ProcessKill();
     Offline.Recording = false;
 }
 
@@ -57,8 +56,7 @@ static void StartRecording() {
     char music[MaxPathLength];
     MapDataPath("data\\Sound\\QZX2-1.mp3", music);
     const bool haveMusic = std::filesystem::is_regular_file(music);
-    if (!haveMusic)
-        std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
+    if (!haveMusic) std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
 
     char fps[16], scale[64];
     std::snprintf(fps, sizeof fps, "%d", Offline.Fps);
@@ -106,9 +104,9 @@ void StartOffline() {
     Offline.LastProgressPermille = -1;
     Offline.Active = true;
     Offline.Recording = false;
-    Offline.Fps = Options.Fps != 0 ? Options.Fps
-                                   : (Options.Mode == RunMode::Record ? DefaultRecordFps
-                                                                      : DefaultShotsFps);
+    Offline.Fps = Options.Fps != 0
+                      ? Options.Fps
+                      : (Options.Mode == RunMode::Record ? DefaultRecordFps : DefaultShotsFps);
     Offline.Scale = Options.Scale > 0 ? Options.Scale : 2;
     // Frames 0 .. ceil(26792 F / 100): the last one is the first past the schedule, then
     // the closing picture.
@@ -124,7 +122,8 @@ void StartOffline() {
         std::filesystem::create_directories(Options.ShotsFolder, error);
         if (!std::filesystem::is_directory(Options.ShotsFolder)) {
             char message[OfflinePathCapacity + 64];
-            std::snprintf(message, sizeof message, "cannot make the folder %s", Options.ShotsFolder);
+            std::snprintf(message, sizeof message, "cannot make the folder %s",
+                          Options.ShotsFolder);
             OfflineFailure(message);
         }
     }
@@ -145,10 +144,10 @@ static void FormatMinutes(double seconds, char* out, int capacity) {
 static void ShowProgress(bool last) {
     const std::int64_t frame = Offline.Frame;
     int permille = static_cast<int>(frame * 1000 / Offline.ExpectedFrames);
-    if (permille > 1000 || last)
-        permille = 1000;
+    if (permille > 1000 || last) permille = 1000;
     const bool terminal = StandardErrorIsTerminal();
-    if (permille == Offline.LastProgressPermille || (!terminal && permille / 100 == Offline.LastProgressPermille / 100 && !last))
+    if (permille == Offline.LastProgressPermille ||
+        (!terminal && permille / 100 == Offline.LastProgressPermille / 100 && !last))
         return;
     Offline.LastProgressPermille = permille;
     const double elapsed = MonotonicSeconds() - Offline.StartSeconds;
@@ -163,7 +162,8 @@ static void ShowProgress(bool last) {
     FormatMinutes(remaining, r, sizeof r);
     std::fprintf(stderr, "%s[%s] %5.1f%%  frame %lld/%lld  elapsed %s  remaining %s%s",
                  terminal ? "\r" : "", bar, permille / 10.0, static_cast<long long>(frame),
-                 static_cast<long long>(Offline.ExpectedFrames), e, r, terminal && !last ? "" : "\n");
+                 static_cast<long long>(Offline.ExpectedFrames), e, r,
+                 terminal && !last ? "" : "\n");
     std::fflush(stderr);
 }
 
@@ -175,8 +175,7 @@ static void WriteShot(int t, const std::uint32_t* picture) {
 }
 
 void OfflinePresent(const std::uint32_t* picture) {
-    if (!Offline.ClockStarted)
-        return; // the opening picture, before the schedule
+    if (!Offline.ClockStarted) return; // the opening picture, before the schedule
     const std::int32_t t = DemoClock.DemoTime;
     if (Offline.Recording) {
         if (!ProcessWrite(picture, ScreenPixels * sizeof(Pixel)))
@@ -203,15 +202,16 @@ void OfflineScheduleEnded() {
         if (code != 0) {
             std::remove(Offline.PartialFile);
             char message[128];
-            std::snprintf(message, sizeof message, "ffmpeg failed (exit code %d); no video was written", code);
+            std::snprintf(message, sizeof message,
+                          "ffmpeg failed (exit code %d); no video was written", code);
             OfflineFailure(message);
         }
         if (std::rename(Offline.PartialFile, Offline.FinalFile) != 0) {
             std::remove(Offline.PartialFile);
             OfflineFailure("cannot rename the finished video into place");
         }
-        std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n", Offline.FinalFile,
-                     static_cast<long long>(Offline.Frame), Offline.Fps);
+        std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n",
+                     Offline.FinalFile, static_cast<long long>(Offline.Frame), Offline.Fps);
         return;
     }
     if (Offline.NextShot < Options.ShotCount) {

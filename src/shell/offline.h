@@ -25,15 +25,15 @@ constexpr int OfflinePathCapacity = 4096;
 
 struct OfflineRecord {
     bool Active;
-    bool Recording;           // --record (else --shots)
-    bool ClockStarted;        // frames count from the clock's restart
+    bool Recording;    // --record (else --shots)
+    bool ClockStarted; // frames count from the clock's restart
     int Fps;
-    int Scale;                // --record picture scale
+    int Scale;                     // --record picture scale
     std::uint32_t RestartPosition; // virtual position at the restart, bytes
-    std::int64_t Frame;       // frames presented since the restart
-    std::int64_t ExpectedFrames; // of the whole schedule, for the progress bar
-    int NextShot;             // index into Options.ShotTimes
-    double StartSeconds;      // monotonic time of the restart, for the progress bar
+    std::int64_t Frame;            // frames presented since the restart
+    std::int64_t ExpectedFrames;   // of the whole schedule, for the progress bar
+    int NextShot;                  // index into Options.ShotTimes
+    double StartSeconds;           // monotonic time of the restart, for the progress bar
     int LastProgressPermille;
     char PartialFile[OfflinePathCapacity];
     char FinalFile[OfflinePathCapacity];

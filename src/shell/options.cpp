@@ -22,13 +22,11 @@ static bool Fault(const char* format, const char* a = "", const char* b = "") {
 
 // A whole decimal number in lo..hi.
 static bool ParseInteger(const char* text, long lo, long hi, int& out) {
-    if (!text || !*text)
-        return false;
+    if (!text || !*text) return false;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi)
-        return false;
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -48,11 +46,9 @@ static bool ParseTimes(const char* list) {
         int t;
         if (!ParseInteger(field, 0, 2147483647L, t))
             return Fault("--at: '%s' is not a DemoTime (0 or more)", field);
-        if (Options.ShotCount >= MaxShotTimes)
-            return Fault("--at: more than %s times", "256");
+        if (Options.ShotCount >= MaxShotTimes) return Fault("--at: more than %s times", "256");
         Options.ShotTimes[Options.ShotCount++] = t;
-        if (!comma)
-            break;
+        if (!comma) break;
         p = comma + 1;
     }
     std::sort(Options.ShotTimes, Options.ShotTimes + Options.ShotCount);
@@ -71,7 +67,8 @@ bool ParseOptions(int argc, char** argv) {
         char name[64];
         const char* inlineValue = nullptr;
         const char* equals = std::strchr(arg, '=');
-        if (std::strncmp(arg, "--", 2) == 0 && equals && equals - arg < static_cast<long>(sizeof name)) {
+        if (std::strncmp(arg, "--", 2) == 0 && equals &&
+            equals - arg < static_cast<long>(sizeof name)) {
             std::memcpy(name, arg, static_cast<std::size_t>(equals - arg));
             name[equals - arg] = '\0';
             inlineValue = equals + 1;
@@ -81,10 +78,8 @@ bool ParseOptions(int argc, char** argv) {
         auto flag = [&](const char* option) { return std::strcmp(name, option) == 0; };
         // The option's value: after '=' or the next argument; nullptr when missing.
         auto value = [&]() -> const char* {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 < argc)
-                return argv[++i];
+            if (inlineValue) return inlineValue;
+            if (i + 1 < argc) return argv[++i];
             return nullptr;
         };
         const bool takesValue = flag("--depth") || flag("--data") || flag("--shots") ||
@@ -103,8 +98,7 @@ bool ParseOptions(int argc, char** argv) {
             version = true;
         } else if (takesValue) {
             const char* v = value();
-            if (!v || !*v)
-                return Fault("option %s needs a value", name);
+            if (!v || !*v) return Fault("option %s needs a value", name);
             if (flag("--depth")) {
                 if (!ParseInteger(v, 15, 32, Options.Depth) ||
                     (Options.Depth != 32 && Options.Depth != 24 && Options.Depth != 16 &&
@@ -123,8 +117,7 @@ bool ParseOptions(int argc, char** argv) {
                 Options.Mode = RunMode::Record;
                 Options.RecordFile = v;
             } else if (flag("--at")) {
-                if (!ParseTimes(v))
-                    return false;
+                if (!ParseTimes(v)) return false;
                 haveAt = true;
             } else if (flag("--fps")) {
                 if (!ParseInteger(v, 1, MaxFps, Options.Fps))
@@ -141,14 +134,11 @@ bool ParseOptions(int argc, char** argv) {
             return Fault("unexpected argument '%s'", arg);
         }
     }
-    if (Options.Mode == RunMode::Shots && !haveAt)
-        return Fault("--shots needs --at T1,T2,...");
-    if (haveAt && Options.Mode != RunMode::Shots)
-        return Fault("--at belongs to --shots");
+    if (Options.Mode == RunMode::Shots && !haveAt) return Fault("--shots needs --at T1,T2,...");
+    if (haveAt && Options.Mode != RunMode::Shots) return Fault("--at belongs to --shots");
     if (haveFps && Options.Mode != RunMode::Shots && Options.Mode != RunMode::Record)
         return Fault("--fps belongs to --shots or --record");
-    if (haveScale && Options.Mode != RunMode::Record)
-        return Fault("--scale belongs to --record");
+    if (haveScale && Options.Mode != RunMode::Record) return Fault("--scale belongs to --record");
     if (help)
         Options.Mode = RunMode::Help;
     else if (version)

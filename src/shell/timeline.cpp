@@ -31,9 +31,12 @@ constexpr Pixel DarkenFactor = 0xCACACA;
 constexpr std::int16_t TextX = 320;
 constexpr std::int16_t TextY = 435;
 
-static const char* const Phrases[6] = {"new  worlds",          "new  places",
-                                       "new  xperiences",      "this  new  dimension",
-                                       "is  destroying  your  mind", "nothing  left  behind"};
+static const char* const Phrases[6] = {"new  worlds",
+                                       "new  places",
+                                       "new  xperiences",
+                                       "this  new  dimension",
+                                       "is  destroying  your  mind",
+                                       "nothing  left  behind"};
 
 struct TextWindow {
     std::uint32_t First, Last; // unsigned, inclusive
@@ -74,7 +77,9 @@ static void FadeOut(std::int32_t t, std::int32_t s, std::int32_t d) {
 }
 
 // level := R(255 * (T - s) / 100)
-static void FadeIn(std::int32_t t, std::int32_t s) { Fade(RoundToInt32(255.0 * (t - s) / 100.0)); }
+static void FadeIn(std::int32_t t, std::int32_t s) {
+    Fade(RoundToInt32(255.0 * (t - s) / 100.0));
+}
 
 static void Hold() {
     Note(TimelineStep::Hold);
@@ -100,8 +105,7 @@ static void Text(const char* text, std::int16_t spacing) {
 static void CaptureWorkBuffer() {
     Note(TimelineStep::Capture);
     Pixel* texture = Textures.TextureSlots[8];
-    if (!texture)
-        return;
+    if (!texture) return;
     int column[TextureSize];
     for (int j = 0; j < TextureSize; ++j)
         column[j] = 319 - RoundToInt32(319.0 * j / 255.0);
@@ -260,8 +264,7 @@ static void Overlays(std::int32_t t) {
 static void TextOverlays(std::int32_t t) {
     const std::uint32_t u = static_cast<std::uint32_t>(t);
     for (const TextWindow& w : StoneCircleTexts)
-        if (u >= w.First && u <= w.Last)
-            Text(w.Text, w.Spacing);
+        if (u >= w.First && u <= w.Last) Text(w.Text, w.Spacing);
     if (u >= 19441 && u <= 25199) {
         const int k = RoundToInt32((static_cast<double>(u) - 19440.0) / 75.025);
         Text(Phrases[k % 6], 5);
@@ -271,12 +274,9 @@ static void TextOverlays(std::int32_t t) {
         Note(TimelineStep::ClearText);
         ClearScreenBuffer();
     }
-    if (u >= 25958 && u <= 25984)
-        Text("korvane", 5);
-    if (u >= 25984 && u <= 26010)
-        Text("korvane  blazmoor", 5);
-    if (u >= 26010)
-        Text("korvane  blazmoor  2oo1", 5);
+    if (u >= 25958 && u <= 25984) Text("korvane", 5);
+    if (u >= 25984 && u <= 26010) Text("korvane  blazmoor", 5);
+    if (u >= 26010) Text("korvane  blazmoor  2oo1", 5);
 }
 
 void TimelineFrame(std::int32_t t) {
@@ -327,8 +327,7 @@ void Timeline() {
 
     StartMusic();
     RestartDemoClock();
-    if (Offline.Active)
-        OfflineClockRestarted();
+    if (Offline.Active) OfflineClockRestarted();
 
     for (;;) {
         UpdateDemoTime();
@@ -336,8 +335,7 @@ void Timeline() {
         const std::int32_t t = DemoClock.DemoTime;
         TimelineFrame(t);
         PresentWorkBuffer();
-        if (Display.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime)
-            break;
+        if (Display.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime) break;
     }
 
     if (Display.QuitRequested == 0) {
@@ -353,7 +351,6 @@ void Timeline() {
         } while (Display.QuitRequested == 0 &&
                  static_cast<std::uint32_t>(DemoClock.DemoTime) <= EndSequenceTime);
     }
-    if (Offline.Active)
-        OfflineScheduleEnded();
+    if (Offline.Active) OfflineScheduleEnded();
     ShutDown();
 }

@@ -12,16 +12,26 @@
 // What the last frame did, for tests and tools: the frame's T and the levels and text it
 // chose (-1 / nullptr: none), and the order of its steps.
 enum class TimelineStep : std::uint8_t {
-    Fill, Darken, MainScene, Fade, Hold, CrossFade, Overlay, Capture, Fighter, Text, ClearText
+    Fill,
+    Darken,
+    MainScene,
+    Fade,
+    Hold,
+    CrossFade,
+    Overlay,
+    Capture,
+    Fighter,
+    Text,
+    ClearText
 };
 constexpr int MaxTimelineSteps = 32;
 
 struct TimelineRecord {
     std::int32_t T;
-    int FadeLevel;        // 0..255, the last FadeBuffer level of step D
-    int CrossFadeLevel;   // 0..255, the CrossFadeBuffers level of step D
-    const char* Text;     // the last text DrawText wrote in step G ("" blanks the bands)
-    bool TextCleared;     // ClearScreenBuffer ran in step G
+    int FadeLevel;      // 0..255, the last FadeBuffer level of step D
+    int CrossFadeLevel; // 0..255, the CrossFadeBuffers level of step D
+    const char* Text;   // the last text DrawText wrote in step G ("" blanks the bands)
+    bool TextCleared;   // ClearScreenBuffer ran in step G
     TimelineStep Steps[MaxTimelineSteps];
     int StepCount;
 };

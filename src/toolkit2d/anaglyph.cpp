@@ -19,8 +19,7 @@ void ComposeMaskedRedIntoBlue() {
     const Pixel* w = Buffers.WorkBuffer;
     Pixel* s = Buffers.ScratchBuffer;
     for (int p = 0; p < WorkPixels; ++p)
-        if ((w[p] >> 24) != 0xFF)
-            s[p] = (s[p] & 0xFFFF0000u) | ((w[p] >> 16) & 0xFF);
+        if ((w[p] >> 24) != 0xFF) s[p] = (s[p] & 0xFFFF0000u) | ((w[p] >> 16) & 0xFF);
 }
 
 void FinishAnaglyphFrame() {

@@ -19,8 +19,7 @@ static inline Pixel ImagePixel(const Pixel* image, int x, int r) {
 
 static bool ColumnEmpty(const Pixel* image, int x) {
     for (int r = 0; r < FontImageHeight; ++r)
-        if (ImagePixel(image, x, r) != 0)
-            return false;
+        if (ImagePixel(image, x, r) != 0) return false;
     return true;
 }
 
@@ -49,7 +48,8 @@ void CutFont(const Pixel* image) {
 }
 
 void SetUpFont() {
-    auto* image = static_cast<Pixel*>(AllocateMemory(FontImageWidth * FontImageHeight * sizeof(Pixel)));
+    auto* image =
+        static_cast<Pixel*>(AllocateMemory(FontImageWidth * FontImageHeight * sizeof(Pixel)));
     // Read raw, as the picture files are (the image readers sit above this module): the
     // 18-byte header skipped, exactly 393600 bytes, every failure a run-time error.
     static DataFile file;
@@ -63,8 +63,7 @@ void SetUpFont() {
 
 int GlyphSlotOf(char c) {
     for (int i = 0; FontCharacterSet[i] != '\0'; ++i)
-        if (FontCharacterSet[i] == c)
-            return i + 1;
+        if (FontCharacterSet[i] == c) return i + 1;
     return 0;
 }
 
@@ -83,12 +82,10 @@ void DrawText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spa
         const GlyphSlot& slot = Font.Slots[GlyphSlotOf(text[j])];
         for (int r = 0; r < GlyphRows; ++r) {
             const int sy = y + r;
-            if (sy <= 0 || sy >= ScreenHeight)
-                continue;
+            if (sy <= 0 || sy >= ScreenHeight) continue;
             for (int c = 0; c < slot.Width; ++c) {
                 const int sx = left + c;
-                if (sx > 0 && sx < ScreenWidth)
-                    screen[sy * ScreenWidth + sx] = slot.Pixels[r][c];
+                if (sx > 0 && sx < ScreenWidth) screen[sy * ScreenWidth + sx] = slot.Pixels[r][c];
             }
         }
         left += spacing + slot.Width;

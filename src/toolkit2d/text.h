@@ -30,7 +30,7 @@ constexpr int MaxTextLength = 255;
 extern const char FontCharacterSet[]; // "qwertzuiopasdfghjklyxcvbnm,.-?:123456789  "
 
 struct GlyphSlot {
-    std::uint8_t Width;                // columns that belong to the glyph
+    std::uint8_t Width;                    // columns that belong to the glyph
     Pixel Pixels[GlyphRows][GlyphColumns]; // row 0 at the top
 };
 

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int ScreenW = 1280, ScreenH = 800; // 16:10: the 4:3 picture gets bars left and right
-constexpr int PictureW = ScreenH * 4 / 3;    // 1066
+constexpr int ScreenW = 1280, ScreenH = 800;   // 16:10: the 4:3 picture gets bars left and right
+constexpr int PictureW = ScreenH * 4 / 3;      // 1066
 constexpr int BarW = (ScreenW - PictureW) / 2; // 107
 
 bool OnPath(const char* program) {
@@ -34,11 +34,10 @@ bool OnPath(const char* program) {
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t end = list.find(':', start);
-        const std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            break;
+        const std::string dir =
+            list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
         start = end + 1;
     }
     return false;
@@ -53,7 +52,7 @@ struct Screenshot {
 };
 
 class XvfbDisplay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it)";
@@ -85,13 +84,13 @@ protected:
             kill(server.Pid, SIGTERM);
             FinishProgram(server, 10);
         }
-        if (!data.empty())
-            RemoveFolder(data);
-        if (!shots.empty())
-            RemoveFolder(shots);
+        if (!data.empty()) RemoveFolder(data);
+        if (!shots.empty()) RemoveFolder(shots);
     }
 
-    ProgramResult Tool(const std::vector<std::string>& argv) { return RunProgram(argv, environment, 30); }
+    ProgramResult Tool(const std::vector<std::string>& argv) {
+        return RunProgram(argv, environment, 30);
+    }
 
     Screenshot Shoot() {
         Screenshot s;
@@ -112,12 +111,11 @@ protected:
     // The demo's window id, once it is mapped.
     std::string WaitForWindow() {
         for (int i = 0; i < 200; ++i) {
-            const ProgramResult r =
-                Tool({"xdotool", "search", "--onlyvisible", "--name", "Vantorel - Korvane Blazmoor"});
+            const ProgramResult r = Tool(
+                {"xdotool", "search", "--onlyvisible", "--name", "Vantorel - Korvane Blazmoor"});
             if (r.ExitCode == 0 && !r.Output.empty())
                 return r.Output.substr(0, r.Output.find('\n'));
-            if (!ProgramRunning(demo))
-                break;
+            if (!ProgramRunning(demo)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ADD_FAILURE() << "the demo's window did not appear";
@@ -131,8 +129,7 @@ protected:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const std::uint8_t* p = s.At(x, y);
-                if (p[0] == 255 && p[1] == 255 && p[2] == 255)
-                    ++count;
+                if (p[0] == 255 && p[1] == 255 && p[2] == 255) ++count;
             }
         return count;
     }
@@ -142,8 +139,7 @@ protected:
         Screenshot s;
         for (int i = 0; i < 100; ++i) {
             s = Shoot();
-            if (s.Width == ScreenW && WeavePixels(s, 0, 0, ScreenW, ScreenH) == 0)
-                return s;
+            if (s.Width == ScreenW && WeavePixels(s, 0, 0, ScreenW, ScreenH) == 0) return s;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ADD_FAILURE() << "the picture never covered the screen";
@@ -214,18 +210,17 @@ TEST_F(XvfbDisplay, OtherKeysDoNothing) {
 // What a window manager sends for the close button or Alt+F4.
 bool SendCloseRequest(const std::string& display, unsigned long window) {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11)
-        return false;
+    if (!x11) return false;
     auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto intern = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+    auto intern =
+        reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
+        dlsym(x11, "XSendEvent"));
     auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
     auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    if (!open || !intern || !send || !flush || !close)
-        return false;
+    if (!open || !intern || !send || !flush || !close) return false;
     Display* d = open(display.c_str());
-    if (!d)
-        return false;
+    if (!d) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

@@ -80,9 +80,11 @@ TEST(Presenters, SixteenBitWordsOfKnownPixels) {
             for (PresentConversion f : {p.Scalar, p.Sse2}) {
                 std::vector<std::uint8_t> d = Destination(1280);
                 f(picture.data(), d.data(), 1280);
-                const std::uint16_t expected = std::strcmp(p.Name, "565") == 0 ? c.Rgb565 : c.Rgb555;
+                const std::uint16_t expected =
+                    std::strcmp(p.Name, "565") == 0 ? c.Rgb565 : c.Rgb555;
                 EXPECT_EQ(Word(d, 1280, 0, 0), expected) << p.Name << " " << std::hex << c.Source;
-                EXPECT_EQ(Word(d, 1280, 639, 479), expected) << p.Name << " " << std::hex << c.Source;
+                EXPECT_EQ(Word(d, 1280, 639, 479), expected)
+                    << p.Name << " " << std::hex << c.Source;
             }
         }
     }
@@ -192,7 +194,9 @@ TEST(DoubleWorkBuffer, Sse2EqualsScalarAndTouchesOnlyRows40To439) {
 namespace {
 
 int ConversionCalls = 0;
-void CountingConversion(const Pixel*, std::uint8_t*, int) { ++ConversionCalls; }
+void CountingConversion(const Pixel*, std::uint8_t*, int) {
+    ++ConversionCalls;
+}
 
 // The presenter frame without a window: inactive frames and failed locks are dropped
 // before any conversion.
@@ -211,7 +215,9 @@ TEST(PresenterFrame, InactiveOrUnlockableFramesAreDropped) {
 }
 
 const Pixel* OfflinePicture = nullptr;
-void RecordingPresenter(const Pixel* picture) { OfflinePicture = picture; }
+void RecordingPresenter(const Pixel* picture) {
+    OfflinePicture = picture;
+}
 
 TEST(PresenterFrame, OfflineRenderingGetsEveryPictureWithoutAWindow) {
     const DisplayRecord saved = Display;

@@ -62,24 +62,21 @@ void ExpectBandShows(const Picture& shot, const char* text, int spacing, const s
     int mismatches = 0;
     for (int y = 440; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x)
-            if (shot.At(x, y) != (expected[y * ScreenWidth + x] & 0xFFFFFF))
-                ++mismatches;
+            if (shot.At(x, y) != (expected[y * ScreenWidth + x] & 0xFFFFFF)) ++mismatches;
     EXPECT_EQ(mismatches, 0) << what << " does not show \"" << text << "\"";
 }
 
 bool RowsBlack(const Picture& shot, int first, int last) {
     for (int y = first; y <= last; ++y)
         for (int x = 0; x < ScreenWidth; ++x)
-            if (shot.At(x, y) != 0)
-                return false;
+            if (shot.At(x, y) != 0) return false;
     return true;
 }
 
 class Offline : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
-        if (!data.empty())
-            return;
+        if (!data.empty()) return;
         data = MakeTemporaryFolder("offline-data");
         ASSERT_TRUE(WriteMinimalDataFolder(data));
     }
@@ -140,7 +137,8 @@ TEST_F(Offline, AfterTheScheduleComesTheClosingPicture) {
     for (int y : {0, 100, 479})
         for (int x : {0, 320, 639}) {
             const std::uint32_t p = end.At(x, y);
-            EXPECT_EQ((p >> 8) & 0xFF, static_cast<std::uint32_t>((479 - y) * 255 / 480)) << x << "," << y;
+            EXPECT_EQ((p >> 8) & 0xFF, static_cast<std::uint32_t>((479 - y) * 255 / 480))
+                << x << "," << y;
             EXPECT_EQ((p >> 16) & 0xFF, static_cast<std::uint32_t>(x * 255 / 640)) << x << "," << y;
         }
 }
@@ -193,13 +191,14 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(version.Output.rfind("vantorel ", 0), 0u) << version.Output;
 }
 
-bool HaveFfmpeg() { return RunProgram({"ffmpeg", "-version"}, {}, 30).ExitCode == 0; }
+bool HaveFfmpeg() {
+    return RunProgram({"ffmpeg", "-version"}, {}, 30).ExitCode == 0;
+}
 
 class Record : public Offline {};
 
 TEST_F(Record, WritesAnH264VideoOfTheWholeSchedule) {
-    if (!HaveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
     // A data folder with a real music file: a second of silence encoded by ffmpeg.
     const std::string music = MakeTemporaryFolder("record-data");
     ASSERT_TRUE(WriteMinimalDataFolder(music, MusicFile::Missing));
@@ -228,8 +227,8 @@ TEST_F(Record, WritesAnH264VideoOfTheWholeSchedule) {
 }
 
 TEST_F(Record, AMissingFfmpegIsAClearError) {
-    const ProgramResult run = RunVantorel({"--data", data, "--record", out + "/x.mp4"},
-                                          {"PATH=/nonexistent"}, 60);
+    const ProgramResult run =
+        RunVantorel({"--data", data, "--record", out + "/x.mp4"}, {"PATH=/nonexistent"}, 60);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Errors.find("ffmpeg"), std::string::npos) << run.Errors;
     EXPECT_TRUE(std::filesystem::is_empty(out));
@@ -237,8 +236,7 @@ TEST_F(Record, AMissingFfmpegIsAClearError) {
 
 // The fixture's music file is not an MP3: ffmpeg fails, and no file is left behind.
 TEST_F(Record, AFailingFfmpegLeavesNoFile) {
-    if (!HaveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is not installed";
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const ProgramResult run = RunVantorel({"--data", data, "--record", out + "/x.mp4"}, {}, 300);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Errors.find("no video was written"), std::string::npos) << run.Errors;
@@ -246,8 +244,7 @@ TEST_F(Record, AFailingFfmpegLeavesNoFile) {
 }
 
 TEST_F(Record, AnInterruptionLeavesNoFile) {
-    if (!HaveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is not installed";
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const std::string silent = MakeTemporaryFolder("record-interrupt");
     ASSERT_TRUE(WriteMinimalDataFolder(silent, MusicFile::Missing));
     RunningProgram program = StartProgram(

@@ -23,11 +23,10 @@ namespace {
 using S = TimelineStep;
 
 class TimelineFrames : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static bool started = false;
-        if (started)
-            return;
+        if (started) return;
         started = true;
         folder = MakeTemporaryFolder("timeline");
         ASSERT_TRUE(WriteMinimalDataFolder(folder));
@@ -53,12 +52,11 @@ TEST_F(TimelineFrames, FadeAndCrossFadeLevelsAtTheEdges) {
         int CrossFade;
     };
     const Case cases[] = {
-        {2000, -1, -1},  {2556, 255, -1}, {2810, 1, -1},     {2811, 0, -1},
-        {2812, -1, -1},  {6000, -1, 0},   {6500, -1, 128},   {7000, -1, 255},
-        {9000, -1, 0},   {9100, -1, 85},  {9300, -1, 255},   {11300, -1, -1},
-        {11301, 252, -1}, {11400, 0, -1}, {11401, 3, -1},    {11450, 128, -1},
-        {11500, 255, -1}, {14450, 128, -1}, {15550, 128, -1}, {19050, 128, -1},
-        {25450, 128, -1}, {26310, -1, -1}, {26311, 254, -1}, {26791, 0, -1},
+        {2000, -1, -1},   {2556, 255, -1},  {2810, 1, -1},    {2811, 0, -1},    {2812, -1, -1},
+        {6000, -1, 0},    {6500, -1, 128},  {7000, -1, 255},  {9000, -1, 0},    {9100, -1, 85},
+        {9300, -1, 255},  {11300, -1, -1},  {11301, 252, -1}, {11400, 0, -1},   {11401, 3, -1},
+        {11450, 128, -1}, {11500, 255, -1}, {14450, 128, -1}, {15550, 128, -1}, {19050, 128, -1},
+        {25450, 128, -1}, {26310, -1, -1},  {26311, 254, -1}, {26791, 0, -1},
     };
     for (const Case& c : cases) {
         TimelineFrame(c.T);
@@ -178,7 +176,7 @@ TEST_F(TimelineFrames, CaptureHoldsThePictureScaledAndTurned) {
             const int y = 199 - RoundToInt32(199.0 * i / 255.0);
             ASSERT_EQ(capture[i * TextureSize + j], expected[y * WorkWidth + x]) << j << "," << i;
         }
-    EXPECT_EQ(capture[0], expected[WorkPixels - 1]);        // half a turn
+    EXPECT_EQ(capture[0], expected[WorkPixels - 1]); // half a turn
     EXPECT_EQ(capture[TexturePixels - 1], expected[0]);
 }
 

@@ -1,8 +1,8 @@
 // testsupport.cpp - temporary folders, the minimal data folder, program runs, PNG reading.
 #include "testsupport.h"
 
-#include <png.h>
 #include <fcntl.h>
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,9 +45,9 @@ std::vector<std::uint8_t> PatternTga32(int width, int height, int seed) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             bytes.push_back(static_cast<std::uint8_t>((x + seed * 37) & 0xFF)); // blue
-            bytes.push_back(static_cast<std::uint8_t>(y * 255 / height));      // green
-            bytes.push_back(static_cast<std::uint8_t>(x * 255 / width));       // red
-            bytes.push_back(0xFF);                                             // alpha
+            bytes.push_back(static_cast<std::uint8_t>(y * 255 / height));       // green
+            bytes.push_back(static_cast<std::uint8_t>(x * 255 / width));        // red
+            bytes.push_back(0xFF);                                              // alpha
         }
     return bytes;
 }
@@ -168,7 +168,8 @@ std::string MinimalAse(int vertexCount, int faceCount) {
     s << "\t\t}\r\n";
     s << "\t\t*MESH_NORMALS {\r\n";
     for (int f = 0; f < faceCount; ++f) {
-        std::snprintf(line, sizeof line, "\t\t\t*MESH_FACENORMAL %d\t0.0000\t0.0000\t-1.0000\r\n", f);
+        std::snprintf(line, sizeof line, "\t\t\t*MESH_FACENORMAL %d\t0.0000\t0.0000\t-1.0000\r\n",
+                      f);
         s << line;
         for (int k = 0; k < 3; ++k) {
             std::snprintf(line, sizeof line,
@@ -194,11 +195,11 @@ std::string ReadWholeFile(const std::string& path) {
 
 std::string MakeTemporaryFolder(const std::string& tag) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantorel-" + tag + "-XXXXXX";
+    std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/vantorel-" + tag + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        return std::string();
+    if (!mkdtemp(buffer.data())) return std::string();
     return std::string(buffer.data());
 }
 
@@ -211,8 +212,7 @@ bool WriteTestFile(const std::string& path, const void* bytes, std::size_t count
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     const bool ok = std::fwrite(bytes, 1, count, f) == count;
     return std::fclose(f) == 0 && ok;
 }
@@ -235,7 +235,9 @@ std::vector<std::uint8_t> TgaHeader(int width, int height, int bitsPerPixel) {
     return h;
 }
 
-int MinimalGlyphInk(int g) { return 3 + g % 4; }
+int MinimalGlyphInk(int g) {
+    return 3 + g % 4;
+}
 
 std::vector<std::uint32_t> MinimalFontImage() {
     std::vector<std::uint32_t> image(984 * 100, 0);
@@ -244,8 +246,9 @@ std::vector<std::uint32_t> MinimalFontImage() {
         for (int c = 0; c < MinimalGlyphInk(g); ++c, ++x)
             for (int r = 0; r < 100; ++r) {
                 const bool ink = r >= 5 && r < 45 && (c + r + g) % 3 != 0;
-                image[r * 984 + x] = ink ? 0xFF000000u | static_cast<std::uint32_t>(g * 6 + 1) * 0x010101u
-                                         : 0xFF000000u;
+                image[r * 984 + x] =
+                    ink ? 0xFF000000u | static_cast<std::uint32_t>(g * 6 + 1) * 0x010101u
+                        : 0xFF000000u;
             }
         x += 2; // the empty columns after the glyph
     }
@@ -275,7 +278,7 @@ bool WriteMinimalDataFolder(const std::string& folder, MusicFile music) {
     for (int i = 0; i < 4; ++i)
         ok = ok && WriteTestFile(images + portraits[i] + ".tga", PatternTga8(320, 200, 3 + i));
     const char* textures[] = {"earth", "venusmap", "logotex", "tunnel", "stone2", "fu",
-                              "stone", "runa",  "new1",    "new2",   "new3"};
+                              "stone", "runa",     "new1",    "new2",   "new3"};
     for (int i = 0; i < 11; ++i)
         ok = ok && WriteTestFile(images + textures[i] + ".tga", PatternTga8(256, 256, 10 + i));
     const char* ppms[] = {"tac01", "tac02", "ashc", "volcrck"};
@@ -292,11 +295,10 @@ bool WriteMinimalDataFolder(const std::string& folder, MusicFile music) {
         int Vertices;
         int Faces;
     };
-    const AseFile aseFiles[] = {{"3d.ase", 216, 300},    {"csillag.ase", 40, 60},
-                                {"kockaluk.ase", 64, 96}, {"kocak.ase", 440, 660},
-                                {"kocak2.ase", 440, 660}, {"belso2.ase", 400, 400},
-                                {"belso3.ase", 600, 960}, {"stonhen.ase", 100, 150},
-                                {"kb.ase", 100, 150}};
+    const AseFile aseFiles[] = {
+        {"3d.ase", 216, 300},     {"csillag.ase", 40, 60},   {"kockaluk.ase", 64, 96},
+        {"kocak.ase", 440, 660},  {"kocak2.ase", 440, 660},  {"belso2.ase", 400, 400},
+        {"belso3.ase", 600, 960}, {"stonhen.ase", 100, 150}, {"kb.ase", 100, 150}};
     for (const AseFile& a : aseFiles)
         ok = ok && WriteTestFile(meshes + a.Name, MinimalAse(a.Vertices, a.Faces));
 
@@ -342,16 +344,14 @@ RunningProgram StartProgram(const std::vector<std::string>& argv,
     posix_spawn_file_actions_addopen(&actions, 2, program.ErrorsPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
-        pid = 0;
+    if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     program.Pid = pid;
     return program;
 }
 
 bool ProgramRunning(const RunningProgram& program) {
-    if (program.Pid <= 0)
-        return false;
+    if (program.Pid <= 0) return false;
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(program.Pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
         return false;
@@ -360,14 +360,12 @@ bool ProgramRunning(const RunningProgram& program) {
 
 ProgramResult FinishProgram(RunningProgram& program, int timeoutSeconds) {
     ProgramResult result{-1, false, std::string(), std::string()};
-    if (program.Pid <= 0)
-        return result;
+    if (program.Pid <= 0) return result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(program.Pid, &status, WNOHANG);
-        if (done == program.Pid)
-            break;
+        if (done == program.Pid) break;
         if (done < 0) {
             status = -1;
             break;
@@ -410,8 +408,7 @@ bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<st
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
     image.format = PNG_FORMAT_RGB;
     rgb.assign(PNG_IMAGE_SIZE(image), 0);
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {

@@ -37,8 +37,8 @@ enum class MusicFile { Missing, Garbage };
 bool WriteMinimalDataFolder(const std::string& folder, MusicFile music = MusicFile::Garbage);
 
 struct ProgramResult {
-    int ExitCode;      // exit status, or 128 + signal number when killed by a signal
-    bool TimedOut;     // killed after the time limit
+    int ExitCode;       // exit status, or 128 + signal number when killed by a signal
+    bool TimedOut;      // killed after the time limit
     std::string Output; // standard output
     std::string Errors; // standard error
 };

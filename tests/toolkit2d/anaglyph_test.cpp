@@ -8,11 +8,10 @@
 namespace {
 
 class Anaglyph : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (Pixel** b : {&Buffers.WorkBuffer, &Buffers.ScratchBuffer})
-            if (!*b)
-                *b = static_cast<Pixel*>(AllocateMemory(WorkPixels * sizeof(Pixel)));
+            if (!*b) *b = static_cast<Pixel*>(AllocateMemory(WorkPixels * sizeof(Pixel)));
         BuildSaturatingAddTable();
     }
     static Pixel& W(int p) { return Buffers.WorkBuffer[p]; }

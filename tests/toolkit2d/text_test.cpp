@@ -17,7 +17,8 @@ namespace {
 std::vector<Pixel> BottomFirst(const std::vector<std::uint32_t>& topFirst) {
     std::vector<Pixel> image(topFirst.size());
     for (int r = 0; r < FontImageHeight; ++r)
-        std::memcpy(&image[r * FontImageWidth], &topFirst[(FontImageHeight - 1 - r) * FontImageWidth],
+        std::memcpy(&image[r * FontImageWidth],
+                    &topFirst[(FontImageHeight - 1 - r) * FontImageWidth],
                     FontImageWidth * sizeof(Pixel));
     return image;
 }
@@ -37,10 +38,11 @@ std::vector<std::uint32_t> RunsImage(const std::vector<int>& widths, int gap, in
 }
 
 class TextWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!Buffers.ScreenBuffer)
-            Buffers.ScreenBuffer = static_cast<Pixel*>(AllocateMemory(ScreenPixels * sizeof(Pixel)));
+            Buffers.ScreenBuffer =
+                static_cast<Pixel*>(AllocateMemory(ScreenPixels * sizeof(Pixel)));
         CutFont(BottomFirst(MinimalFontImage()).data());
     }
     static Pixel At(int x, int y) { return Buffers.ScreenBuffer[y * ScreenWidth + x]; }
@@ -48,8 +50,7 @@ protected:
     static std::vector<int> InkedColumns(int y) {
         std::vector<int> columns;
         for (int x = 0; x < ScreenWidth; ++x)
-            if (At(x, y) != 0)
-                columns.push_back(x);
+            if (At(x, y) != 0) columns.push_back(x);
         return columns;
     }
 };
