@@ -19,8 +19,6 @@ struct Canvas {
 Canvas MakeCanvas(int width, int height, float value = 0);
 inline float& At(Canvas& c, int x, int y) { return c.Values[std::size_t(y) * c.Width + x]; }
 inline float At(const Canvas& c, int x, int y) { return c.Values[std::size_t(y) * c.Width + x]; }
-// Bilinear sample with wrap-around in both directions (coordinates in pixels).
-float SampleWrapped(const Canvas& c, double x, double y);
 // Bilinear sample outside of which the canvas is 0.
 float SampleClamped(const Canvas& c, double x, double y);
 std::uint8_t ToByte(float value);

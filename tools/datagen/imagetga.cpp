@@ -18,18 +18,6 @@ ColourCanvas MakeColourCanvas(int width, int height) {
                         MakeCanvas(width, height)};
 }
 
-static int WrapIndex(int i, int n) { return ((i % n) + n) % n; }
-
-float SampleWrapped(const Canvas& c, double x, double y) {
-    const double fx = std::floor(x), fy = std::floor(y);
-    const int x0 = WrapIndex(int(fx), c.Width), y0 = WrapIndex(int(fy), c.Height);
-    const int x1 = (x0 + 1) % c.Width, y1 = (y0 + 1) % c.Height;
-    const float tx = float(x - fx), ty = float(y - fy);
-    const float top = At(c, x0, y0) + (At(c, x1, y0) - At(c, x0, y0)) * tx;
-    const float bottom = At(c, x0, y1) + (At(c, x1, y1) - At(c, x0, y1)) * tx;
-    return top + (bottom - top) * ty;
-}
-
 float SampleClamped(const Canvas& c, double x, double y) {
     const double fx = std::floor(x), fy = std::floor(y);
     const int x0 = int(fx), y0 = int(fy);
