@@ -255,6 +255,17 @@ void ProjectMesh(Mesh& mesh) {
             face.Hidden = 1;
             continue;
         }
+        // The order of the corners matters only to clipping: count first, sort when needed.
+        const int inFront = (mesh.ViewVertices[face.A].z > NearPlaneZ ? 1 : 0) +
+                            (mesh.ViewVertices[face.B].z > NearPlaneZ ? 1 : 0) +
+                            (mesh.ViewVertices[face.C].z > NearPlaneZ ? 1 : 0);
+        if (inFront == 3) {
+            continue;
+        }
+        face.Hidden = 1;
+        if (inFront == 0) {
+            continue;
+        }
         ClipCorner c[3] = {
             {face.A, mesh.ViewVertices[face.A].z, face.CornerUV[0][0], face.CornerUV[0][1]},
             {face.B, mesh.ViewVertices[face.B].z, face.CornerUV[1][0], face.CornerUV[1][1]},
@@ -269,17 +280,6 @@ void ProjectMesh(Mesh& mesh) {
                     exchanged = true;
                 }
             }
-        }
-        int inFront = 0;
-        for (const ClipCorner& corner : c) {
-            inFront += corner.Z > NearPlaneZ ? 1 : 0;
-        }
-        if (inFront == 3) {
-            continue;
-        }
-        face.Hidden = 1;
-        if (inFront == 0) {
-            continue;
         }
         const int newFaces = inFront == 1 ? 1 : 2;
         if (clipFull || vertexCount + mesh.ClipVertexCount + 2 > MaxMeshVertices ||
@@ -322,8 +322,8 @@ void ProjectMesh(Mesh& mesh) {
         const std::int32_t corners[3] = {face.A, face.B, face.C};
         for (std::int32_t i : corners) {
             const double z = mesh.ViewVertices[i].z;
-            if (z > depthMax) depthMax = z;
-            if (z < depthMin) depthMin = z;
+            depthMax = std::max(depthMax, z); // as "if z > max then max := z"
+            depthMin = std::min(depthMin, z); // as "if z < min then min := z"
         }
     }
     Camera.DepthMax = depthMax + 1;
