@@ -243,6 +243,20 @@ TEST_F(Record, AFailingFfmpegLeavesNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
+// A run-time error after ffmpeg has started (the font is missing) leaves no file either.
+TEST_F(Record, ARunTimeErrorLeavesNoFile) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string broken = MakeTemporaryFolder("record-broken");
+    ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
+    std::filesystem::remove(broken + "/images/text.tga");
+    const ProgramResult run = RunVantorel({"--data", broken, "--record", out + "/x.mp4"}, {}, 60);
+    EXPECT_EQ(run.ExitCode, 4);
+    EXPECT_NE(run.Output.find("RunError #2"), std::string::npos) << run.Output;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    RemoveFolder(broken);
+}
+
 TEST_F(Record, AnInterruptionLeavesNoFile) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const std::string silent = MakeTemporaryFolder("record-interrupt");
