@@ -452,14 +452,17 @@ Canvas MakeScrollPages(const FontRecord& font) {
     // mapping spans 0..250), so the text is kept inside that window, centred on column 130.
     // The plane is seen at a grazing angle, which squashes the letters; they are set 30%
     // taller than wide to make up for part of it.
+    // The scene's 28 seconds carry the plane about 15 units: page 0 and page 1 pass the
+    // camera, pages 2 and 3 stay behind it. So the story is told by the first two pages and
+    // the last two continue it for whoever reads the file.
     static const char* const pages[4] = {
         "three dimensions were never enough. for years the crew of the vantorel listened to "
         "the noise between the stars.",
-        "then the signal came: a pattern that no known space could hold. the engines woke "
-        "and the ship turned toward it.",
+        "then the signal came. the engines woke, the old maps burned, and the ship turned "
+        "toward it: into a new dimension...",
         "beyond the last star a door stood open. behind it: strange rooms, stones older "
         "than time and fields of floating cubes.",
-        "put on your glasses. hold on to your mind. we are going into a new dimension..."};
+        "put on your glasses. hold on to your mind. there is no way back..."};
     // One size for all pages: the largest at which every page fits its 246 rows.
     int size = 26, tall = 0, pitch = 0;
     std::vector<std::vector<std::string>> lines(4);
