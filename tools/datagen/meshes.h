@@ -56,7 +56,7 @@ void AddModelQuad(ModelObject& object, int p0, int p1, int p2, int p3, int smoot
 // Appends all of source to object (indices offset).
 void AppendModel(ModelObject& object, const ModelObject& source);
 
-// Unit normal of face f from its winding (zero for a degenerate face).
+// Unit normal of face f from its winding (zero for a face whose corners lie on one line).
 ModelVec ModelFaceNormal(const ModelObject& object, const ModelFace& face);
 // Normal of each face corner: the normalised, area-weighted sum of the normals of the faces
 // that use the same vertex and share a smoothing group with the face; the face's own normal

@@ -147,13 +147,33 @@ std::vector<ModelObject> BuildTitleModel() {
 }
 
 std::vector<ModelObject> BuildLogoModel() {
-    // "kb" about 150 units wide for the logo camera (400 / 301 pixels per unit): about 200
+    // "kb" about 135 units wide for the logo camera (400 / 301 pixels per unit): about 180
     // pixels across when it faces the viewer. Lit and turned, so its walls crease at corners.
-    LetterStyle style = {112, 34, 0, 3.2, true};
-    std::vector<ModelObject> letters;
-    if (!BuildLettering("kb", style, {}, letters))
-        return {};
-    return letters;
+    // The set-up turns it about its vertex mean: k gets as many outline points as bring that
+    // mean (x) to the middle of the pair, so that it spins in place.
+    LetterStyle style = {100, 30, 0, 3.0, true};
+    std::vector<ModelObject> best;
+    double bestOffset = 1e30;
+    for (int points = 11; points <= 80; ++points) {
+        std::vector<ModelObject> letters;
+        if (!BuildLettering("kb", style, {points, 0}, letters))
+            continue;
+        double minX = 1e30, maxX = -1e30, sum = letters[0].Vertices[0].P.X;
+        int count = 0;
+        for (const ModelObject& letter : letters)
+            for (const ModelVertex& v : letter.Vertices) {
+                minX = std::min(minX, v.P.X);
+                maxX = std::max(maxX, v.P.X);
+                sum += v.P.X;
+                ++count;
+            }
+        const double offset = std::fabs(sum / count - (minX + maxX) / 2);
+        if (offset < bestOffset) {
+            bestOffset = offset;
+            best = letters;
+        }
+    }
+    return best;
 }
 
 // ---- star (csillag.ase) ----
@@ -455,17 +475,23 @@ ModelObject BuildRoomFlightModel() {
 //
 // Scene frame of the stone-circle flight: x, y horizontal, z downwards on screen (heights
 // above the ground are negative z); the camera flies at z = -2.1 along a line through the
-// centre that turns once about z. At radius r it crosses the circle at the polar angles
-// 150 + 10 r and 330 - 10 r degrees, where the stones leave their gaps.
+// centre that turns once about z (CameraOnPath); stones leave gaps where it passes.
 
 namespace {
 
+// The camera's position when it is u units along its line (u = -20 + (T - 15500) / 100, from
+// -20 to 16): the line turned about z by (5500 - T) / 10 - 30 degrees.
+ModelVec CameraOnPath(double u) {
+    const double turn = Radians(-1230 - 10 * u);
+    return {u * std::cos(turn), -u * std::sin(turn), -2.1};
+}
+
+// True when the camera's path passes within clearance of polar (radius, angle).
 bool NearCameraPath(double radius, double angleDegrees, double clearance) {
-    const double crossings[2] = {150 + 10 * radius, 330 - 10 * radius};
-    for (double c : crossings) {
-        double d = std::fmod(std::fabs(angleDegrees - c), 360.0);
-        d = std::min(d, 360 - d);
-        if (Radians(d) * radius < clearance)
+    const double a = Radians(angleDegrees);
+    for (int step = 0; step <= 3600; ++step) {
+        const ModelVec c = CameraOnPath(-20 + step * 0.01);
+        if (std::hypot(c.X - radius * std::cos(a), c.Y - radius * std::sin(a)) < clearance)
             return true;
     }
     return false;
@@ -517,7 +543,7 @@ ModelObject BuildStoneHengeModel() {
     std::vector<bool> standing(uprights);
     for (int i = 0; i < uprights; ++i) {
         const double angle = 12.0 * i + 6;
-        standing[std::size_t(i)] = !NearCameraPath(10, angle, 1.6);
+        standing[std::size_t(i)] = !NearCameraPath(10, angle, 1.5);
         if (standing[std::size_t(i)])
             AddHengeBlock(henge, 10, angle, 1.15, 0.7, -0.6, 4.2, random);
     }
@@ -537,8 +563,22 @@ ModelObject BuildStoneHengeModel() {
         AddHengeBlock(henge, 5.6, trilithons[t], 3.1, 1.0, heights[t], heights[t] + 0.85, random);
     }
     // Fallen stones lie beside the circle, partly sunk.
-    AddHengeBlock(henge, 12.2, 200, 4.0, 1.1, -0.4, 0.45, random);
-    AddHengeBlock(henge, 8.2, 285, 3.6, 1.2, -0.4, 0.5, random);
+    AddHengeBlock(henge, 12.6, 160, 4.0, 1.1, -0.4, 0.45, random);
+    AddHengeBlock(henge, 8.0, 300, 3.6, 1.2, -0.4, 0.5, random);
+    // The set-up centres the model on its vertex mean: three low broken stones (the 24
+    // corners of a block sum to 24 times its centre) bring that mean to the circle's centre,
+    // so the circle stays where its gaps meet the camera's path.
+    double sx = 0, sy = 0;
+    for (const ModelVertex& v : henge.Vertices) {
+        sx += -v.P.X / HengeScale;
+        sy += v.P.Y / HengeScale;
+    }
+    const double pull = std::hypot(sx, sy);
+    const double toward = std::atan2(-sy, -sx) * 180 / Pi;
+    const double spread = 14;
+    const double radius = pull / (24 * (1 + 2 * std::cos(Radians(spread))));
+    for (int k = -1; k <= 1; ++k)
+        AddHengeBlock(henge, radius, toward + spread * k, 1.4, 1.0, -0.3, 0.3, random);
     return henge;
 }
 
@@ -670,7 +710,7 @@ void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
     }
     for (int k = 0; k < 20; ++k) {
         const double angle = 18.0 * k + 9;
-        if (NearCameraPath(15.5, angle, 1.9))
+        if (NearCameraPath(15.5, angle, 1.5))
             continue;
         const double a = Radians(angle);
         const int rune[3] = {TexStone, TexRunes, TexStone2};

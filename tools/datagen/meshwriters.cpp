@@ -17,7 +17,7 @@ double Length(ModelVec a) { return std::sqrt(Dot(a, a)); }
 
 ModelVec Normalised(ModelVec a) {
     const double length = Length(a);
-    return length > 0 ? a * (1 / length) : ModelVec{0, 0, 0};
+    return length > 1e-12 ? a * (1 / length) : ModelVec{0, 0, 0};
 }
 
 int AddModelVertex(ModelObject& object, ModelVec p, double u, double v) {
@@ -53,7 +53,11 @@ static ModelVec AreaNormal(const ModelObject& object, const ModelFace& face) {
 }
 
 ModelVec ModelFaceNormal(const ModelObject& object, const ModelFace& face) {
-    return Normalised(AreaNormal(object, face));
+    // Corners on one line (to rounding) have no direction of their own.
+    const ModelVec a = object.Vertices[face.A].P;
+    const double edges = Length(object.Vertices[face.B].P - a) * Length(object.Vertices[face.C].P - a);
+    const ModelVec n = AreaNormal(object, face);
+    return Length(n) <= 1e-9 * edges ? ModelVec{0, 0, 0} : Normalised(n);
 }
 
 // For each vertex, the faces that use it, in face order.
@@ -87,6 +91,12 @@ std::vector<ModelVec> ModelCornerNormals(const ModelObject& object) {
             }
             corners[3 * f + k] = Normalised(sum);
         }
+        // A corner whose faces have no area (a point on a straight outline) takes the normal
+        // of the face's other corners.
+        const ModelVec all = corners[3 * f] + corners[3 * f + 1] + corners[3 * f + 2];
+        for (int k = 0; k < 3; ++k)
+            if (Length(corners[3 * f + k]) == 0)
+                corners[3 * f + k] = Normalised(all);
     }
     return corners;
 }
@@ -213,9 +223,12 @@ void WriteMesh(AseText& out, const ModelObject& object) {
     const std::vector<ModelVec> corners = ModelCornerNormals(object);
     for (int f = 0; f < int(object.Faces.size()); ++f) {
         const ModelFace& face = object.Faces[f];
-        VectorLine(out, 3, Printed("*MESH_FACENORMAL %d", f), ModelFaceNormal(object, face),
-                   '\t');
         const int vertices[3] = {face.A, face.B, face.C};
+        // A face without area (collinear outline points) takes the normal of its corners.
+        ModelVec normal = ModelFaceNormal(object, face);
+        if (Length(normal) == 0)
+            normal = Normalised(corners[3 * f] + corners[3 * f + 1] + corners[3 * f + 2]);
+        VectorLine(out, 3, Printed("*MESH_FACENORMAL %d", f), normal, '\t');
         for (int k = 0; k < 3; ++k)
             VectorLine(out, 4, Printed("*MESH_VERTEXNORMAL %d", vertices[k]), corners[3 * f + k],
                        '\t');
