@@ -76,6 +76,14 @@ Layer SpaceLayer(int w, int h, std::uint32_t seed, double nebula) {
     return layer;
 }
 
+// Loose stars at a depth of their own: value and coverage are the star's light.
+Layer StarLayer(int w, int h, int count, std::uint32_t seed, double brightness) {
+    Layer layer = MakeLayer(w, h);
+    AddStars(layer.Value, count, seed, brightness);
+    layer.Alpha = layer.Value;
+    return layer;
+}
+
 // A lit planet: a sphere with banded surface, terminator and an atmosphere rim.
 Layer PlanetLayer(int w, int h, double cx, double cy, double radius, std::uint32_t seed,
                   double lightX, double lightY) {
@@ -164,7 +172,9 @@ ColourCanvas MakeOpeningPicture(const FontRecord& font) {
     constexpr int W = 640, H = 480;
     Stereo s = MakeStereo(W, H);
     AddLayer(s, SpaceLayer(W, H, 201, 0.55), -6);
+    AddLayer(s, StarLayer(W, H, 260, 203, 0.9), -3);
     AddLayer(s, PlanetLayer(W, H, 560, 600, 300, 202, -0.55, -0.6), -2);
+    AddLayer(s, StarLayer(W, H, 60, 204, 1.0), 1);
     AddLayer(s, TextLayer(W, H, font, "korvane blazmoor presents", 22, 320, 118, 0.85f, 3), 2);
     AddLayer(s, TitleLayer(W, H, font, "vantorel", 118, 320, 236, 0.55, 2), 6);
     AddLayer(s, RuleLayer(W, H, 120, 520, 262, 0.8f), 4);
@@ -178,6 +188,7 @@ ColourCanvas MakeClosingPicture(const FontRecord& font) {
     constexpr int W = 640, H = 480;
     Stereo s = MakeStereo(W, H);
     AddLayer(s, SpaceLayer(W, H, 211, 0.45), -6);
+    AddLayer(s, StarLayer(W, H, 260, 213, 0.9), -4);
     AddLayer(s, PlanetLayer(W, H, 585, 425, 105, 212, -0.6, -0.45), -3);
     AddLayer(s, TitleLayer(W, H, font, "vantorel", 92, 320, 128, 0.5, 2), 5);
     AddLayer(s, TextLayer(W, H, font, "a korvane blazmoor production", 20, 320, 166, 0.9f, 2), 3);
@@ -205,6 +216,7 @@ ColourCanvas MakeTitleBackdrop(const FontRecord&) {
     constexpr int W = 320, H = 200;
     Stereo s = MakeStereo(W, H);
     AddLayer(s, SpaceLayer(W, H, 221, 0.7), -4);
+    AddLayer(s, StarLayer(W, H, 90, 223, 0.9), -2);
     AddLayer(s, PlanetLayer(W, H, 160, 560, 420, 222, 0.05, -0.95), -1);
     return ToAnaglyph(s);
 }
