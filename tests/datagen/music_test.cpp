@@ -285,6 +285,18 @@ TEST(MusicEffects, SoftClipStaysBelowItsCeiling) {
     }
 }
 
+TEST(MusicEffects, DenormalsFlushedOnlyWhileRendering) {
+    volatile double tiny = 1e-310; // a denormal
+    const std::uint32_t saved = BeginDenormalFlush();
+    const double inside = tiny * 0.5;
+    EndDenormalFlush(saved);
+    const double after = tiny * 0.5;
+#if defined(__SSE2__) || defined(__x86_64__)
+    EXPECT_EQ(inside, 0.0);
+#endif
+    EXPECT_EQ(after, 0.5e-310); // the caller's mode is back
+}
+
 // The score is composed once for the tests that need it.
 const MusicScore& Score() {
     static const std::unique_ptr<MusicScore> score = [] {

@@ -68,8 +68,8 @@ const SectionPlan Sections[] = {
     {146, 186, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordF, ChordE}},
     {186, 228, {ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG,
                 ChordE}},
-    {228, 290, {ChordAm, ChordAm, ChordDm, ChordE, ChordAm, ChordAm, ChordDm, ChordE, ChordF,
-                ChordF, ChordG, ChordG, ChordAm, ChordDm, ChordE, ChordE}},
+    {228, 290, {ChordAm, ChordAm, ChordDm, ChordEm, ChordAm, ChordAm, ChordDm, ChordEm, ChordF,
+                ChordF, ChordG, ChordG, ChordAm, ChordDm, ChordEm, ChordEm}},
     {290, 310, {ChordAm, ChordF, ChordC, ChordG, ChordG}},
     {310, 382, {ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9,
                 ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9,
@@ -502,7 +502,8 @@ void ComposeCheckerCube(Composer& c) {
 }
 
 void ComposeFirstRoom(Composer& c) {
-    // 228..290: the first room: darker, half-time drums, an acid line and bell echoes.
+    // 228..290: the first room: darker (minor chords only, under the acid line's minor
+    // third), half-time drums, an acid line and bell echoes.
     AddImpact(c, 228, 0.6);
     AddCrash(c, 228, 0.7);
     AddDrums(c, 228, 258, DrumStyle{true, true, false, false, 2, false, true});

@@ -92,19 +92,19 @@ void SetUpDelay(StereoDelay& delay, int frames, double feedback, double dampingH
     delay.Position = 0;
     delay.Feedback = feedback < 0 ? 0 : feedback > 0.95 ? 0.95 : feedback;
     delay.Damping = OnePoleCoefficient(dampingHz);
+    delay.BassCut = OnePoleCoefficient(150.0);
     delay.LowL = delay.LowR = delay.BassL = delay.BassR = 0;
 }
 
 void NextDelay(StereoDelay& delay, double inLeft, double inRight, double& outLeft,
                double& outRight) {
-    static const double bassCoefficient = OnePoleCoefficient(150.0);
     const int i = delay.Position;
     outLeft = delay.Left[i];
     outRight = delay.Right[i];
     delay.LowL += delay.Damping * (outLeft - delay.LowL);
     delay.LowR += delay.Damping * (outRight - delay.LowR);
-    delay.BassL += bassCoefficient * (delay.LowL - delay.BassL);
-    delay.BassR += bassCoefficient * (delay.LowR - delay.BassR);
+    delay.BassL += delay.BassCut * (delay.LowL - delay.BassL);
+    delay.BassR += delay.BassCut * (delay.LowR - delay.BassR);
     // Cross-feedback: what came out on the left goes back in on the right.
     delay.Left[i] = float(inLeft + delay.Feedback * (delay.LowR - delay.BassR));
     delay.Right[i] = float(inRight + delay.Feedback * (delay.LowL - delay.BassL));

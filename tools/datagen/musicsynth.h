@@ -97,6 +97,7 @@ struct StereoDelay {
     int Length;      // delay in samples, 1..MaxDelayFrames
     double Feedback; // [0, 0.95]
     double Damping;  // one-pole coefficient of the feedback low-pass
+    double BassCut;  // one-pole coefficient of the 150 Hz high-pass
     double LowL, LowR, BassL, BassR; // filter states
 };
 void SetUpDelay(StereoDelay& delay, int frames, double feedback, double dampingHz);
