@@ -1,0 +1,87 @@
+// options_test.cpp - what the command-line parser makes of good arguments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/options.h"
+
+namespace {
+
+// Options keeps pointers into the arguments, so they live until the next parse.
+bool Parse(std::vector<std::string> args) {
+    static std::vector<std::string> keep;
+    keep = std::move(args);
+    keep.insert(keep.begin(), "vantorel");
+    std::vector<char*> argv;
+    for (std::string& a : keep)
+        argv.push_back(a.data());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(Options, NoArgumentPlaysFullScreenWithEveryDefault) {
+    ASSERT_TRUE(Parse({}));
+    EXPECT_EQ(Options.Mode, RunMode::Play);
+    EXPECT_FALSE(Options.Window);
+    EXPECT_FALSE(Options.Mute);
+    EXPECT_EQ(Options.Depth, 0);
+    EXPECT_EQ(Options.DataFolder, nullptr);
+    EXPECT_EQ(Options.Fps, 0);
+    EXPECT_EQ(Options.Scale, 2);
+}
+
+TEST(Options, ValuesAsNextArgumentOrAfterEquals) {
+    struct Case {
+        std::vector<std::string> Args;
+        int Depth;
+    };
+    const Case cases[] = {{{"--depth", "32"}, 32},
+                          {{"--depth=24"}, 24},
+                          {{"--depth", "16"}, 16},
+                          {{"--depth=15"}, 15}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Parse(c.Args)) << c.Args[0];
+        EXPECT_EQ(Options.Depth, c.Depth);
+    }
+    ASSERT_TRUE(Parse({"--window", "--mute", "--data=/x/y"}));
+    EXPECT_TRUE(Options.Window);
+    EXPECT_TRUE(Options.Mute);
+    EXPECT_STREQ(Options.DataFolder, "/x/y");
+}
+
+TEST(Options, ShotTimesAreSortedWithoutRepeats) {
+    ASSERT_TRUE(Parse({"--shots", "/tmp/s", "--at", "26791,0,16000,0", "--fps", "50"}));
+    EXPECT_EQ(Options.Mode, RunMode::Shots);
+    EXPECT_STREQ(Options.ShotsFolder, "/tmp/s");
+    ASSERT_EQ(Options.ShotCount, 3);
+    EXPECT_EQ(Options.ShotTimes[0], 0);
+    EXPECT_EQ(Options.ShotTimes[1], 16000);
+    EXPECT_EQ(Options.ShotTimes[2], 26791);
+    EXPECT_EQ(Options.Fps, 50);
+}
+
+TEST(Options, RecordWithFrameRateAndScale) {
+    ASSERT_TRUE(Parse({"--record", "/tmp/d.mp4", "--fps", "30", "--scale", "3"}));
+    EXPECT_EQ(Options.Mode, RunMode::Record);
+    EXPECT_STREQ(Options.RecordFile, "/tmp/d.mp4");
+    EXPECT_EQ(Options.Fps, 30);
+    EXPECT_EQ(Options.Scale, 3);
+}
+
+TEST(Options, HelpWinsOverOtherOptions) {
+    ASSERT_TRUE(Parse({"--window", "--help"}));
+    EXPECT_EQ(Options.Mode, RunMode::Help);
+    ASSERT_TRUE(Parse({"-h"}));
+    EXPECT_EQ(Options.Mode, RunMode::Help);
+    ASSERT_TRUE(Parse({"--version"}));
+    EXPECT_EQ(Options.Mode, RunMode::Version);
+}
+
+TEST(Options, TooManyShotTimesAreRefused) {
+    std::string list;
+    for (int t = 0; t <= MaxShotTimes; ++t)
+        list += (t ? "," : "") + std::to_string(t);
+    EXPECT_FALSE(Parse({"--shots", "/tmp/s", "--at", list}));
+}
+
+} // namespace
