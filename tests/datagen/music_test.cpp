@@ -29,8 +29,7 @@ void Fft(std::vector<std::complex<double>>& a) {
         for (; j & bit; bit >>= 1)
             j ^= bit;
         j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
+        if (i < j) std::swap(a[i], a[j]);
     }
     for (std::size_t length = 2; length <= n; length <<= 1) {
         const std::complex<double> step = std::polar(1.0, -2 * Pi / double(length));
@@ -52,8 +51,8 @@ std::vector<double> Spectrum(const std::vector<double>& samples) {
     std::vector<std::complex<double>> a(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = 2 * Pi * double(i) / double(n);
-        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) -
-                         0.01168 * std::cos(3 * x);
+        const double w =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         a[i] = samples[i] * w;
     }
     Fft(a);
@@ -73,15 +72,13 @@ double WorstAliasDecibels(const std::vector<double>& samples, double hz) {
     for (double f = hz; f < MusicSampleRate / 2.0; f += hz) {
         const long centre = std::lround(f / binHz);
         for (long k = centre - 6; k <= centre + 6; ++k)
-            if (k >= 0 && k < long(magnitude.size()))
-                harmonic[std::size_t(k)] = true;
+            if (k >= 0 && k < long(magnitude.size())) harmonic[std::size_t(k)] = true;
     }
     const double fundamental = magnitude[std::size_t(std::lround(hz / binHz))];
     double worst = 0;
     const std::size_t band = std::size_t(10000 / binHz);
     for (std::size_t k = 8; k < band; ++k) // above the window's reach of DC
-        if (!harmonic[k])
-            worst = std::max(worst, magnitude[k]);
+        if (!harmonic[k]) worst = std::max(worst, magnitude[k]);
     return 20 * std::log10(worst / fundamental);
 }
 
@@ -113,8 +110,8 @@ TEST(MusicOscillators, BandLimitedWavesKeepAliasesFarBelowTheFundamental) {
         double MaximumDecibels;
     };
     const Case cases[] = {
-        {Wave::Saw, 110.3, -65},   {Wave::Saw, 440.3, -55},    {Wave::Saw, 880.7, -50},
-        {Wave::Saw, 1567.9, -45},  {Wave::Saw, 2349.1, -44},   {Wave::Pulse, 440.3, -55},
+        {Wave::Saw, 110.3, -65},    {Wave::Saw, 440.3, -55},  {Wave::Saw, 880.7, -50},
+        {Wave::Saw, 1567.9, -45},   {Wave::Saw, 2349.1, -44}, {Wave::Pulse, 440.3, -55},
         {Wave::Pulse, 1567.9, -44},
     };
     for (const Case& c : cases)
@@ -180,8 +177,7 @@ double SvfGainDecibels(double cutoff, double resonance, double hz, int output) {
     for (int i = 0; i < MusicSampleRate; ++i) {
         const SvfOutput out = NextSvf(state, c, NextSine(sine));
         const double y = output == 0 ? out.Low : output == 1 ? out.Band : out.High;
-        if (i > MusicSampleRate / 2)
-            peak = std::max(peak, std::fabs(y));
+        if (i > MusicSampleRate / 2) peak = std::max(peak, std::fabs(y));
     }
     return 20 * std::log10(peak);
 }
@@ -189,7 +185,7 @@ double SvfGainDecibels(double cutoff, double resonance, double hz, int output) {
 TEST(MusicFilter, StateVariableResponses) {
     struct Case {
         double Cutoff, Resonance, Hz;
-        int Output; // 0 low, 1 band, 2 high
+        int Output;    // 0 low, 1 band, 2 high
         double Lo, Hi; // expected gain range, dB
     };
     const Case cases[] = {
@@ -234,11 +230,10 @@ TEST(MusicEffects, PingPongDelayAlternatesSides) {
     const auto loudest = [](const std::vector<double>& v, int from, int to) {
         int best = from;
         for (int i = from; i < to; ++i)
-            if (std::fabs(v[i]) > std::fabs(v[best]))
-                best = i;
+            if (std::fabs(v[i]) > std::fabs(v[best])) best = i;
         return best;
     };
-    EXPECT_EQ(loudest(left, 0, 400), 100);      // the first echo, on the side it came from
+    EXPECT_EQ(loudest(left, 0, 400), 100); // the first echo, on the side it came from
     EXPECT_NEAR(left[100], 1.0, 1e-6);
     EXPECT_NEAR(loudest(right, 0, 400), 200, 3); // then the other side, softer
     EXPECT_LT(std::fabs(right[loudest(right, 0, 400)]), 0.5);
@@ -332,7 +327,8 @@ TEST(MusicScore, SectionsChangeWithTheScenes) {
         const double seconds = change / 100.0;
         bool marked = false;
         for (const MusicNote& n : Score().Tracks[TrackCymbal].Notes)
-            marked = marked || (n.Kind == 0 && std::fabs(double(n.Start) / MusicSampleRate - seconds) <= 0.5);
+            marked = marked ||
+                     (n.Kind == 0 && std::fabs(double(n.Start) / MusicSampleRate - seconds) <= 0.5);
         EXPECT_TRUE(marked) << "no crash at DemoTime " << change;
     }
     // The calm middle under the stone circle's subtitles: no club kick from 15500 to 19000.
@@ -381,8 +377,7 @@ const DecodedMusic& Decoded() {
         mpg123_init();
         int error = 0;
         mpg123_handle* h = mpg123_new(nullptr, &error);
-        if (!h)
-            return d;
+        if (!h) return d;
         mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
         mpg123_format_none(h);
         mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
@@ -394,10 +389,8 @@ const DecodedMusic& Decoded() {
                 const int result = mpg123_read(h, buffer.data(), buffer.size(), &done);
                 const std::int16_t* s = reinterpret_cast<const std::int16_t*>(buffer.data());
                 d->Samples.insert(d->Samples.end(), s, s + done / 2);
-                if (result == MPG123_NEW_FORMAT)
-                    continue;
-                if (result != MPG123_OK)
-                    break;
+                if (result == MPG123_NEW_FORMAT) continue;
+                if (result != MPG123_OK) break;
             }
             int encoding = 0;
             mpg123_getformat(h, &d->Rate, &d->Channels, &encoding);
@@ -442,7 +435,8 @@ TEST(MusicFile, PeaksBelowMinusOneDecibelAndNoSilenceBeforeTheFade) {
         double energy = 0;
         for (std::size_t i = 2 * start; i < 2 * (start + window); ++i)
             energy += double(d.Samples[i]) * d.Samples[i];
-        const double rms = 10 * std::log10(energy / double(2 * window) / (32768.0 * 32768.0) + 1e-30);
+        const double rms =
+            10 * std::log10(energy / double(2 * window) / (32768.0 * 32768.0) + 1e-30);
         ASSERT_GT(rms, -50) << "silence from " << double(start) / 44100 << " s";
     }
     double dcLeft = 0, dcRight = 0;

@@ -19,8 +19,23 @@
 namespace {
 
 enum ChordId {
-    ChordAm, ChordF, ChordC, ChordG, ChordDm, ChordE, ChordEm, ChordFmaj7, ChordG6, ChordEm7,
-    ChordAm9, ChordBm, ChordGb, ChordD, ChordA, ChordBm9, ChordCount
+    ChordAm,
+    ChordF,
+    ChordC,
+    ChordG,
+    ChordDm,
+    ChordE,
+    ChordEm,
+    ChordFmaj7,
+    ChordG6,
+    ChordEm7,
+    ChordAm9,
+    ChordBm,
+    ChordGb,
+    ChordD,
+    ChordA,
+    ChordBm9,
+    ChordCount
 };
 
 struct Chord {
@@ -60,24 +75,33 @@ struct SectionPlan {
 };
 
 const SectionPlan Sections[] = {
-    {0, 56, {ChordAm, ChordAm, ChordF, ChordF, ChordC, ChordC, ChordG, ChordG, ChordAm, ChordAm,
-             ChordF, ChordF, ChordG, ChordE}},
+    {0,
+     56,
+     {ChordAm, ChordAm, ChordF, ChordF, ChordC, ChordC, ChordG, ChordG, ChordAm, ChordAm, ChordF,
+      ChordF, ChordG, ChordE}},
     {56, 90, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordE}},
     {90, 120, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordG, ChordE}},
     {120, 146, {ChordAm, ChordF, ChordC, ChordG, ChordF, ChordG, ChordE}},
     {146, 186, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordF, ChordE}},
-    {186, 228, {ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG,
-                ChordE}},
-    {228, 290, {ChordAm, ChordAm, ChordDm, ChordEm, ChordAm, ChordAm, ChordDm, ChordEm, ChordF,
-                ChordF, ChordG, ChordG, ChordAm, ChordDm, ChordEm, ChordEm}},
+    {186,
+     228,
+     {ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordE}},
+    {228,
+     290,
+     {ChordAm, ChordAm, ChordDm, ChordEm, ChordAm, ChordAm, ChordDm, ChordEm, ChordF, ChordF,
+      ChordG, ChordG, ChordAm, ChordDm, ChordEm, ChordEm}},
     {290, 310, {ChordAm, ChordF, ChordC, ChordG, ChordG}},
-    {310, 382, {ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9,
-                ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9,
-                ChordFmaj7, ChordE}},
-    {382, 462, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF,
-                ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordG, ChordE}},
-    {462, 510, {ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordGb, ChordD, ChordA, ChordBm,
-                ChordGb, ChordD, ChordA}},
+    {310,
+     382,
+     {ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7,
+      ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7, ChordE}},
+    {382, 462, {ChordAm, ChordF,  ChordC,  ChordG, ChordAm, ChordF,  ChordC,
+                ChordG,  ChordAm, ChordF,  ChordC, ChordG,  ChordAm, ChordF,
+                ChordC,  ChordG,  ChordAm, ChordF, ChordG,  ChordE}},
+    {462,
+     510,
+     {ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordGb, ChordD,
+      ChordA}},
     {510, 526, {ChordBm, ChordGb, ChordD, ChordA}},
     {526, 544, {ChordBm, ChordGb, ChordBm9, ChordBm9, ChordBm9}},
 };
@@ -95,22 +119,21 @@ const PhraseNote Theme[] = {
     {51, 3, 71}, {54, 2, 67}, {56, 4, 71}, {60, 4, 74},
 };
 const PhraseNote Answer[] = {
-    {0, 3, 69},  {3, 3, 72},  {6, 2, 76},  {8, 4, 81},  {12, 2, 79}, {14, 2, 76},
-    {16, 3, 77}, {19, 3, 76}, {22, 2, 72}, {24, 6, 69}, {30, 2, 72}, {32, 3, 79},
-    {35, 3, 76}, {38, 2, 72}, {40, 4, 79}, {44, 2, 81}, {46, 2, 79}, {48, 3, 74},
-    {51, 3, 79}, {54, 2, 83}, {56, 8, 81},
+    {0, 3, 69},  {3, 3, 72},  {6, 2, 76},  {8, 4, 81},  {12, 2, 79}, {14, 2, 76}, {16, 3, 77},
+    {19, 3, 76}, {22, 2, 72}, {24, 6, 69}, {30, 2, 72}, {32, 3, 79}, {35, 3, 76}, {38, 2, 72},
+    {40, 4, 79}, {44, 2, 81}, {46, 2, 79}, {48, 3, 74}, {51, 3, 79}, {54, 2, 83}, {56, 8, 81},
 };
 // The second melody, over F G Em Am.
 const PhraseNote Counter[] = {
-    {0, 3, 84},  {3, 3, 81},  {6, 2, 77},  {8, 2, 79},  {10, 6, 81}, {16, 3, 83}, {19, 3, 79},
-    {22, 2, 74}, {24, 2, 76}, {26, 6, 79}, {32, 2, 76}, {34, 2, 79}, {36, 4, 83}, {40, 3, 81},
+    {0, 3, 84},  {3, 3, 81},  {6, 2, 77},   {8, 2, 79},  {10, 6, 81}, {16, 3, 83}, {19, 3, 79},
+    {22, 2, 74}, {24, 2, 76}, {26, 6, 79},  {32, 2, 76}, {34, 2, 79}, {36, 4, 83}, {40, 3, 81},
     {43, 3, 79}, {46, 2, 76}, {48, 10, 81}, {60, 2, 76}, {62, 2, 79},
 };
 // The calm middle's bell melody, eight bars over Fmaj7 G6 Em7 Am9 (two bars each).
 const PhraseNote Dream[] = {
-    {0, 6, 69},   {6, 6, 72},   {12, 4, 76},  {16, 16, 81}, {32, 6, 79},  {38, 6, 76},
-    {44, 4, 74},  {48, 16, 71}, {64, 6, 76},  {70, 6, 79},  {76, 4, 83},  {80, 8, 86},
-    {88, 8, 83},  {96, 6, 84},  {102, 6, 83}, {108, 4, 81}, {112, 16, 76},
+    {0, 6, 69},  {6, 6, 72},   {12, 4, 76},  {16, 16, 81}, {32, 6, 79},   {38, 6, 76},
+    {44, 4, 74}, {48, 16, 71}, {64, 6, 76},  {70, 6, 79},  {76, 4, 83},   {80, 8, 86},
+    {88, 8, 83}, {96, 6, 84},  {102, 6, 83}, {108, 4, 81}, {112, 16, 76},
 };
 
 struct Composer {
@@ -118,7 +141,9 @@ struct Composer {
     std::vector<Bar> Bars;
 };
 
-std::int64_t Frame(double beat) { return std::int64_t(std::llround(beat * MusicBeatFrames)); }
+std::int64_t Frame(double beat) {
+    return std::int64_t(std::llround(beat * MusicBeatFrames));
+}
 
 void AddNote(Composer& c, int track, double beat, double beats, double pitch, double velocity,
              int kind = 0) {
@@ -138,8 +163,7 @@ void AddPoint(std::vector<AutomationPoint>& lane, double beat, double value) {
 // Calls f for every bar that starts in [from, to).
 template <typename F> void ForBars(const Composer& c, double from, double to, F f) {
     for (const Bar& bar : c.Bars)
-        if (bar.Start >= from && bar.Start < to)
-            f(bar);
+        if (bar.Start >= from && bar.Start < to) f(bar);
 }
 
 void PlayPhrase(Composer& c, int track, const PhraseNote* notes, int count, double startBeat,
@@ -178,7 +202,7 @@ struct DrumStyle {
     bool Snare;    // layered under the clap
     int Hats;      // 0 none, 1 offbeat eighths, 2 sixteenths, 3 sixteenths and open offbeats
     bool Shaker;
-    bool Fills;    // a snare fill in every fourth bar and the short bars
+    bool Fills; // a snare fill in every fourth bar and the short bars
 };
 
 void AddDrums(Composer& c, double from, double to, const DrumStyle& style, double level = 1.0) {
@@ -189,12 +213,15 @@ void AddDrums(Composer& c, double from, double to, const DrumStyle& style, doubl
         for (int beat = 0; beat < bar.Beats; ++beat) {
             const double b = s + beat;
             const bool lastBeat = beat == bar.Beats - 1;
-            if (style.Kick && !style.HalfTime)
-                AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
+            if (style.Kick && !style.HalfTime) AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
             for (int q = 0; q < 4; ++q) {
                 const double t = b + q * 0.25;
                 if (style.Hats >= 2)
-                    AddNote(c, TrackHats, t, 0.1, 0, (q == 2 ? 0.55 : q == 0 ? 0.28 : 0.36) * level,
+                    AddNote(c, TrackHats, t, 0.1, 0,
+                            (q == 2   ? 0.55
+                             : q == 0 ? 0.28
+                                      : 0.36) *
+                                level,
                             q == 2 && style.Hats == 3 ? 1 : 0);
                 else if (style.Hats == 1 && q == 2)
                     AddNote(c, TrackHats, t, 0.1, 0, 0.5 * level);
@@ -202,20 +229,14 @@ void AddDrums(Composer& c, double from, double to, const DrumStyle& style, doubl
                     AddNote(c, TrackHats, t, 0.1, 0, (q % 2 ? 0.28 : 0.42) * level, 2);
             }
             if (style.HalfTime && style.Kick) {
-                if (beat == 0)
-                    AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
-                if (beat == 1)
-                    AddNote(c, TrackKick, b + 0.5, 0.5, 0, 0.8 * level);
-                if (beat == 2 && bar.Beats == 4)
-                    AddNote(c, TrackSnare, b, 0.5, 0, 0.9 * level, 0);
-                if (beat == 3)
-                    AddNote(c, TrackKick, b + 0.25, 0.5, 0, 0.7 * level);
+                if (beat == 0) AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
+                if (beat == 1) AddNote(c, TrackKick, b + 0.5, 0.5, 0, 0.8 * level);
+                if (beat == 2 && bar.Beats == 4) AddNote(c, TrackSnare, b, 0.5, 0, 0.9 * level, 0);
+                if (beat == 3) AddNote(c, TrackKick, b + 0.25, 0.5, 0, 0.7 * level);
             }
             if (!style.HalfTime && (beat % 2 == 1)) {
-                if (style.Clap)
-                    AddNote(c, TrackSnare, b, 0.5, 0, 0.85 * level, 1);
-                if (style.Snare)
-                    AddNote(c, TrackSnare, b, 0.5, 0, 0.55 * level, 0);
+                if (style.Clap) AddNote(c, TrackSnare, b, 0.5, 0, 0.85 * level, 1);
+                if (style.Snare) AddNote(c, TrackSnare, b, 0.5, 0, 0.55 * level, 0);
             }
             if (fillBar && lastBeat)
                 for (int q = 0; q < 4; ++q)
@@ -243,9 +264,10 @@ void AddSwell(Composer& c, double from, double to, double level = 0.6) {
     AddNote(c, TrackCymbal, from, to - from, 0, level, 1);
 }
 
-void AddImpact(Composer& c, double beat, double level = 0.9) {
+// A boom under a drop's first beat; the long kick joins the bar's own kick there.
+void AddImpact(Composer& c, double beat, double level = 0.8) {
     AddNote(c, TrackEffects, beat, 8, 0, level, 1);
-    AddNote(c, TrackKick, beat, 1, 0, 1.0, 2);
+    AddNote(c, TrackKick, beat, 1, 0, 0.75, 2);
 }
 
 void AddRiser(Composer& c, double from, double to, double level, double pitch = 45) {
@@ -282,8 +304,7 @@ void AddBass(Composer& c, double from, double to, BassStyle style, double veloci
             break;
         case BassStyle::Rolling:
             for (int q = 0; q < steps; ++q) {
-                if (q % 4 == 0)
-                    continue; // the kick's place
+                if (q % 4 == 0) continue; // the kick's place
                 const bool lastBeat = q >= steps - 4 && bar.Beats == 4;
                 const int pitch = root + (lastBeat && q % 4 == 3 ? 7 : 0);
                 AddNote(c, TrackBass, bar.Start + q * 0.25, 0.2, pitch,
@@ -324,12 +345,15 @@ void AddArp(Composer& c, double from, double to, int transpose, double velocity,
                                         {0, 2, 4, 2, 1, 3, 5, 3, 0, 2, 4, 5, 3, 4, 2, 1}};
     ForBars(c, from, to, [&](const Bar& bar) {
         const Chord& chord = Chords[bar.Chord];
-        const int tones[6] = {chord.Tones[0], chord.Tones[1], chord.Tones[2], chord.Tones[3],
-                              chord.Tones[1] + 12, chord.Tones[2] + 12};
+        const int tones[6] = {chord.Tones[0], chord.Tones[1],      chord.Tones[2],
+                              chord.Tones[3], chord.Tones[1] + 12, chord.Tones[2] + 12};
         for (int q = 0; q < bar.Beats * 4; ++q) {
             const int tone = tones[patterns[pattern][q % 16]];
             AddNote(c, TrackArp, bar.Start + q * 0.25, 0.2, tone + transpose,
-                    velocity * (q % 4 == 0 ? 1.0 : q % 2 ? 0.7 : 0.85), q % 2);
+                    velocity * (q % 4 == 0 ? 1.0
+                                : q % 2    ? 0.7
+                                           : 0.85),
+                    q % 2);
         }
     });
 }
@@ -431,8 +455,7 @@ void ComposeGroove(Composer& c) {
     PlayTheme(c, Answer, 110, 0, 0.8, 0);
     for (int beat = 94; beat < 110; ++beat) {
         AddNote(c, TrackEffects, beat, 0.08, 93, 0.22, 3);
-        if (beat % 4 == 3)
-            AddNote(c, TrackEffects, beat + 0.5, 0.06, 100, 0.18, 3);
+        if (beat % 4 == 3) AddNote(c, TrackEffects, beat + 0.5, 0.06, 100, 0.18, 3);
     }
     std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
     AddPoint(lead, 94, 0.35);
@@ -694,9 +717,8 @@ void ComposeMusic(MusicScore& score) {
                     notes.end());
         std::stable_sort(notes.begin(), notes.end(),
                          [](const MusicNote& a, const MusicNote& b) { return a.Start < b.Start; });
-        std::stable_sort(track.Brightness.begin(), track.Brightness.end(),
-                         [](const AutomationPoint& a, const AutomationPoint& b) {
-                             return a.Frame < b.Frame;
-                         });
+        std::stable_sort(
+            track.Brightness.begin(), track.Brightness.end(),
+            [](const AutomationPoint& a, const AutomationPoint& b) { return a.Frame < b.Frame; });
     }
 }

@@ -60,14 +60,10 @@ struct MusicMixer {
     double DuckTable[DuckFrames];
 };
 
-double AutomationAt(const std::vector<AutomationPoint>& lane, std::int64_t frame,
-                    double fallback) {
-    if (lane.empty())
-        return fallback;
-    if (frame <= lane.front().Frame)
-        return lane.front().Value;
-    if (frame >= lane.back().Frame)
-        return lane.back().Value;
+double AutomationAt(const std::vector<AutomationPoint>& lane, std::int64_t frame, double fallback) {
+    if (lane.empty()) return fallback;
+    if (frame <= lane.front().Frame) return lane.front().Value;
+    if (frame >= lane.back().Frame) return lane.back().Value;
     std::size_t lo = 0, hi = lane.size() - 1; // lane[lo].Frame < frame < lane[hi].Frame
     while (hi - lo > 1) {
         const std::size_t mid = (lo + hi) / 2;
@@ -82,9 +78,13 @@ double AutomationAt(const std::vector<AutomationPoint>& lane, std::int64_t frame
 }
 
 // Per-sample factor of an exponential decay with time constant seconds.
-static double DecayFactor(double seconds) { return std::exp(-1.0 / (seconds * MusicSampleRate)); }
+static double DecayFactor(double seconds) {
+    return std::exp(-1.0 / (seconds * MusicSampleRate));
+}
 
-static double Seconds(std::int64_t frames) { return double(frames) / MusicSampleRate; }
+static double Seconds(std::int64_t frames) {
+    return double(frames) / MusicSampleRate;
+}
 
 // --- Voice starts ----------------------------------------------------------------------
 
@@ -134,17 +134,19 @@ static void StartVoice(int track, MusicVoice& v, const MusicNote& note, std::siz
         v.Osc[0].Phase = v.Osc[1].Phase = 0;
         v.Level[0] = v.Level[1] = 1;
         v.Decay[0] = DecayFactor(note.Kind == 2 ? 0.03 : note.Kind == 3 ? 0.015 : 0.055); // tone
-        v.Decay[1] = DecayFactor(note.Kind == 2 ? 0.05 : note.Kind == 3 ? 0.02 : note.Kind == 1
-                                                                                  ? 0.085
-                                                                                  : 0.095); // noise
+        v.Decay[1] = DecayFactor(note.Kind == 2   ? 0.05
+                                 : note.Kind == 3 ? 0.02
+                                 : note.Kind == 1 ? 0.085
+                                                  : 0.095); // noise
         v.CoefL = MakeSvf(note.Kind == 1 ? 1150 : note.Kind == 3 ? 2200 : 3800, 0.35);
         v.CoefR = MakeSvf(note.Kind == 1 ? 1250 : 1800, 0.1);
         break;
     case TrackHats:
         v.Level[0] = 1;
-        v.Decay[0] = DecayFactor(note.Kind == 1 ? 0.16 : note.Kind == 2 ? 0.045 : note.Kind == 3
-                                                                                  ? 0.45
-                                                                                  : 0.028);
+        v.Decay[0] = DecayFactor(note.Kind == 1   ? 0.16
+                                 : note.Kind == 2 ? 0.045
+                                 : note.Kind == 3 ? 0.45
+                                                  : 0.028);
         v.CoefL = MakeSvf(note.Kind == 3 ? 5200 : 7600, 0.2);
         v.CoefR = MakeSvf(note.Kind == 2 ? 6500 : 10000, 0.3);
         break;
@@ -217,10 +219,8 @@ static bool KeyReleased(MusicVoice& v) {
 // tanh by its [3/2] Pade approximant, exact at +-3 and clamped beyond: a soft saturation
 // with no libm call (the kick runs it on every sample).
 static double Saturate(double x) {
-    if (x > 3)
-        return 1;
-    if (x < -3)
-        return -1;
+    if (x > 3) return 1;
+    if (x < -3) return -1;
     const double x2 = x * x;
     return x * (27 + x2) / (27 + 9 * x2);
 }
@@ -287,8 +287,7 @@ static void RenderHat(MusicVoice& v, int from, int to, const double* metalBlock,
         const SvfOutput high = NextSvf(v.FilterL, v.CoefL, mixed);
         const SvfOutput shine = NextSvf(v.FilterR, v.CoefR, high.High);
         double envelope = v.Level[0];
-        if (shaker && v.Age < 400)
-            envelope *= double(v.Age) / 400.0; // a soft 9 ms onset
+        if (shaker && v.Age < 400) envelope *= double(v.Age) / 400.0; // a soft 9 ms onset
         const double s = (shaker ? shine.Band * 1.4 : high.High * 0.6 + shine.Band * 0.5) *
                          envelope * v.Velocity;
         left[i] += s;
@@ -301,8 +300,8 @@ static void RenderHat(MusicVoice& v, int from, int to, const double* metalBlock,
     }
 }
 
-static void RenderCymbal(MusicVoice& v, int from, int to, const double* metalBlock,
-                         double* left, double* right) {
+static void RenderCymbal(MusicVoice& v, int from, int to, const double* metalBlock, double* left,
+                         double* right) {
     const bool swell = v.Kind == 1;
     for (int i = from; i < to; ++i, ++v.Age) {
         const double metal = metalBlock[i] * 0.08;
@@ -355,11 +354,11 @@ static void RenderBass(MusicVoice& v, int from, int to, double brightness, doubl
             const double sine = NextSine(v.Osc[2]);
             s = sine + 0.15 * sine * sine - 0.075; // a little second harmonic, no DC
         } else {
-            const double raw = v.Kind == 1 ? NextSaw(v.Osc[0])
-                                           : NextSaw(v.Osc[0]) * 0.7 + NextPulse(v.Osc[1], 0.5) * 0.5;
+            const double raw = v.Kind == 1
+                                   ? NextSaw(v.Osc[0])
+                                   : NextSaw(v.Osc[0]) * 0.7 + NextPulse(v.Osc[1], 0.5) * 0.5;
             s = NextSvf(v.FilterL, v.CoefL, raw).Low;
-            if (v.Kind == 1)
-                s = std::tanh(1.5 * s);
+            if (v.Kind == 1) s = std::tanh(1.5 * s);
             s += 0.35 * NextSine(v.Osc[2]); // the fundamental, solid under the filter
         }
         s *= amp * v.Velocity;
@@ -413,7 +412,8 @@ static void RenderArp(MusicVoice& v, int from, int to, double brightness, double
     SetOscillatorHz(v.Osc[0], hz);
     SetOscillatorHz(v.Osc[1], hz * 1.004);
     const double pan = v.Kind == 0 ? -0.45 : 0.45;
-    const double gl = std::cos((pan + 1) * Pi / 4) * 1.41421356, gr = std::sin((pan + 1) * Pi / 4) * 1.41421356;
+    const double gl = std::cos((pan + 1) * Pi / 4) * 1.41421356,
+                 gr = std::sin((pan + 1) * Pi / 4) * 1.41421356;
     for (int i = from; i < to; ++i, ++v.Age) {
         KeyReleased(v);
         if (v.Age % ControlFrames == 0)
@@ -512,10 +512,18 @@ static void RenderEffect(MusicVoice& v, int from, int to, double* left, double* 
         if (v.Age % ControlFrames == 0) {
             double cutoff = 1000;
             switch (v.Kind) {
-            case 0: cutoff = 350 * std::exp2(p * 4.4); break;
-            case 2: cutoff = 350 + 2600 * std::sin(Pi * (p < 1 ? p : 1)); break;
-            case 5: cutoff = 6000 * std::exp2(-p * 4.5); break;
-            default: cutoff = 900; break;
+            case 0:
+                cutoff = 350 * std::exp2(p * 4.4);
+                break;
+            case 2:
+                cutoff = 350 + 2600 * std::sin(Pi * (p < 1 ? p : 1));
+                break;
+            case 5:
+                cutoff = 6000 * std::exp2(-p * 4.5);
+                break;
+            default:
+                cutoff = 900;
+                break;
             }
             v.CoefL = MakeSvf(cutoff, v.Kind == 2 ? 0.75 : 0.6);
         }
@@ -610,30 +618,50 @@ static void RenderDrone(MusicVoice& v, int from, int to, double brightness, doub
 static void RenderVoice(int track, MusicVoice& v, int from, int to, double brightness,
                         const double* metal, double* left, double* right) {
     switch (track) {
-    case TrackKick: RenderKick(v, from, to, left, right); break;
-    case TrackSnare: RenderSnare(v, from, to, left, right); break;
-    case TrackHats: RenderHat(v, from, to, metal, left, right); break;
-    case TrackCymbal: RenderCymbal(v, from, to, metal, left, right); break;
-    case TrackBass: RenderBass(v, from, to, brightness, left, right); break;
-    case TrackPad: RenderPad(v, from, to, brightness, left, right); break;
-    case TrackArp: RenderArp(v, from, to, brightness, left, right); break;
-    case TrackLead: RenderLead(v, from, to, brightness, left, right); break;
-    case TrackBell: RenderBell(v, from, to, left, right); break;
-    case TrackEffects: RenderEffect(v, from, to, left, right); break;
-    case TrackDrone: RenderDrone(v, from, to, brightness, left, right); break;
-    default: break;
+    case TrackKick:
+        RenderKick(v, from, to, left, right);
+        break;
+    case TrackSnare:
+        RenderSnare(v, from, to, left, right);
+        break;
+    case TrackHats:
+        RenderHat(v, from, to, metal, left, right);
+        break;
+    case TrackCymbal:
+        RenderCymbal(v, from, to, metal, left, right);
+        break;
+    case TrackBass:
+        RenderBass(v, from, to, brightness, left, right);
+        break;
+    case TrackPad:
+        RenderPad(v, from, to, brightness, left, right);
+        break;
+    case TrackArp:
+        RenderArp(v, from, to, brightness, left, right);
+        break;
+    case TrackLead:
+        RenderLead(v, from, to, brightness, left, right);
+        break;
+    case TrackBell:
+        RenderBell(v, from, to, left, right);
+        break;
+    case TrackEffects:
+        RenderEffect(v, from, to, left, right);
+        break;
+    case TrackDrone:
+        RenderDrone(v, from, to, brightness, left, right);
+        break;
+    default:
+        break;
     }
 }
 
 static MusicVoice& ChooseVoice(int track, TrackState& state) {
-    if (track == TrackLead)
-        return state.Voices[0];
+    if (track == TrackLead) return state.Voices[0];
     MusicVoice* oldest = &state.Voices[0];
     for (MusicVoice& v : state.Voices) {
-        if (!v.Active)
-            return v;
-        if (v.Start < oldest->Start)
-            oldest = &v;
+        if (!v.Active) return v;
+        if (v.Start < oldest->Start) oldest = &v;
     }
     return *oldest;
 }
@@ -647,8 +675,7 @@ static bool RenderTrackBlock(int track, const MusicTrack& score, TrackState& sta
         sounding = sounding || v.Active;
     const bool starts = state.NextNote < score.Notes.size() &&
                         score.Notes[state.NextNote].Start < blockStart + count;
-    if (!sounding && !starts)
-        return false;
+    if (!sounding && !starts) return false;
     for (int i = 0; i < count; ++i)
         state.Left[i] = state.Right[i] = 0;
     if (track == TrackHats || track == TrackCymbal)
@@ -669,8 +696,7 @@ static bool RenderTrackBlock(int track, const MusicTrack& score, TrackState& sta
             if (v.Active && next > position)
                 RenderVoice(track, v, position, next, brightness, state.MetalBlock, state.Left,
                             state.Right);
-        if (next >= count)
-            break;
+        if (next >= count) break;
         while (state.NextNote < score.Notes.size() &&
                score.Notes[state.NextNote].Start == blockStart + next) {
             StartVoice(track, ChooseVoice(track, state), score.Notes[state.NextNote],
@@ -686,8 +712,7 @@ static bool RenderTrackBlock(int track, const MusicTrack& score, TrackState& sta
 // 110 ms time constant; zero after DuckFrames.
 static double DuckShape(int since) {
     const double t = Seconds(since);
-    if (t < 0.004)
-        return t / 0.004;
+    if (t < 0.004) return t / 0.004;
     return std::exp(-(t - 0.004) / 0.11);
 }
 
@@ -703,7 +728,7 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
     const std::uint32_t savedControl = BeginDenormalFlush();
     std::unique_ptr<MusicMixer> mixer = std::make_unique<MusicMixer>();
     MusicMixer& m = *mixer;
-    static const double metalHz[2][6] = {{317, 421, 555, 693, 811, 1053},  // hats
+    static const double metalHz[2][6] = {{317, 421, 555, 693, 811, 1053}, // hats
                                          {263, 377, 491, 613, 787, 929}}; // cymbals
     for (int t = 0; t < MusicTrackCount; ++t) {
         TrackState& state = m.Tracks[t];
@@ -733,8 +758,7 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
         for (int i = 0; i < count; ++i) {
             const std::int64_t frame = blockStart + i;
             while (m.NextDuckNote < kicks.size() && kicks[m.NextDuckNote].Start <= frame) {
-                if (kicks[m.NextDuckNote].Kind != 1)
-                    m.LastKick = kicks[m.NextDuckNote].Start;
+                if (kicks[m.NextDuckNote].Kind != 1) m.LastKick = kicks[m.NextDuckNote].Start;
                 ++m.NextDuckNote;
             }
             const std::int64_t since = frame - m.LastKick;
@@ -744,8 +768,7 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
         for (int t = 0; t < MusicTrackCount; ++t) {
             const MusicTrack& track = score.Tracks[t];
             TrackState& state = m.Tracks[t];
-            if (!RenderTrackBlock(t, track, state, blockStart, count))
-                continue;
+            if (!RenderTrackBlock(t, track, state, blockStart, count)) continue;
             const double v0 = AutomationAt(track.Volume, blockStart, 1.0) * track.Gain;
             const double v1 = AutomationAt(track.Volume, blockStart + count, 1.0) * track.Gain;
             const double angle = (track.Pan + 1) * Pi / 4;

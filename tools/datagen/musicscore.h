@@ -57,11 +57,11 @@ struct MusicTrack {
     std::vector<MusicNote> Notes;            // sorted by Start
     std::vector<AutomationPoint> Brightness; // 0..1, filter opening of the instrument
     std::vector<AutomationPoint> Volume;     // linear gain on top of Gain
-    double Gain;       // base level
-    double Pan;        // -1 left .. 1 right, constant power
-    double DelaySend;  // share of the output sent to the ping-pong delay
-    double ReverbSend; // share sent to the reverb
-    double Ducking;    // 0..1 depth of the side-chain dip after each kick
+    double Gain;                             // base level
+    double Pan;                              // -1 left .. 1 right, constant power
+    double DelaySend;                        // share of the output sent to the ping-pong delay
+    double ReverbSend;                       // share sent to the reverb
+    double Ducking;                          // 0..1 depth of the side-chain dip after each kick
 };
 
 struct MusicScore {

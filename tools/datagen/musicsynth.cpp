@@ -10,35 +10,26 @@
 
 static constexpr double Pi = 3.14159265358979323846;
 
-
-double PitchToHz(double pitch) { return 440.0 * std::exp2((pitch - 69.0) / 12.0); }
-
+double PitchToHz(double pitch) {
+    return 440.0 * std::exp2((pitch - 69.0) / 12.0);
+}
 
 void SetOscillatorHz(Oscillator& oscillator, double hz) {
     double increment = hz * (1.0 / MusicSampleRate);
-    if (increment < 0)
-        increment = 0;
-    if (increment > 0.49)
-        increment = 0.49;
+    if (increment < 0) increment = 0;
+    if (increment > 0.49) increment = 0.49;
     oscillator.Increment = increment;
 }
 
-
-
-
-
 NoiseSource MakeNoise(std::uint32_t seed) {
     NoiseSource noise{seed * 2654435761u + 0x6D2B79F5u};
-    if (noise.State == 0)
-        noise.State = 1;
+    if (noise.State == 0) noise.State = 1;
     return noise;
 }
 
-
 // Per-sample factor that falls by 60 dB in seconds.
 static double SixtyDecibelFactor(double seconds) {
-    if (seconds <= 0)
-        return 0.0;
+    if (seconds <= 0) return 0.0;
     return std::exp(std::log(0.001) / (seconds * MusicSampleRate));
 }
 
@@ -51,23 +42,19 @@ void SetEnvelope(Envelope& envelope, double attackSeconds, double decaySeconds, 
     envelope.ReleaseFactor = SixtyDecibelFactor(releaseSeconds);
 }
 
-void TriggerEnvelope(Envelope& envelope) { envelope.Stage = EnvelopeStage::Attack; }
-
-void ReleaseEnvelope(Envelope& envelope) {
-    if (envelope.Stage != EnvelopeStage::Idle)
-        envelope.Stage = EnvelopeStage::Release;
+void TriggerEnvelope(Envelope& envelope) {
+    envelope.Stage = EnvelopeStage::Attack;
 }
 
+void ReleaseEnvelope(Envelope& envelope) {
+    if (envelope.Stage != EnvelopeStage::Idle) envelope.Stage = EnvelopeStage::Release;
+}
 
 SvfCoefficients MakeSvf(double cutoffHz, double resonance) {
-    if (cutoffHz < 10)
-        cutoffHz = 10;
-    if (cutoffHz > 0.45 * MusicSampleRate)
-        cutoffHz = 0.45 * MusicSampleRate;
-    if (resonance < 0)
-        resonance = 0;
-    if (resonance > 0.99)
-        resonance = 0.99;
+    if (cutoffHz < 10) cutoffHz = 10;
+    if (cutoffHz > 0.45 * MusicSampleRate) cutoffHz = 0.45 * MusicSampleRate;
+    if (resonance < 0) resonance = 0;
+    if (resonance > 0.99) resonance = 0.99;
     SvfCoefficients c;
     // tan by its [5/4] Pade approximant: relative error below 3e-5 up to 0.45 x sample rate
     // (x <= 1.414), far below an audible change of the cutoff, and cheap at control rate.
@@ -79,7 +66,6 @@ SvfCoefficients MakeSvf(double cutoffHz, double resonance) {
     c.A3 = g * c.A2;
     return c;
 }
-
 
 double OnePoleCoefficient(double cutoffHz) {
     return 1.0 - std::exp(-2 * Pi * cutoffHz / MusicSampleRate);
@@ -187,8 +173,7 @@ void NextReverb(Reverb& reverb, double inLeft, double inRight, double& outLeft, 
 
 double SoftClip(double x, double ceiling, double knee) {
     const double magnitude = std::fabs(x), start = knee * ceiling;
-    if (magnitude <= start)
-        return x;
+    if (magnitude <= start) return x;
     const double room = ceiling - start;
     const double shaped = start + room * std::tanh((magnitude - start) / room);
     return x < 0 ? -shaped : shaped;

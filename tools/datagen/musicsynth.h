@@ -35,8 +35,8 @@ struct Oscillator {
 };
 void SetOscillatorHz(Oscillator& oscillator, double hz);
 // Each Next* returns the sample at the current phase, then advances the phase.
-double NextSaw(Oscillator& oscillator);                  // falling-edge saw, [-1, 1]
-double NextPulse(Oscillator& oscillator, double width);  // pulse, high for width of a cycle
+double NextSaw(Oscillator& oscillator);                 // falling-edge saw, [-1, 1]
+double NextPulse(Oscillator& oscillator, double width); // pulse, high for width of a cycle
 double NextSine(Oscillator& oscillator);
 
 // --- Noise -------------------------------------------------------------------------------
@@ -93,11 +93,11 @@ constexpr int MaxDelayFrames = 65536;
 struct StereoDelay {
     float Left[MaxDelayFrames];
     float Right[MaxDelayFrames];
-    int Position;    // next read-then-write index, [0, Length)
-    int Length;      // delay in samples, 1..MaxDelayFrames
-    double Feedback; // [0, 0.95]
-    double Damping;  // one-pole coefficient of the feedback low-pass
-    double BassCut;  // one-pole coefficient of the 150 Hz high-pass
+    int Position;                    // next read-then-write index, [0, Length)
+    int Length;                      // delay in samples, 1..MaxDelayFrames
+    double Feedback;                 // [0, 0.95]
+    double Damping;                  // one-pole coefficient of the feedback low-pass
+    double BassCut;                  // one-pole coefficient of the 150 Hz high-pass
     double LowL, LowR, BassL, BassR; // filter states
 };
 void SetUpDelay(StereoDelay& delay, int frames, double feedback, double dampingHz);
@@ -125,7 +125,7 @@ struct Reverb {
     int PreDelayLength;
     int LineIndex[ReverbLines]; // read-then-write index of each line, [0, LineLength)
     int PreDelayIndex;
-    double Damping;             // one-pole coefficient of the damping filters
+    double Damping; // one-pole coefficient of the damping filters
 };
 void SetUpReverb(Reverb& reverb, double decaySeconds, double dampingHz, double preDelaySeconds);
 void NextReverb(Reverb& reverb, double inLeft, double inRight, double& outLeft, double& outRight);
@@ -151,8 +151,9 @@ inline double SineOfCycles(double cycles) {
         x = -0.5 - x;
     // Taylor series of sin to y^11 on |y| <= pi/2: error below 6e-8.
     const double y = 2 * 3.14159265358979323846 * x, y2 = y * y;
-    return y * (1 + y2 * (-1.0 / 6 + y2 * (1.0 / 120 + y2 * (-1.0 / 5040 +
-                y2 * (1.0 / 362880 + y2 * (-1.0 / 39916800))))));
+    return y * (1 + y2 * (-1.0 / 6 +
+                          y2 * (1.0 / 120 + y2 * (-1.0 / 5040 +
+                                                  y2 * (1.0 / 362880 + y2 * (-1.0 / 39916800))))));
 }
 
 inline double PolyBlep(double phase, double increment) {
@@ -169,8 +170,7 @@ inline double PolyBlep(double phase, double increment) {
 
 inline void AdvanceOscillator(Oscillator& oscillator) {
     oscillator.Phase += oscillator.Increment;
-    if (oscillator.Phase >= 1.0)
-        oscillator.Phase -= 1.0;
+    if (oscillator.Phase >= 1.0) oscillator.Phase -= 1.0;
 }
 
 inline double NextSaw(Oscillator& oscillator) {
@@ -185,8 +185,7 @@ inline double NextPulse(Oscillator& oscillator, double width) {
     double value = phase < width ? 1.0 : -1.0;
     value += PolyBlep(phase, dt);
     double falling = phase - width;
-    if (falling < 0)
-        falling += 1.0;
+    if (falling < 0) falling += 1.0;
     value -= PolyBlep(falling, dt);
     AdvanceOscillator(oscillator);
     return value;
@@ -220,8 +219,8 @@ inline double NextEnvelope(Envelope& envelope) {
         }
         break;
     case EnvelopeStage::Decay:
-        envelope.Level = envelope.SustainLevel +
-                         (envelope.Level - envelope.SustainLevel) * envelope.DecayFactor;
+        envelope.Level =
+            envelope.SustainLevel + (envelope.Level - envelope.SustainLevel) * envelope.DecayFactor;
         break;
     case EnvelopeStage::Release:
         envelope.Level *= envelope.ReleaseFactor;
