@@ -143,6 +143,19 @@ void PlatformPresentTexture() {
     SDL_RenderPresent(PlatformDisplay.Renderer);
 }
 
+bool PlatformReadPresentedPixels(std::uint32_t* pixels, int width, int height) {
+    if (!PlatformDisplay.Renderer) return false;
+    const SDL_Rect area = {0, 0, width, height};
+    // The logical size would scale the rectangle; read in window pixels.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(PlatformDisplay.Renderer, &logicalW, &logicalH);
+    SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, 0, 0);
+    const bool ok = SDL_RenderReadPixels(PlatformDisplay.Renderer, &area, SDL_PIXELFORMAT_ARGB8888,
+                                         pixels, width * 4) == 0;
+    SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, logicalW, logicalH);
+    return ok || Fail("SDL read pixels");
+}
+
 bool PlatformNextDisplayEvent(DisplayEvent& event) {
     for (;;) {
         const int active = WindowActive();

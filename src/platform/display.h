@@ -60,6 +60,9 @@ bool PlatformLockTexture(void*& pixels, int& pitch);
 void PlatformUnlockTexture();
 // Clears the window to black, draws the texture scaled with its aspect kept, presents.
 void PlatformPresentTexture();
+// Reads back what the last present showed, width x height pixels of 0xAARRGGBB from the
+// window's top left (tests of the texture layouts).
+bool PlatformReadPresentedPixels(std::uint32_t* pixels, int width, int height);
 // Takes the next event; false when none is queued.
 bool PlatformNextDisplayEvent(DisplayEvent& event);
 // Destroys the texture, the renderer and the window, and stops SDL's video.
