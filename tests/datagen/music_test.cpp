@@ -319,6 +319,24 @@ TEST(MusicScore, NotesAreSortedAndInsideTheSong) {
     }
 }
 
+TEST(MusicScore, ComposedAlikeEveryTime) {
+    std::unique_ptr<MusicScore> again = std::make_unique<MusicScore>();
+    ComposeMusic(*again);
+    ComposeMusic(*again); // composing into a used score starts afresh
+    for (int t = 0; t < MusicTrackCount; ++t) {
+        const std::vector<MusicNote>& a = Score().Tracks[t].Notes;
+        const std::vector<MusicNote>& b = again->Tracks[t].Notes;
+        ASSERT_EQ(a.size(), b.size()) << "track " << t;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].Start, b[i].Start);
+            EXPECT_EQ(a[i].Length, b[i].Length);
+            EXPECT_EQ(a[i].Pitch, b[i].Pitch);
+            EXPECT_EQ(a[i].Velocity, b[i].Velocity);
+            EXPECT_EQ(a[i].Kind, b[i].Kind);
+        }
+    }
+}
+
 TEST(MusicScore, SectionsChangeWithTheScenes) {
     // Scene changes in DemoTime (hundredths of a second): a crash or an impact marks each
     // within one beat (50 units).
