@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "shell/display.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -68,6 +69,37 @@ TEST_F(TextureLayouts, PresentedColoursMatchTheSourceAtEveryDepth) {
         EXPECT_EQ(wrong, 0) << "depth " << c.Depth << ": first pixel " << std::hex << picture[0]
                             << " shown as " << shown[0];
     }
+}
+
+} // namespace
+
+namespace {
+
+// OpenDisplay's choice of depth and presenter, negotiated (32 first) or forced by --depth.
+TEST(OpenDisplayDepths, PresenterOfTheAcceptedDepth) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    struct Case {
+        int Forced;
+        int Depth;
+        PresentConversion Presenter;
+    };
+    const Case cases[] = {{0, 32, Present32},
+                          {24, 24, Present24},
+                          {16, 16, Present16RGB565},
+                          {15, 16, Present16RGB555}};
+    for (const Case& c : cases) {
+        Options = OptionsRecord{};
+        Options.Window = true;
+        Options.Depth = c.Forced;
+        Display.OfflinePresenter = nullptr;
+        ASSERT_EQ(OpenDisplay(ScreenWidth, ScreenHeight), 0u) << PlatformDisplayError();
+        EXPECT_EQ(Display.Depth, c.Depth) << "forced " << c.Forced;
+        EXPECT_EQ(Display.PresentFunction, c.Presenter) << "forced " << c.Forced;
+        EXPECT_EQ(Display.QuitRequested, 0);
+        EXPECT_EQ(RenderTarget.Width, ScreenWidth);
+        ReleaseDisplay();
+    }
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 } // namespace
