@@ -46,24 +46,24 @@ bool GeneratedImages::generated = false;
 
 struct FileSize {
     const char* Name;
-    std::size_t Bytes;   // the whole file
-    int HeaderType;      // TGA image type, 0 for PPM and RAW
-    int Width, Height;   // TGA picture size
+    std::size_t Bytes; // the whole file
+    int HeaderType;    // TGA image type, 0 for PPM and RAW
+    int Width, Height; // TGA picture size
 };
 const FileSize Files[] = {
-    {"open.tga", 18 + 1228800, 2, 640, 480},   {"close.tga", 18 + 1228800, 2, 640, 480},
-    {"alakul.tga", 18 + 256000, 2, 320, 200},  {"text.tga", 18 + 393600, 2, 984, 100},
-    {"greetz.tga", 18 + 24080, 3, 70, 344},    {"szakad.tga", 18 + 64000, 3, 320, 200},
-    {"vextrim.tga", 18 + 64000, 3, 320, 200},  {"quadel.tga", 18 + 64000, 3, 320, 200},
-    {"tarn.tga", 18 + 64000, 3, 320, 200},     {"fesk.tga", 18 + 64000, 3, 320, 200},
-    {"earth.tga", 18 + 65536, 3, 256, 256},    {"venusmap.tga", 18 + 65536, 3, 256, 256},
-    {"logotex.tga", 18 + 65536, 3, 256, 256},  {"tunnel.tga", 18 + 65536, 3, 256, 256},
-    {"stone2.tga", 18 + 65536, 3, 256, 256},   {"fu.tga", 18 + 65536, 3, 256, 256},
-    {"stone.tga", 18 + 65536, 3, 256, 256},    {"runa.tga", 18 + 65536, 3, 256, 256},
-    {"new1.tga", 18 + 65536, 3, 256, 256},     {"new2.tga", 18 + 65536, 3, 256, 256},
-    {"new3.tga", 18 + 65536, 3, 256, 256},     {"tac01.ppm", 15 + 196608, 0, 0, 0},
-    {"tac02.ppm", 15 + 196608, 0, 0, 0},       {"ashc.ppm", 15 + 196608, 0, 0, 0},
-    {"volcrck.ppm", 15 + 196608, 0, 0, 0},     {"target.raw", 900, 0, 0, 0},
+    {"open.tga", 18 + 1228800, 2, 640, 480},  {"close.tga", 18 + 1228800, 2, 640, 480},
+    {"alakul.tga", 18 + 256000, 2, 320, 200}, {"text.tga", 18 + 393600, 2, 984, 100},
+    {"greetz.tga", 18 + 24080, 3, 70, 344},   {"szakad.tga", 18 + 64000, 3, 320, 200},
+    {"vextrim.tga", 18 + 64000, 3, 320, 200}, {"quadel.tga", 18 + 64000, 3, 320, 200},
+    {"tarn.tga", 18 + 64000, 3, 320, 200},    {"fesk.tga", 18 + 64000, 3, 320, 200},
+    {"earth.tga", 18 + 65536, 3, 256, 256},   {"venusmap.tga", 18 + 65536, 3, 256, 256},
+    {"logotex.tga", 18 + 65536, 3, 256, 256}, {"tunnel.tga", 18 + 65536, 3, 256, 256},
+    {"stone2.tga", 18 + 65536, 3, 256, 256},  {"fu.tga", 18 + 65536, 3, 256, 256},
+    {"stone.tga", 18 + 65536, 3, 256, 256},   {"runa.tga", 18 + 65536, 3, 256, 256},
+    {"new1.tga", 18 + 65536, 3, 256, 256},    {"new2.tga", 18 + 65536, 3, 256, 256},
+    {"new3.tga", 18 + 65536, 3, 256, 256},    {"tac01.ppm", 15 + 196608, 0, 0, 0},
+    {"tac02.ppm", 15 + 196608, 0, 0, 0},      {"ashc.ppm", 15 + 196608, 0, 0, 0},
+    {"volcrck.ppm", 15 + 196608, 0, 0, 0},    {"target.raw", 900, 0, 0, 0},
     {"swscroll.raw", 262144, 0, 0, 0},
 };
 
@@ -97,7 +97,8 @@ TEST_F(GeneratedImages, TheDemosReadersLoadEveryFile) {
             const std::vector<std::uint8_t> bytes = File(f.Name);
             for (int i = 0; i < TexturePixels; i += 257) {
                 const std::uint8_t* rgb = &bytes[15 + 3 * std::size_t(i)];
-                EXPECT_EQ(texture[std::size_t(i)], 0xFF00FFFFu | Pixel((rgb[0] + rgb[1] + rgb[2]) / 3) << 16);
+                EXPECT_EQ(texture[std::size_t(i)],
+                          0xFF00FFFFu | Pixel((rgb[0] + rgb[1] + rgb[2]) / 3) << 16);
             }
         } else {
             const bool raw = std::strstr(f.Name, ".raw") != nullptr;
@@ -128,22 +129,22 @@ TEST_F(GeneratedImages, TwoGenerationsGiveTheSameBytes) {
 
 // The text writer's cut of the font image (stored row r is glyph row 99 - r).
 struct FontCut {
-    int Widths[42];  // each with its terminating empty column
+    int Widths[42]; // each with its terminating empty column
     int Starts[42];
-    int Cursor;      // the column the cut ends on
+    int Cursor; // the column the cut ends on
 };
 
 TEST_F(GeneratedImages, FontImageCutsIntoFortyTwoGlyphsOfFullBoxes) {
     const std::vector<std::uint8_t> bytes = File("text.tga");
     auto pixel = [&](int x, int glyphRow) {
-        const std::uint8_t* p = &bytes[18 + 4 * (std::size_t(99 - glyphRow) * 984 + std::size_t(x))];
+        const std::uint8_t* p =
+            &bytes[18 + 4 * (std::size_t(99 - glyphRow) * 984 + std::size_t(x))];
         return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
                std::uint32_t(p[3]) << 24;
     };
     auto empty = [&](int x) {
         for (int r = 0; r < 100; ++r)
-            if (pixel(x, r) != 0)
-                return false;
+            if (pixel(x, r) != 0) return false;
         return true;
     };
     FontCut cut{};
@@ -222,13 +223,13 @@ TEST(ImageEncoders, EachReaderTurnsItsFileBackIntoTheCanvas) {
 
 TEST(ImageEncoders, Tga32StoresTheBottomRowFirstInBlueGreenRedAlphaOrder) {
     ColourCanvas c = MakeColourCanvas(2, 2);
-    At(c.Red, 0, 0) = 1;     // top left: red
-    At(c.Blue, 1, 1) = 1;    // bottom right: blue
+    At(c.Red, 0, 0) = 1;      // top left: red
+    At(c.Blue, 1, 1) = 1;     // bottom right: blue
     At(c.Green, 0, 1) = 0.5f; // bottom left: half green
     const std::vector<std::uint8_t> bytes = EncodeTga32(c);
     ASSERT_EQ(bytes.size(), 18u + 16);
-    const std::uint8_t expected[16] = {0, 128, 0, 255, 255, 0, 0, 255,  // bottom row
-                                       0, 0, 255, 255, 0, 0, 0, 255};   // top row
+    const std::uint8_t expected[16] = {0, 128, 0,   255, 255, 0, 0, 255,  // bottom row
+                                       0, 0,   255, 255, 0,   0, 0, 255}; // top row
     EXPECT_EQ(std::memcmp(&bytes[18], expected, 16), 0);
 }
 
@@ -240,7 +241,8 @@ TEST_F(GeneratedImages, ScrollPagesKeepTheFloorTexelBlackAndTheirTextInsideTheMa
     for (int k = 0; k < 4; ++k)
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
-                const std::uint8_t v = pages[std::size_t(k) * 65536 + std::size_t(y) * 256 + std::size_t(x)];
+                const std::uint8_t v =
+                    pages[std::size_t(k) * 65536 + std::size_t(y) * 256 + std::size_t(x)];
                 // Planar mapping shows texture rows and columns 0..250 only: file columns
                 // 5..255 (the page is mirrored into the texture) and rows 0..250.
                 if (y > 250 || x < 5) {

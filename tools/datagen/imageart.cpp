@@ -22,7 +22,9 @@ double Smoothstep(double edge0, double edge1, double x) {
     return t * t * (3 - 2 * t);
 }
 
-double Clamp01(double x) { return x < 0 ? 0 : x > 1 ? 1 : x; }
+double Clamp01(double x) {
+    return x < 0 ? 0 : x > 1 ? 1 : x;
+}
 
 CellSample TileableCells(double x, double y, int period, std::uint32_t seed) {
     const int ix = int(std::floor(x)), iy = int(std::floor(y));
@@ -46,7 +48,9 @@ CellSample TileableCells(double x, double y, int period, std::uint32_t seed) {
     return best;
 }
 
-static double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+static double Fade(double t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 
 double SpaceNoise(double x, double y, double z, std::uint32_t seed) {
     const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
@@ -91,8 +95,7 @@ double TileableRidged(double x, double y, int period, int octaves, std::uint32_t
     return sum / total;
 }
 
-static double SegmentDistance(double px, double py, double x0, double y0, double x1,
-                              double y1) {
+static double SegmentDistance(double px, double py, double x0, double y0, double x1, double y1) {
     const double dx = x1 - x0, dy = y1 - y0;
     const double length2 = dx * dx + dy * dy;
     double t = length2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / length2 : 0;
@@ -156,8 +159,7 @@ static Canvas BoxPass(const Canvas& c, int r, bool horizontal) {
 }
 
 Canvas BlurCanvas(const Canvas& c, int r) {
-    if (r <= 0)
-        return c;
+    if (r <= 0) return c;
     Canvas out = c;
     for (int pass = 0; pass < 3; ++pass)
         out = BoxPass(BoxPass(out, r, true), r, false);
@@ -183,8 +185,7 @@ void AddStars(Canvas& c, int count, std::uint64_t seed, double brightness) {
         const int left = int(std::floor(x - 3)), top = int(std::floor(y - 3));
         for (int py = top; py <= top + 6; ++py)
             for (int px = left; px <= left + 6; ++px) {
-                if (px < 0 || py < 0 || px >= c.Width || py >= c.Height)
-                    continue;
+                if (px < 0 || py < 0 || px >= c.Width || py >= c.Height) continue;
                 const double d = std::hypot(px + 0.5 - x, py + 0.5 - y);
                 const double a = b * std::exp(-(d * d) / (2 * r * r));
                 float& v = At(c, px, py);

@@ -34,29 +34,25 @@ bool OpenFont(FontRecord& font) {
 }
 
 void CloseFont(FontRecord& font) {
-    if (font.Face)
-        FT_Done_Face(static_cast<FT_Face>(font.Face));
-    if (font.Library)
-        FT_Done_FreeType(static_cast<FT_Library>(font.Library));
+    if (font.Face) FT_Done_Face(static_cast<FT_Face>(font.Face));
+    if (font.Library) FT_Done_FreeType(static_cast<FT_Library>(font.Library));
     font = FontRecord{nullptr, nullptr};
 }
 
 // Decodes one UTF-8 sequence at text[i] and advances i (invalid bytes give U+FFFD).
 static std::uint32_t NextCodepoint(const std::string& text, std::size_t& i) {
     const unsigned char c = static_cast<unsigned char>(text[i++]);
-    if (c < 0x80)
-        return c;
+    if (c < 0x80) return c;
     int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     std::uint32_t code = c & (0x3F >> extra);
-    if (extra == 0)
-        return 0xFFFD;
+    if (extra == 0) return 0xFFFD;
     while (extra-- > 0 && i < text.size())
         code = code << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
     return code;
 }
 
 struct PlacedGlyph {
-    int X;  // pixel column of the bitmap's left edge relative to the line origin
+    int X;   // pixel column of the bitmap's left edge relative to the line origin
     int Top; // rows above the baseline
     int Width, Rows;
     std::vector<std::uint8_t> Coverage;
@@ -78,8 +74,7 @@ static std::vector<PlacedGlyph> LayOut(const FontRecord& font, const std::string
             if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kern) == 0)
                 pen += kern.x;
         }
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
-            continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
         const FT_GlyphSlot slot = face->glyph;
         PlacedGlyph g;
         g.X = int((pen + 32) >> 6) + slot->bitmap_left;
@@ -99,8 +94,8 @@ static std::vector<PlacedGlyph> LayOut(const FontRecord& font, const std::string
     return glyphs;
 }
 
-int MeasureText(const FontRecord& font, const std::string& text, int pixelWidth,
-                int pixelHeight, int tracking) {
+int MeasureText(const FontRecord& font, const std::string& text, int pixelWidth, int pixelHeight,
+                int tracking) {
     int advance = 0;
     LayOut(font, text, pixelWidth, pixelHeight, tracking, advance);
     return advance;
@@ -124,8 +119,7 @@ TextLine RenderTextLine(const FontRecord& font, const std::string& text, int pix
         for (int y = 0; y < g.Rows; ++y)
             for (int x = 0; x < g.Width; ++x) {
                 const int tx = g.X - left + x, ty = ascent - g.Top + y;
-                if (ty < 0 || ty >= line.Coverage.Height)
-                    continue;
+                if (ty < 0 || ty >= line.Coverage.Height) continue;
                 float& v = At(line.Coverage, tx, ty);
                 v = std::max(v, g.Coverage[std::size_t(y) * g.Width + x] / 255.0f);
             }
@@ -133,30 +127,28 @@ TextLine RenderTextLine(const FontRecord& font, const std::string& text, int pix
 }
 
 void DrawTextCentred(Canvas& target, const FontRecord& font, const std::string& text,
-                     int pixelWidth, int pixelHeight, double centreX, int baselineY,
-                     float value, int tracking) {
+                     int pixelWidth, int pixelHeight, double centreX, int baselineY, float value,
+                     int tracking) {
     const TextLine line = RenderTextLine(font, text, pixelWidth, pixelHeight, tracking);
     const int x0 = int(std::lround(centreX - line.Coverage.Width / 2.0));
     const int y0 = baselineY - line.Baseline;
     for (int y = 0; y < line.Coverage.Height; ++y)
         for (int x = 0; x < line.Coverage.Width; ++x) {
             const int tx = x0 + x, ty = y0 + y;
-            if (tx < 0 || ty < 0 || tx >= target.Width || ty >= target.Height)
-                continue;
+            if (tx < 0 || ty < 0 || tx >= target.Width || ty >= target.Height) continue;
             float& v = At(target, tx, ty);
             v = std::max(v, At(line.Coverage, x, y) * value);
         }
 }
 
-std::vector<std::string> WrapText(const FontRecord& font, const std::string& text,
-                                  int pixelWidth, int pixelHeight, int maxWidth) {
+std::vector<std::string> WrapText(const FontRecord& font, const std::string& text, int pixelWidth,
+                                  int pixelHeight, int maxWidth) {
     std::vector<std::string> lines;
     std::string current;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(start, end - start);
         const std::string candidate = current.empty() ? word : current + " " + word;
         if (!current.empty() && MeasureText(font, candidate, pixelWidth, pixelHeight) > maxWidth) {
@@ -167,8 +159,7 @@ std::vector<std::string> WrapText(const FontRecord& font, const std::string& tex
         }
         start = end + 1;
     }
-    if (!current.empty())
-        lines.push_back(current);
+    if (!current.empty()) lines.push_back(current);
     return lines;
 }
 
@@ -183,8 +174,8 @@ static std::uint32_t InkColour(int row, float coverage) {
 }
 
 struct GlyphBox {
-    int Width;                 // inked columns (the box)
-    std::vector<float> Ink;    // Width x 100 coverage, row 0 at the top
+    int Width;              // inked columns (the box)
+    std::vector<float> Ink; // Width x 100 coverage, row 0 at the top
 };
 
 // Renders one glyph into a box whose ink lies in rows 5..44 with the baseline at baseline.
@@ -202,8 +193,7 @@ static GlyphBox RenderGlyphBox(FT_Face face, std::uint32_t code, int baseline, i
     box.Ink.assign(std::size_t(box.Width) * FontImageHeight, 0);
     for (int y = 0; y < int(bitmap.rows); ++y) {
         const int row = baseline - face->glyph->bitmap_top + y;
-        if (row < 5 || row > 44)
-            continue; // never happens for the size chosen by BuildFontImage
+        if (row < 5 || row > 44) continue; // never happens for the size chosen by BuildFontImage
         for (int x = 0; x < int(bitmap.width); ++x)
             box.Ink[std::size_t(row) * box.Width + x + padding] =
                 bitmap.buffer[y * bitmap.pitch + x] / 255.0f;
@@ -226,8 +216,7 @@ static void InkExtent(FT_Face face, const std::vector<std::uint32_t>& codes, int
                       int& below) {
     above = below = 0;
     for (std::uint32_t code : codes) {
-        if (code == ' ')
-            continue;
+        if (code == ' ') continue;
         FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT);
         const FT_GlyphSlot slot = face->glyph;
         above = std::max(above, int(slot->bitmap_top));
@@ -259,9 +248,8 @@ bool BuildFontImage(const FontRecord& font, std::vector<std::uint32_t>& pixels) 
     // The largest size at which the ink fits rows 5..44, every box 50 columns, all glyphs
     // the image, and the longest subtitles (drawn at spacing 1) the 640 columns of the
     // screen with a margin. The letters are condensed to 72% of their height.
-    static const char* const longest[] = {
-        "although   i   have   never   been   here   before...",
-        "i   feel   that   i   have   seen   this   once..."};
+    static const char* const longest[] = {"although   i   have   never   been   here   before...",
+                                          "i   feel   that   i   have   seen   this   once..."};
     constexpr int padding = 1, maxTextWidth = 620;
     std::vector<GlyphBox> boxes;
     int height = 40;
@@ -270,8 +258,7 @@ bool BuildFontImage(const FontRecord& font, std::vector<std::uint32_t>& pixels) 
         FT_Set_Pixel_Sizes(face, FT_UInt(width), FT_UInt(height));
         int above = 0, below = 0;
         InkExtent(face, codes, above, below);
-        if (above + below > 40)
-            continue;
+        if (above + below > 40) continue;
         const int baseline = 5 + above + (40 - above - below) / 2;
         boxes.clear();
         int columns = 1; // the closing column
@@ -283,11 +270,9 @@ bool BuildFontImage(const FontRecord& font, std::vector<std::uint32_t>& pixels) 
         }
         for (const char* text : longest)
             fits = fits && DrawnWidth(boxes, codes, text, 1) <= maxTextWidth;
-        if (fits && columns <= FontImageWidth)
-            break;
+        if (fits && columns <= FontImageWidth) break;
     }
-    if (height < 16)
-        return false;
+    if (height < 16) return false;
     pixels.assign(std::size_t(FontImageWidth) * FontImageHeight, 0);
     int x = 0;
     for (const GlyphBox& box : boxes) {

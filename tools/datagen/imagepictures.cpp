@@ -18,13 +18,17 @@ constexpr double Pi = 3.14159265358979323846;
 struct Layer {
     Canvas Value, Alpha;
 };
-Layer MakeLayer(int w, int h) { return Layer{MakeCanvas(w, h), MakeCanvas(w, h)}; }
+Layer MakeLayer(int w, int h) {
+    return Layer{MakeCanvas(w, h), MakeCanvas(w, h)};
+}
 
 // Both eyes' pictures, composed back to front.
 struct Stereo {
     Canvas Left, Right;
 };
-Stereo MakeStereo(int w, int h) { return Stereo{MakeCanvas(w, h), MakeCanvas(w, h)}; }
+Stereo MakeStereo(int w, int h) {
+    return Stereo{MakeCanvas(w, h), MakeCanvas(w, h)};
+}
 
 // Composes layer over eye, shifted right by shift pixels; the layer's edge columns extend
 // beyond its borders, so a shifted background leaves no empty strip at the picture's edge.
@@ -102,13 +106,13 @@ Layer PlanetLayer(int w, int h, double cx, double cy, double radius, std::uint32
                 const double lon = std::atan2(dx, dz);
                 const double band =
                     TileableFractal(lon * 40 / Pi + 40, lat * 60 / Pi + 40, 64, 5, seed);
-                const double surface = 0.35 + 0.55 * band +
-                                       0.15 * std::sin(lat * 14 + 4 * band);
+                const double surface = 0.35 + 0.55 * band + 0.15 * std::sin(lat * 14 + 4 * band);
                 value = surface * (0.04 + 0.96 * std::pow(lit, 0.8));
                 alpha = Clamp01((1 - d) * radius + 0.5);
             }
             // The atmosphere glows on the lit side, inside and outside the edge.
-            const double side = Clamp01(0.5 + 0.5 * (dx * lightX + dy * lightY) / std::max(d, 1e-6));
+            const double side =
+                Clamp01(0.5 + 0.5 * (dx * lightX + dy * lightY) / std::max(d, 1e-6));
             value += 0.7 * rim * side * side;
             alpha = std::max(alpha, Clamp01(0.7 * rim * side));
             At(layer.Value, x, y) = float(value);
@@ -197,9 +201,8 @@ ColourCanvas MakeClosingPicture(const FontRecord& font) {
         const char* Role;
         const char* Names;
     };
-    static const Credit credits[] = {{"code", "tarn   quadel"},
-                                     {"music", "vextrim"},
-                                     {"graphics", "tarn   vextrim   fesk"}};
+    static const Credit credits[] = {
+        {"code", "tarn   quadel"}, {"music", "vextrim"}, {"graphics", "tarn   vextrim   fesk"}};
     int y = 226;
     for (const Credit& c : credits) {
         AddLayer(s, TextLayer(W, H, font, c.Role, 15, 320, y, 0.65f, 3), 1);
@@ -225,8 +228,8 @@ Canvas MakeGreetings(const FontRecord& font) {
     Canvas c = MakeCanvas(70, 344);
     DrawTextCentred(c, font, "greetz", 15, 15, 35, 16, 1.0f, 1);
     DrawLineMax(c, 8, 23, 62, 23, 1.0, 0.7f);
-    static const char* const groups[] = {"nullsector", "halcyon", "ferrite", "moire",
-                                         "orbitale",   "polytope", "quasar", "zenith",
+    static const char* const groups[] = {"nullsector", "halcyon",  "ferrite", "moire",
+                                         "orbitale",   "polytope", "quasar",  "zenith",
                                          "lumen",      "nordfold", "kestrel", "vortex"};
     int y = 46;
     for (const char* name : groups) {
@@ -328,9 +331,8 @@ Canvas MakePortrait(const FontRecord& font, int member) {
         double X, Y, Rx, Ry, Z; // centre, radii in pixels, depth of the centre
     };
     const double hx = 88, hy = 78;
-    const Ellipsoid shapes[3] = {{hx, hy, 31, 40, 0},
-                                 {hx, hy + 58, 14, 38, -12},
-                                 {hx, hy + 142, 88, 62, -30}};
+    const Ellipsoid shapes[3] = {
+        {hx, hy, 31, 40, 0}, {hx, hy + 58, 14, 38, -12}, {hx, hy + 142, 88, 62, -30}};
     Canvas c = MakeCanvas(W, H), mask = MakeCanvas(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -338,8 +340,7 @@ Canvas MakePortrait(const FontRecord& font, int member) {
             for (const Ellipsoid& e : shapes) {
                 const double dx = (x + 0.5 - e.X) / e.Rx, dy = (y + 0.5 - e.Y) / e.Ry;
                 const double d2 = dx * dx + dy * dy;
-                if (d2 >= 1)
-                    continue;
+                if (d2 >= 1) continue;
                 const double dz = std::sqrt(1 - d2);
                 const double z = e.Z + dz * std::min(e.Rx, e.Ry);
                 if (z > bestZ) {
@@ -347,8 +348,7 @@ Canvas MakePortrait(const FontRecord& font, int member) {
                     nx = dx, ny = dy, nz = dz;
                 }
             }
-            if (bestZ < -1e8)
-                continue;
+            if (bestZ < -1e8) continue;
             const double key = std::max(0.0, 0.62 * nx - 0.45 * ny + 0.64 * nz);
             const double rim = std::pow(std::max(0.0, -nx), 3) * 0.8;
             At(c, x, y) = float(0.06 + 0.8 * std::pow(key, 1.3) + rim);
@@ -377,9 +377,11 @@ Canvas MakePortrait(const FontRecord& font, int member) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const double dx = (x + 0.5 - hx) / 34, dy = (y + 0.5 - hy + 4) / 44;
-            const bool cap = dx * dx + dy * dy < 1 && y + 0.5 < hy - 22 + 10 * std::fabs(dx) * std::fabs(dx) * 3;
+            const bool cap =
+                dx * dx + dy * dy < 1 && y + 0.5 < hy - 22 + 10 * std::fabs(dx) * std::fabs(dx) * 3;
             const double side = std::fabs(x + 0.5 - hx);
-            const bool falling = m.LongHair && side > 24 && side < 36 && y > hy - 30 && y < hy + 62 - 6 * std::sin(x * 0.3);
+            const bool falling = m.LongHair && side > 24 && side < 36 && y > hy - 30 &&
+                                 y < hy + 62 - 6 * std::sin(x * 0.3);
             if (cap || falling) {
                 const double strand = 0.5 + 0.5 * std::sin(x * 1.3 + 4 * std::sin(y * 0.09));
                 At(c, x, y) = float((0.12 + 0.5 * strand) * (x > hx ? 1.0 : 0.45));
@@ -411,7 +413,8 @@ Canvas MakePortrait(const FontRecord& font, int member) {
             for (int x = int(hx - 36); x < hx + 66; ++x) {
                 const double dx = (x + 0.5 - hx) / 34, dy = (y + 0.5 - hy + 14) / 32;
                 const bool crown = dx * dx + dy * dy < 1;
-                const bool peak = y > hy - 23 && y < hy - 16 && x > hx + 5 && x < hx + 64 - (y - hy + 23) * 2;
+                const bool peak =
+                    y > hy - 23 && y < hy - 16 && x > hx + 5 && x < hx + 64 - (y - hy + 23) * 2;
                 if (crown || peak)
                     At(c, x, y) = float(0.2 + 0.7 * Clamp01(0.5 + dx * 0.5) + (peak ? 0.1 : 0));
             }
@@ -425,8 +428,7 @@ Canvas MakePortrait(const FontRecord& font, int member) {
                                    0.12 * Smoothstep(90, 40, r));
         }
     for (std::size_t i = 0; i < c.Values.size(); ++i)
-        if (mask.Values[i] == 0)
-            c.Values[i] = std::max(c.Values[i], ring.Values[i]);
+        if (mask.Values[i] == 0) c.Values[i] = std::max(c.Values[i], ring.Values[i]);
     // Name and roles on the right, the name as large as its 130 columns allow.
     int size = 48;
     while (size > 20 && MeasureText(font, m.Name, size, size + 4, 1) > 130)
@@ -486,8 +488,7 @@ Canvas MakeScrollPages(const FontRecord& font) {
             lines[k] = WrapText(font, pages[k], size, tall, 236);
             fits = fits && int(lines[k].size()) * pitch <= 246;
         }
-        if (fits)
-            break;
+        if (fits) break;
     }
     Canvas c = MakeCanvas(256, 1024);
     for (int k = 0; k < 4; ++k) {

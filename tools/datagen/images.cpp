@@ -21,8 +21,7 @@ struct ImageJob {
 
 std::vector<std::uint8_t> FontImageFile(const FontRecord& font) {
     std::vector<std::uint32_t> pixels;
-    if (!BuildFontImage(font, pixels))
-        return {};
+    if (!BuildFontImage(font, pixels)) return {};
     return EncodeTga32Pixels(FontImageWidth, FontImageHeight, pixels);
 }
 
@@ -35,7 +34,8 @@ std::vector<ImageJob> ImageJobs() {
         return [make](const FontRecord&) -> Bytes { return EncodePpm(make()); };
     };
     auto portrait = [](int member) {
-        return [member](const FontRecord& f) -> Bytes { return EncodeTga8(MakePortrait(f, member)); };
+        return
+            [member](const FontRecord& f) -> Bytes { return EncodeTga8(MakePortrait(f, member)); };
     };
     // The slowest jobs first, so that the threads finish together.
     return {
@@ -97,16 +97,14 @@ bool GenerateImages(const std::string& dataFolder) {
         pool.emplace_back(worker);
     for (std::thread& t : pool)
         t.join();
-    if (fontFailed)
-        return false;
+    if (fontFailed) return false;
     ReportProgress("images", std::to_string(jobs.size()) + " pictures, textures and raw files");
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (results[i].empty()) {
             std::fprintf(stderr, "datagen: %s could not be made\n", jobs[i].Name);
             return false;
         }
-        if (!WriteWholeFile(folder + "/" + jobs[i].Name, results[i]))
-            return false;
+        if (!WriteWholeFile(folder + "/" + jobs[i].Name, results[i])) return false;
     }
     return true;
 }

@@ -17,8 +17,12 @@ struct Canvas {
     std::vector<float> Values; // Width * Height, row-major, row 0 at the top
 };
 Canvas MakeCanvas(int width, int height, float value = 0);
-inline float& At(Canvas& c, int x, int y) { return c.Values[std::size_t(y) * c.Width + x]; }
-inline float At(const Canvas& c, int x, int y) { return c.Values[std::size_t(y) * c.Width + x]; }
+inline float& At(Canvas& c, int x, int y) {
+    return c.Values[std::size_t(y) * c.Width + x];
+}
+inline float At(const Canvas& c, int x, int y) {
+    return c.Values[std::size_t(y) * c.Width + x];
+}
 // Bilinear sample outside of which the canvas is 0.
 float SampleClamped(const Canvas& c, double x, double y);
 std::uint8_t ToByte(float value);
@@ -72,16 +76,16 @@ struct TextLine {
 TextLine RenderTextLine(const FontRecord& font, const std::string& text, int pixelWidth,
                         int pixelHeight, int tracking = 0);
 // Width in pixels that RenderTextLine would give.
-int MeasureText(const FontRecord& font, const std::string& text, int pixelWidth,
-                int pixelHeight, int tracking = 0);
+int MeasureText(const FontRecord& font, const std::string& text, int pixelWidth, int pixelHeight,
+                int tracking = 0);
 // Draws text centred on centreX with its baseline at baselineY: target := max(target,
 // coverage * value).
 void DrawTextCentred(Canvas& target, const FontRecord& font, const std::string& text,
                      int pixelWidth, int pixelHeight, double centreX, int baselineY,
                      float value = 1, int tracking = 0);
 // Splits text into lines of at most maxWidth pixels at spaces.
-std::vector<std::string> WrapText(const FontRecord& font, const std::string& text,
-                                  int pixelWidth, int pixelHeight, int maxWidth);
+std::vector<std::string> WrapText(const FontRecord& font, const std::string& text, int pixelWidth,
+                                  int pixelHeight, int maxWidth);
 
 // The font image: 984x100 pixels (0xAARRGGBB, row 0 at the top) holding the 42 glyphs of
 // the text writer in its order, each a box of inked columns (every pixel non-zero, the ink
@@ -89,24 +93,24 @@ std::vector<std::string> WrapText(const FontRecord& font, const std::string& tex
 constexpr int FontImageWidth = 984;
 constexpr int FontImageHeight = 100;
 constexpr int FontGlyphCount = 42;
-constexpr int FontMaxGlyphWidth = 50; // inked columns; the empty column makes 51
+constexpr int FontMaxGlyphWidth = 50;    // inked columns; the empty column makes 51
 extern const char* const FontGlyphOrder; // the 40 characters between glyph 0 and the space
 bool BuildFontImage(const FontRecord& font, std::vector<std::uint32_t>& pixels);
 
 // ---- pictures and textures (imagepictures.cpp, imagetextures.cpp) ----
-ColourCanvas MakeOpeningPicture(const FontRecord& font);  // 640x480
-ColourCanvas MakeClosingPicture(const FontRecord& font);  // 640x480
-ColourCanvas MakeTitleBackdrop(const FontRecord& font);   // 320x200
-Canvas MakeGreetings(const FontRecord& font);             // 70x344
-Canvas MakeOverlay(const FontRecord& font);               // 320x200, 0 = transparent
-Canvas MakePortrait(const FontRecord& font, int member);  // 320x200; 0 vextrim .. 3 fesk
-Canvas MakeTargetMarker();                                // 30x30
+ColourCanvas MakeOpeningPicture(const FontRecord& font); // 640x480
+ColourCanvas MakeClosingPicture(const FontRecord& font); // 640x480
+ColourCanvas MakeTitleBackdrop(const FontRecord& font);  // 320x200
+Canvas MakeGreetings(const FontRecord& font);            // 70x344
+Canvas MakeOverlay(const FontRecord& font);              // 320x200, 0 = transparent
+Canvas MakePortrait(const FontRecord& font, int member); // 320x200; 0 vextrim .. 3 fesk
+Canvas MakeTargetMarker();                               // 30x30
 // The four 256x256 pages of the opening story, as they appear on screen, one above the other
 // (256x1024).
 Canvas MakeScrollPages(const FontRecord& font);
 
 // Textures, 256x256 in texture space (texel (u, v) at column u, row v).
-Canvas MakeEarthMap();   // cylindrical, rows evenly spaced in height, north at row 0
+Canvas MakeEarthMap(); // cylindrical, rows evenly spaced in height, north at row 0
 Canvas MakeVenusMap();
 Canvas MakeLogoTexture();
 Canvas MakeTunnelTexture();
@@ -142,8 +146,7 @@ double Hash01(std::uint32_t a, std::uint32_t b, std::uint32_t seed);
 double Smoothstep(double edge0, double edge1, double x);
 double Clamp01(double x);
 // Anti-aliased line of width w (pixels) onto target: max with value.
-void DrawLineMax(Canvas& target, double x0, double y0, double x1, double y1, double w,
-                 float value);
+void DrawLineMax(Canvas& target, double x0, double y0, double x1, double y1, double w, float value);
 // Anti-aliased disc.
 void DrawDiscMax(Canvas& target, double cx, double cy, double r, float value);
 // Gaussian-like blur by three box passes of radius r (edges clamped).

@@ -27,10 +27,10 @@ Canvas ShadeRelief(const Canvas& height, double strength) {
     const double lx = -0.55, ly = -0.55, lz = 0.63;
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const double dx = (At(height, (x + 1) % N, y) - At(height, (x + N - 1) % N, y)) *
-                              strength;
-            const double dy = (At(height, x, (y + 1) % N) - At(height, x, (y + N - 1) % N)) *
-                              strength;
+            const double dx =
+                (At(height, (x + 1) % N, y) - At(height, (x + N - 1) % N, y)) * strength;
+            const double dy =
+                (At(height, x, (y + 1) % N) - At(height, x, (y + N - 1) % N)) * strength;
             const double nx = -dx, ny = -dy, nz = 2;
             const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
             At(light, x, y) = float(Clamp01((nx * lx + ny * ly + nz * lz) / length));
@@ -99,7 +99,8 @@ Canvas MakeEarthMap() {
         const Point& p = points[i];
         const double wx = SpaceFractal(p.X * 1.5, p.Y * 1.5, p.Z * 1.5, 3, 11) - 0.5;
         const double wy = SpaceFractal(p.X * 1.5 + 7, p.Y * 1.5, p.Z * 1.5, 3, 12) - 0.5;
-        height.Values[i] = float(SpaceFractal(p.X * 2.2 + wx, p.Y * 2.2 + wy, p.Z * 2.2 + 3, 7, 13));
+        height.Values[i] =
+            float(SpaceFractal(p.X * 2.2 + wx, p.Y * 2.2 + wy, p.Z * 2.2 + 3, 7, 13));
     }
     std::vector<float> sorted = height.Values;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 62 / 100, sorted.end());
@@ -130,7 +131,8 @@ Canvas MakeEarthMap() {
         value += (0.93 - value) * Smoothstep(edge - 1.5, edge + 1.5, std::fabs(p.Latitude));
         // Clouds: swirled streaks, stretched along the latitudes.
         const double swirl = fractal(2.5, 3, 19) - 0.5;
-        const double cloud = SpaceFractal(p.X * 5 + swirl * 2, p.Y * 11, p.Z * 5 + swirl * 2, 6, 20);
+        const double cloud =
+            SpaceFractal(p.X * 5 + swirl * 2, p.Y * 11, p.Z * 5 + swirl * 2, 6, 20);
         value += (0.97 - value) * Smoothstep(0.58, 0.74, cloud) * 0.85;
         map.Values[i] = float(value);
     }
@@ -147,8 +149,8 @@ Canvas MakeVenusMap() {
             const double curl = Fbm(x + 60 * w1, y + 60 * w2, 6, 5, 33);
             const double band = std::sin((y + 40 * w1 + 18 * curl) * 2 * Pi / N * 7);
             const double swirl = std::sin((x * 2 * Pi / N) * 2 + curl * 9 + y * 0.04);
-            const double streak = TileableRidged((x + 30 * w2) / 256.0 * 4,
-                                                 (y + 25 * curl) / 256.0 * 16, 4, 4, 34);
+            const double streak =
+                TileableRidged((x + 30 * w2) / 256.0 * 4, (y + 25 * curl) / 256.0 * 16, 4, 4, 34);
             double value = 0.50 + 0.22 * band + 0.10 * swirl + 0.35 * (curl - 0.5);
             value += 0.28 * (std::pow(streak, 3) - 0.25);
             At(map, x, y) = float(value);
@@ -163,17 +165,16 @@ Canvas MakeLogoTexture() {
         for (int x = 0; x < N; ++x) {
             const double v = (y + 0.5) / N;
             // Chrome: sky gradient above a dark horizon line, a bright reflection below.
-            double value = v < 0.5 ? 1.0 - 0.55 * Smoothstep(0.0, 0.5, v)
-                                   : 0.35 + 0.65 * Smoothstep(0.5, 0.72, v) -
-                                         0.25 * Smoothstep(0.8, 1.0, v);
+            double value =
+                v < 0.5 ? 1.0 - 0.55 * Smoothstep(0.0, 0.5, v)
+                        : 0.35 + 0.65 * Smoothstep(0.5, 0.72, v) - 0.25 * Smoothstep(0.8, 1.0, v);
             value -= 0.30 * Smoothstep(0.02, 0.0, std::fabs(v - 0.5)); // horizon line
             // A diagonal sheen band and brushed streaks along u.
             const double d = std::fmod(x + y + 512.0, 256.0);
             value += 0.25 * std::exp(-std::pow((d - 128) / 18, 2));
             value += 0.10 * (TileableNoise(x / 256.0 * 2, y / 256.0 * 128, 2, 35) - 0.5);
             // Thin scan lines every 8 texels.
-            if (y % 8 == 7)
-                value *= 0.82;
+            if (y % 8 == 7) value *= 0.82;
             At(tex, x, y) = float(Clamp01(value) * 0.85 + 0.15);
         }
     return tex;
@@ -191,8 +192,7 @@ Canvas MakeTunnelTexture() {
             double a = 0.55 + 0.25 * Hash01(pu, pv, 41);
             const int kind = int(Hash01(pu, pv, 42) * 5);
             if (kind == 0) { // vent slots
-                if (edge > 5 && int(ly) % 6 < 3)
-                    h -= 0.6, a *= 0.35;
+                if (edge > 5 && int(ly) % 6 < 3) h -= 0.6, a *= 0.35;
             } else if (kind == 1) { // a round lamp
                 const double r = std::hypot(lx - 16, ly - 16);
                 if (r < 9)
@@ -200,8 +200,7 @@ Canvas MakeTunnelTexture() {
                 else
                     a *= 1 - 0.4 * Smoothstep(12, 9, r);
             } else if (kind == 2) { // a grille
-                if (edge > 4 && (int(lx) % 4 == 0 || int(ly) % 4 == 0))
-                    h -= 0.4, a *= 0.5;
+                if (edge > 4 && (int(lx) % 4 == 0 || int(ly) % 4 == 0)) h -= 0.4, a *= 0.5;
             } else if (kind == 3) { // rivets at the corners
                 for (double cx : {5.0, 27.0})
                     for (double cy : {5.0, 27.0})
@@ -308,18 +307,25 @@ static const std::vector<std::vector<RuneStroke>>& RuneShapes() {
         {{0.3f, 0, 0.3f, 1}, {0.3f, 0.1f, 0.75f, 0.3f}, {0.3f, 0.35f, 0.75f, 0.55f}}, // fehu
         {{0.3f, 0, 0.3f, 1}, {0.3f, 0, 0.75f, 0.3f}, {0.75f, 0.3f, 0.75f, 1}},        // uruz
         {{0.3f, 0, 0.3f, 1}, {0.3f, 0.25f, 0.7f, 0.5f}, {0.7f, 0.5f, 0.3f, 0.75f}},   // thurisaz
-        {{0.5f, 0, 0.5f, 1}, {0.5f, 0.3f, 0.15f, 0}, {0.5f, 0.3f, 0.85f, 0}},          // algiz
-        {{0.3f, 0, 0.3f, 1}, {0.3f, 0, 0.7f, 0.25f}, {0.7f, 0.25f, 0.3f, 0.5f},
-         {0.3f, 0.5f, 0.7f, 0.75f}, {0.7f, 0.75f, 0.3f, 1}},                           // berkano
-        {{0.2f, 0, 0.8f, 1}, {0.8f, 0, 0.2f, 1}},                                      // gebo
-        {{0.5f, 0, 0.5f, 1}, {0.5f, 0, 0.85f, 0.3f}, {0.5f, 0, 0.15f, 0.3f}},          // tiwaz
-        {{0.25f, 0, 0.25f, 1}, {0.75f, 0, 0.75f, 1}, {0.25f, 0.35f, 0.75f, 0.65f}},    // hagalaz
-        {{0.5f, 0, 0.2f, 0.5f}, {0.2f, 0.5f, 0.5f, 1}, {0.5f, 0, 0.8f, 0.5f},
-         {0.8f, 0.5f, 0.5f, 1}},                                                       // ingwaz
-        {{0.3f, 0, 0.3f, 1}, {0.3f, 0.5f, 0.75f, 0}, {0.3f, 0.5f, 0.75f, 1}},          // kaunan
-        {{0.7f, 0, 0.3f, 0.45f}, {0.3f, 0.45f, 0.7f, 0.55f}, {0.7f, 0.55f, 0.3f, 1}},  // sowilo
-        {{0.2f, 0, 0.2f, 1}, {0.8f, 0, 0.8f, 1}, {0.2f, 0, 0.8f, 0.5f},
-         {0.8f, 0, 0.2f, 0.5f}},                                                       // mannaz
+        {{0.5f, 0, 0.5f, 1}, {0.5f, 0.3f, 0.15f, 0}, {0.5f, 0.3f, 0.85f, 0}},         // algiz
+        {{0.3f, 0, 0.3f, 1},
+         {0.3f, 0, 0.7f, 0.25f},
+         {0.7f, 0.25f, 0.3f, 0.5f},
+         {0.3f, 0.5f, 0.7f, 0.75f},
+         {0.7f, 0.75f, 0.3f, 1}},                                                   // berkano
+        {{0.2f, 0, 0.8f, 1}, {0.8f, 0, 0.2f, 1}},                                   // gebo
+        {{0.5f, 0, 0.5f, 1}, {0.5f, 0, 0.85f, 0.3f}, {0.5f, 0, 0.15f, 0.3f}},       // tiwaz
+        {{0.25f, 0, 0.25f, 1}, {0.75f, 0, 0.75f, 1}, {0.25f, 0.35f, 0.75f, 0.65f}}, // hagalaz
+        {{0.5f, 0, 0.2f, 0.5f},
+         {0.2f, 0.5f, 0.5f, 1},
+         {0.5f, 0, 0.8f, 0.5f},
+         {0.8f, 0.5f, 0.5f, 1}},                                                      // ingwaz
+        {{0.3f, 0, 0.3f, 1}, {0.3f, 0.5f, 0.75f, 0}, {0.3f, 0.5f, 0.75f, 1}},         // kaunan
+        {{0.7f, 0, 0.3f, 0.45f}, {0.3f, 0.45f, 0.7f, 0.55f}, {0.7f, 0.55f, 0.3f, 1}}, // sowilo
+        {{0.2f, 0, 0.2f, 1},
+         {0.8f, 0, 0.8f, 1},
+         {0.2f, 0, 0.8f, 0.5f},
+         {0.8f, 0, 0.2f, 0.5f}}, // mannaz
     };
     return shapes;
 }
@@ -337,8 +343,8 @@ Canvas MakeRuneTexture() {
             const double left = column * 64 + 16, top = row * 256.0 / 3 + 16;
             const double w = 32, h = 256.0 / 3 - 32;
             for (const RuneStroke& s : shape)
-                DrawLineMax(carve, left + s.X0 * w, top + s.Y0 * h, left + s.X1 * w,
-                            top + s.Y1 * h, 5.0, 1.0f);
+                DrawLineMax(carve, left + s.X0 * w, top + s.Y0 * h, left + s.X1 * w, top + s.Y1 * h,
+                            5.0, 1.0f);
         }
     for (int row = 0; row < 3; ++row)
         DrawLineMax(carve, -4, row * 256.0 / 3 + 5, 260, row * 256.0 / 3 + 5, 3.0, 0.8f);
@@ -348,7 +354,8 @@ Canvas MakeRuneTexture() {
     const Canvas light = ShadeRelief(height, 14);
     Canvas tex = MakeCanvas(N, N);
     for (std::size_t i = 0; i < tex.Values.size(); ++i) {
-        const double albedo = 0.62 - 0.30 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
+        const double albedo =
+            0.62 - 0.30 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
         tex.Values[i] = float(Clamp01(albedo * (0.25 + 1.0 * light.Values[i])));
     }
     return tex;
@@ -359,11 +366,13 @@ Canvas MakeNew1Texture() {
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            At(tex, x, y) = float(0.10 + 0.08 * Fbm(x, y, 32, 2, 91) + ((x % 8 == 0 && y % 8 == 0) ? 0.08 : 0));
+            At(tex, x, y) =
+                float(0.10 + 0.08 * Fbm(x, y, 32, 2, 91) + ((x % 8 == 0 && y % 8 == 0) ? 0.08 : 0));
     DatagenRandom random = MakeRandom(92);
     for (int chip = 0; chip < 7; ++chip) {
         const int cx = int(NextRange(random, 0, 32)) * 8, cy = int(NextRange(random, 0, 32)) * 8;
-        const int w = 16 + 8 * int(NextRange(random, 0, 3)), h = 16 + 8 * int(NextRange(random, 0, 3));
+        const int w = 16 + 8 * int(NextRange(random, 0, 3)),
+                  h = 16 + 8 * int(NextRange(random, 0, 3));
         Wrapped([&](int ox, int oy) {
             for (int py = cy + oy; py < cy + oy + h; ++py)
                 for (int px = cx + ox; px < cx + ox + w; ++px)
@@ -378,7 +387,8 @@ Canvas MakeNew1Texture() {
             }
         });
     }
-    static const int directions[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static const int directions[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                         {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     for (int trace = 0; trace < 70; ++trace) {
         double x = int(NextRange(random, 0, 32)) * 8, y = int(NextRange(random, 0, 32)) * 8;
         int direction = int(NextRange(random, 0, 8)) & 6; // start straight
@@ -391,8 +401,11 @@ Canvas MakeNew1Texture() {
                 direction = (direction + 1) & 7;
             else if (u < 0.4)
                 direction = (direction + 7) & 7;
-            const double nx = x + 8 * directions[direction][0], ny = y + 8 * directions[direction][1];
-            Wrapped([&](int ox, int oy) { DrawLineMax(tex, x + ox, y + oy, nx + ox, ny + oy, 2.0, bright); });
+            const double nx = x + 8 * directions[direction][0],
+                         ny = y + 8 * directions[direction][1];
+            Wrapped([&](int ox, int oy) {
+                DrawLineMax(tex, x + ox, y + oy, nx + ox, ny + oy, 2.0, bright);
+            });
             x = std::fmod(nx + N, N);
             y = std::fmod(ny + N, N);
         }
@@ -456,8 +469,9 @@ ColourCanvas MakeTac01Texture() {
             a -= std::floor(a);
             double value = 0.06 + 0.05 * Fbm(x, y, 32, 2, 111);
             value += 0.5 * std::pow(a, 6) * Smoothstep(124, 120, r); // the sweep's afterglow
-            value = std::max(value, 0.7 * Smoothstep(1.2, 0.3, 15 - std::fabs(std::fmod(r, 30.0) - 15)) *
-                                        Smoothstep(122, 118, r));
+            value = std::max(value,
+                             0.7 * Smoothstep(1.2, 0.3, 15 - std::fabs(std::fmod(r, 30.0) - 15)) *
+                                 Smoothstep(122, 118, r));
             value = std::max(value, 0.9 * Smoothstep(1.5, 0.5, std::fabs(r - 121)));
             if (r < 120 && (std::fabs(dx) < 0.7 || std::fabs(dy) < 0.7))
                 value = std::max(value, 0.5);
@@ -479,8 +493,7 @@ ColourCanvas MakeTac02Texture() {
             const double h = Fbm(x, y, 4, 4, 121);
             const double contour = std::fabs(std::fmod(h * 9, 1.0) - 0.5);
             double value = 0.12 + 0.25 * h + 0.55 * Smoothstep(0.08, 0.0, 0.5 - contour);
-            if (x % 32 == 0 || y % 32 == 0)
-                value = std::max(value, 0.45);
+            if (x % 32 == 0 || y % 32 == 0) value = std::max(value, 0.45);
             At(grey, x, y) = float(value);
         }
     DatagenRandom random = MakeRandom(122);
@@ -532,7 +545,8 @@ ColourCanvas MakeAshTexture() {
                 const double ix = x - p.X + 0.5, iy = y - p.Y + 0.5;
                 const bool rowOfRivets = std::fabs(edge - 3.5) < 1.5;
                 if (rowOfRivets) {
-                    const double along = (std::fabs(ix - 3.5) < 1.5 || std::fabs(p.W - ix - 3.5) < 1.5) ? iy : ix;
+                    const double along =
+                        (std::fabs(ix - 3.5) < 1.5 || std::fabs(p.W - ix - 3.5) < 1.5) ? iy : ix;
                     const double d = std::hypot(std::fmod(along, 6.0) - 3, edge - 3.5);
                     h += 0.5 * Smoothstep(1.3, 0.4, d);
                 }
@@ -544,7 +558,8 @@ ColourCanvas MakeAshTexture() {
     Canvas grey = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const double soot = Smoothstep(0.5, 0.75, TileableFractal(x / 256.0 * 2, y / 256.0 * 16, 2, 5, 132));
+            const double soot =
+                Smoothstep(0.5, 0.75, TileableFractal(x / 256.0 * 2, y / 256.0 * 16, 2, 5, 132));
             const double grain = 0.12 * (Fbm(x, y, 64, 2, 133) - 0.5);
             const double a = At(albedo, x, y) * (1 - 0.45 * soot) + grain;
             At(grey, x, y) = float(Clamp01(a * (0.3 + 0.95 * At(light, x, y))));
@@ -562,13 +577,15 @@ ColourCanvas MakeVolcanicTexture() {
             const CellSample cell = WarpedCells(x, y, 10, 0.2, 8, 141);
             const double gap = cell.F2 - cell.F1;
             At(glow, x, y) = float(Smoothstep(0.09, 0.0, gap) + 0.35 * Smoothstep(0.25, 0.0, gap));
-            At(height, x, y) = float(Smoothstep(0.0, 0.2, gap) * (0.7 + 0.3 * Hash01(cell.Id, 1, 144)) +
-                                     0.2 * Fbm(x, y, 32, 3, 145));
+            At(height, x, y) =
+                float(Smoothstep(0.0, 0.2, gap) * (0.7 + 0.3 * Hash01(cell.Id, 1, 144)) +
+                      0.2 * Fbm(x, y, 32, 3, 145));
         }
     const Canvas light = ShadeRelief(height, 14);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const double rock = 0.25 * (0.3 + 0.9 * At(light, x, y)) * (0.6 + 0.4 * At(height, x, y));
+            const double rock =
+                0.25 * (0.3 + 0.9 * At(light, x, y)) * (0.6 + 0.4 * At(height, x, y));
             const double g = Clamp01(At(glow, x, y));
             At(c.Red, x, y) = float(Clamp01(rock + 1.0 * g));
             At(c.Green, x, y) = float(Clamp01(rock + 0.75 * g * g));
