@@ -52,30 +52,33 @@ void Present24(const Pixel* source, std::uint8_t* destination, int pitch) {
     }
 }
 
-void Present16RGB565Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
+static inline std::uint16_t Word565(Pixel p) {
+    return static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xFC00u) >> 5) |
+                                      ((p & 0xF80000u) >> 8));
+}
+
+static inline std::uint16_t Word555(Pixel p) {
+    return static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xF800u) >> 6) |
+                                      ((p & 0xF80000u) >> 9));
+}
+
+template <std::uint16_t (*Word)(Pixel)>
+static void Present16Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
     for (int y = 0; y < ScreenHeight; ++y) {
         const Pixel* s = source + y * ScreenWidth;
         auto* d =
             reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const Pixel p = s[x];
-            d[x] = static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xFC00u) >> 5) |
-                                              ((p & 0xF80000u) >> 8));
-        }
+        for (int x = 0; x < ScreenWidth; ++x)
+            d[x] = Word(s[x]);
     }
 }
 
+void Present16RGB565Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
+    Present16Scalar<Word565>(source, destination, pitch);
+}
+
 void Present16RGB555Scalar(const Pixel* source, std::uint8_t* destination, int pitch) {
-    for (int y = 0; y < ScreenHeight; ++y) {
-        const Pixel* s = source + y * ScreenWidth;
-        auto* d =
-            reinterpret_cast<std::uint16_t*>(destination + static_cast<std::size_t>(y) * pitch);
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const Pixel p = s[x];
-            d[x] = static_cast<std::uint16_t>(((p & 0xF8u) >> 3) | ((p & 0xF800u) >> 6) |
-                                              ((p & 0xF80000u) >> 9));
-        }
-    }
+    Present16Scalar<Word555>(source, destination, pitch);
 }
 
 #if defined(__SSE2__)
