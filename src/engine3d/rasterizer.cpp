@@ -102,11 +102,14 @@ Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy)
     e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
     const std::int32_t span = WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
     e.Dx = WrapInt32(TruncatingQuotient(span, rows));
+    double steps[LaneCount];
     for (int k = 0; k < LaneCount; ++k) {
-        const int a0 = from.Attributes[k] * 256;
-        const int a1 = to.Attributes[k] * 256;
-        e.Lanes.Lane[k] = static_cast<std::uint16_t>(a0);
-        e.Dl.Lane[k] = WrapUint16(TruncatingQuotient(a1 - a0, rows));
+        steps[k] = (to.Attributes[k] - from.Attributes[k]) * 256.0 / rows;
+    }
+    for (int k = 0; k < LaneCount; ++k) {
+        e.Lanes.Lane[k] = static_cast<std::uint16_t>(from.Attributes[k] * 256);
+        // The truncated quotient, exact as in TruncatingQuotient (|step| <= 65280).
+        e.Dl.Lane[k] = static_cast<std::uint16_t>(static_cast<std::int32_t>(steps[k]));
     }
     return e;
 }

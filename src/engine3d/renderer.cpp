@@ -7,13 +7,25 @@
 #include "engine3d/fixedmath.h"
 #include "engine3d/rasterizer.h"
 
+RendererRecord Renderer;
+
 namespace {
+
+struct DepthScale {
+    double Min;
+    double Range;
+};
+
+// round((z - min) / range * 255), low 8 bits.
+std::uint8_t DepthByte(float z, DepthScale scale) {
+    return FastLowByte((z - scale.Min) / scale.Range * 255);
+}
 
 const Pixel* UsableTexture(const Pixel* texture) {
     return texture != nullptr ? texture : BlankTexture.data();
 }
 
-void DrawFace(const Mesh& mesh, const Face& face, double depthMin, double depthRange) {
+void DrawFace(const Mesh& mesh, const Face& face, int depthBytes, DepthScale scale) {
     SelectSpan(mesh.ShadingMode, face.HasTexture, mesh.DepthMode, face.Additive);
     if (face.HasTexture != 0) {
         Rasterizer.CurrentTexture = UsableTexture(face.Texture);
@@ -33,7 +45,7 @@ void DrawFace(const Mesh& mesh, const Face& face, double depthMin, double depthR
         r.Attributes[LaneGreen] = face.CornerColours[k][1];
         r.Attributes[LaneBlue] = face.CornerColours[k][2];
         r.Attributes[LaneDepth] =
-            FastLowByte((mesh.ViewVertices[i].z - depthMin) / depthRange * 255);
+            i < depthBytes ? Renderer.DepthBytes[i] : DepthByte(mesh.ViewVertices[i].z, scale);
     }
     DrawTriangle(corners[0], corners[1], corners[2]);
 }
@@ -44,8 +56,14 @@ void RenderMesh(Mesh& mesh) {
     if (mesh.HasTexture != 0) {
         Rasterizer.CurrentTexture = UsableTexture(mesh.Texture);
     }
-    const double depthMin = Camera.DepthMin;
-    const double depthRange = Camera.DepthMax - Camera.DepthMin;
+    const DepthScale scale = {Camera.DepthMin, Camera.DepthMax - Camera.DepthMin};
+    // The depth bytes of the projected vertices, once each; a face naming a vertex past
+    // them (allowed within the arrays) gets its byte computed on the spot.
+    const int depthBytes =
+        std::clamp<int>(mesh.VertexCount + mesh.ClipVertexCount, 0, MaxMeshVertices);
+    for (int i = 0; i < depthBytes; ++i) {
+        Renderer.DepthBytes[i] = DepthByte(mesh.ViewVertices[i].z, scale);
+    }
     const int faceCount = std::clamp<int>(mesh.FaceCount + mesh.ClipFaceCount, 0, MaxMeshFaces);
     for (int pass = 0; pass < 2; ++pass) {
         const bool additivePass = pass == 1;
@@ -54,7 +72,7 @@ void RenderMesh(Mesh& mesh) {
             if (face.Hidden != 0 || (face.Additive != 0) != additivePass || !FaceInCapacity(face)) {
                 continue;
             }
-            DrawFace(mesh, face, depthMin, depthRange);
+            DrawFace(mesh, face, depthBytes, scale);
         }
     }
 }

@@ -12,4 +12,10 @@
 
 #include "engine3d/mesh.h"
 
+// Scratch of the mesh being drawn: the depth byte of each projected vertex.
+struct RendererRecord {
+    std::uint8_t DepthBytes[MaxMeshVertices];
+};
+extern RendererRecord Renderer;
+
 void RenderMesh(Mesh& mesh);

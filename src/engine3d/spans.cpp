@@ -157,23 +157,29 @@ void SpanAdditiveScalar(std::int32_t edgeS, std::int32_t edgeL, const AttributeL
 
 namespace {
 
-// Register layout of the SSE2 spans. A pixel's colour is four 16-bit lanes in the byte
-// order of a pixel: blue, green, red, depth (8.8, lanes 6, 5, 4, 7 of the attribute vector).
-// Colour registers hold two pixels: x in the low four positions, x + 1 in the high four;
-// a second register holds x + 2 and x + 3. The texture coordinates u and v (8.8) run
-// beside them in two integer counters whose bits above 15 are never read, so they wrap
-// modulo 2^16 as the lanes do.
-
-// Blue, green, red, depth of the attribute vector in positions 0..3 (4..7 hold the rest).
-inline __m128i ColourLanes(const AttributeLanes& lanes) {
+// Register layout of the SSE2 spans. The eight lanes of a pixel travel together in one
+// register, permuted so that positions 0..3 hold blue, green, red, depth (lanes 6, 5, 4, 7:
+// the byte order of a pixel) and positions 4..7 hold u, v and the two spares (lanes 0..3).
+// Four pixels are worked at once from the lanes of x, x + 1, x + 2, x + 3; their colour
+// halves pair up as x | x + 1 and x + 2 | x + 3 for the products.
+inline __m128i PermuteLanes(const AttributeLanes& lanes) {
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.Lane));
     const __m128i halvesSwapped = _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2));
     return _mm_shufflelo_epi16(halvesSwapped, _MM_SHUFFLE(3, 0, 1, 2));
 }
 
-// Texel index v * 256 + u from the upper bytes of the 8.8 coordinates.
-inline std::uint32_t TexelIndexOf(std::uint32_t u, std::uint32_t v) {
-    return (v & 0xFF00u) | ((u >> 8) & 0xFFu);
+// Texel index v * 256 + u from permuted lanes (u at position 4, v at 5).
+inline std::uint32_t TexelIndexSse2(__m128i lanes) {
+    const std::uint32_t uv =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
+    return ((uv >> 16) & 0xFF00u) | ((uv >> 8) & 0xFFu);
+}
+
+// The texel indices of four pixels' lanes, as 32-bit values.
+inline __m128i TexelIndices(__m128i l0, __m128i l1, __m128i l2, __m128i l3) {
+    const __m128i uv = _mm_unpacklo_epi64(_mm_unpackhi_epi32(l0, l1), _mm_unpackhi_epi32(l2, l3));
+    return _mm_or_si128(_mm_and_si128(_mm_srli_epi32(uv, 8), _mm_set1_epi32(0xFF)),
+                        _mm_and_si128(_mm_srli_epi32(uv, 16), _mm_set1_epi32(0xFF00)));
 }
 
 // Per 16-bit position: floor(c * t / 255) of the colour's upper bytes c with the texel
@@ -226,32 +232,27 @@ inline void RunSse2Span(std::int32_t edgeS, std::int32_t edgeL, const AttributeL
         return;
     }
     const Pixel* texture = Rasterizer.CurrentTexture;
-    const __m128i step = _mm_unpacklo_epi64(ColourLanes(gradient), ColourLanes(gradient));
+    const __m128i step = PermuteLanes(gradient);
     const __m128i step2 = _mm_add_epi16(step, step);
+    const __m128i step3 = _mm_add_epi16(step2, step);
     const __m128i step4 = _mm_add_epi16(step2, step2);
-    const __m128i first = _mm_unpacklo_epi64(ColourLanes(row.Lanes), ColourLanes(row.Lanes));
-    __m128i colour01 = _mm_add_epi16(first, _mm_slli_si128(step, 8)); // x, x + 1
-    __m128i colour23 = _mm_add_epi16(colour01, step2);                // x + 2, x + 3
-    // u and v (8.8) in 32-bit counters; only their low 16 bits are ever read.
-    std::uint32_t u = row.Lanes.Lane[LaneU], v = row.Lanes.Lane[LaneV];
-    const std::uint32_t du = gradient.Lane[LaneU], dv = gradient.Lane[LaneV];
+    __m128i lanes = PermuteLanes(row.Lanes);
     Pixel* p = row.Row + row.Left;
     Pixel* const end = row.Row + row.Right;
     for (; end - p >= 4; p += 4) {
-        const Pixel t[4] = {texture[TexelIndexOf(u, v)], texture[TexelIndexOf(u + du, v + dv)],
-                            texture[TexelIndexOf(u + 2 * du, v + 2 * dv)],
-                            texture[TexelIndexOf(u + 3 * du, v + 3 * dv)]};
-        u += 4 * du;
-        v += 4 * dv;
-        quad(p, colour01, colour23, t);
-        colour01 = _mm_add_epi16(colour01, step4);
-        colour23 = _mm_add_epi16(colour23, step4);
+        const __m128i l1 = _mm_add_epi16(lanes, step);
+        const __m128i l2 = _mm_add_epi16(lanes, step2);
+        const __m128i l3 = _mm_add_epi16(lanes, step3);
+        const __m128i index = TexelIndices(lanes, l1, l2, l3);
+        const Pixel t[4] = {
+            texture[_mm_extract_epi16(index, 0)], texture[_mm_extract_epi16(index, 2)],
+            texture[_mm_extract_epi16(index, 4)], texture[_mm_extract_epi16(index, 6)]};
+        quad(p, _mm_unpacklo_epi64(lanes, l1), _mm_unpacklo_epi64(l2, l3), t);
+        lanes = _mm_add_epi16(lanes, step4);
     }
     for (; p < end; ++p) {
-        single(*p, colour01, texture[TexelIndexOf(u, v)]);
-        u += du;
-        v += dv;
-        colour01 = _mm_add_epi16(colour01, step);
+        single(*p, lanes, texture[TexelIndexSse2(lanes)]);
+        lanes = _mm_add_epi16(lanes, step);
     }
 }
 
