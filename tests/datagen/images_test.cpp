@@ -186,13 +186,28 @@ TEST_F(GeneratedImages, FontImageCutsIntoFortyTwoGlyphsOfFullBoxes) {
     }
     EXPECT_LT(cut.Cursor, 984);
     // Every glyph but the space has ink, and each of the 41 is a different picture.
+    std::vector<std::vector<std::uint32_t>> boxes(41);
     for (int g = 0; g < 41; ++g) {
         int ink = 0;
         for (int c = 0; c < cut.Widths[g] - 1; ++c)
-            for (int r = 5; r <= 44; ++r)
+            for (int r = 5; r <= 44; ++r) {
+                boxes[std::size_t(g)].push_back(pixel(cut.Starts[g] + c, r));
                 ink += (pixel(cut.Starts[g] + c, r) & 0xFFFFFFu) != 0;
+            }
         EXPECT_GT(ink, 6) << "glyph " << g;
+        for (int h = 0; h < g; ++h)
+            EXPECT_NE(boxes[std::size_t(g)], boxes[std::size_t(h)]) << "glyphs " << h << ", " << g;
     }
+    // The order of the text writer's set: glyph 1 + k is character k of the set, so the
+    // wide letters and the narrow marks stand where the set puts them.
+    const std::string set = FontGlyphOrder;
+    auto width = [&](char c) { return cut.Widths[1 + set.find(c)]; };
+    EXPECT_GT(width('m'), width('n'));
+    EXPECT_GT(width('w'), width('v'));
+    EXPECT_GT(width('n'), width('i'));
+    EXPECT_LT(width('.'), width('o'));
+    EXPECT_LT(width(':'), width('8'));
+    EXPECT_GT(cut.Widths[0], width('i')) << "the sign for unknown characters is a wide glyph";
 }
 
 TEST(ImageEncoders, EachReaderTurnsItsFileBackIntoTheCanvas) {
