@@ -11,9 +11,10 @@
 //                      alpha kept (depth tested, not written).
 // The lanes advance by the gradient after every pixel, drawn or not.
 //
-// The SSE2 spans hold all eight lanes of a corner in one 128-bit register (eight 16-bit
-// lanes) and compute Mod(c, t) = floor(c * t / 255) as (x + (x >> 8) + 1) >> 8 with
-// x = c * t, which equals the table for every c, t in 0..255.
+// The SSE2 spans hold all eight lanes of a pixel in one 128-bit register (eight 16-bit
+// lanes), work four pixels at a time (the depth test as a per-pixel select) and compute
+// Mod(c, t) = floor(c * t / 255) as (x + (x >> 8) + 1) >> 8 with x = c * t, which equals
+// the table for every c, t in 0..255.
 #pragma once
 
 #include "engine3d/rasterizer.h"

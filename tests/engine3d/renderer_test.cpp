@@ -131,3 +131,29 @@ TEST_F(RendererTest, WholePipelineDrawsALitTriangleInFront) {
     EXPECT_EQ(Picture.Pixels[100 * WorkWidth + 160], 0xF6C86432u);
     EXPECT_EQ(Picture.Pixels[0], BlackEmpty);
 }
+
+TEST_F(RendererTest, FacesPastTheProjectedVerticesAndOutsideTheArrays) {
+    Mesh mesh;
+    MakeScreenMesh(mesh, 2, 1, 1, {5});
+    mesh.HasTexture = 1;
+    mesh.Texture = Plain[0].data();
+    // Corner C names vertex 10: inside the arrays, past VertexCount; its depth is taken
+    // from its own (stale) view z like any other.
+    mesh.ScreenPoints[10] = {10, 40};
+    mesh.ViewVertices[10].z = 5;
+    mesh.Faces[0].C = 10;
+    RenderMesh(mesh);
+    EXPECT_EQ(Centre(Picture), 0x80102030u);
+    // An index outside the arrays, written directly: the face is skipped.
+    MakeTestPicture(Picture);
+    mesh.Faces[0].C = MaxMeshVertices;
+    RenderMesh(mesh);
+    EXPECT_EQ(Centre(Picture), BlackEmpty);
+}
+
+TEST_F(RendererTest, ShadingModesAboveTwoUseTheSmoothEntries) {
+    SelectSpan(7, 0, 0, 0);
+    EXPECT_EQ(Rasterizer.CurrentSpan, Rasterizer.Spans.TextureShade);
+    SelectSpan(200, 1, 1, 0);
+    EXPECT_EQ(Rasterizer.CurrentSpan, Rasterizer.Spans.TextureShadeDepth);
+}
