@@ -242,6 +242,7 @@ void BM_ReadAseMesh(benchmark::State& state) {
         }
         out << "\t\t}\r\n\t}\r\n}\r\n";
     }
+    const std::string previousFolder = Files.DataFolder;
     SetDataFolder(folder.c_str());
     static Mesh mesh;
     CreateMesh(mesh, 0, 1);
@@ -253,6 +254,7 @@ void BM_ReadAseMesh(benchmark::State& state) {
     }
     state.counters["vertices"] = mesh.VertexCount;
     std::filesystem::remove_all(folder);
+    SetDataFolder(previousFolder.empty() ? nullptr : previousFolder.c_str());
 }
 BENCHMARK(BM_ReadAseMesh)->Unit(benchmark::kMillisecond);
 
