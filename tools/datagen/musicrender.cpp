@@ -33,6 +33,10 @@ struct MusicVoice {
     Oscillator Osc[VoiceOscillators];
     double Level[VoiceOscillators]; // per-partial levels (bell), envelope values (drums)
     double Decay[VoiceOscillators]; // their per-sample factors
+    // Bell partials as decaying phasors: (Re, Im) turns by (StepRe, StepIm) each sample, whose
+    // magnitude is the partial's decay factor; Im is the output.
+    double Re[VoiceOscillators], Im[VoiceOscillators];
+    double StepRe[VoiceOscillators], StepIm[VoiceOscillators];
     Envelope Amp, Mod;
     SvfState FilterL, FilterR, FilterM;
     SvfCoefficients CoefL, CoefR, CoefM;
@@ -178,12 +182,17 @@ static void StartVoice(int track, MusicVoice& v, const MusicNote& note, std::siz
         static const double levels[5] = {1.0, 0.42, 0.22, 0.16, 0.08};
         static const double decays[5] = {2.6, 1.5, 0.9, 0.6, 0.35}; // 60 dB, seconds
         const double hz = PitchToHz(note.Pitch);
-        for (int k = 0; k < 5; ++k) {
-            const bool audible = hz * ratios[k] < 16000;
-            SetOscillatorHz(v.Osc[k], hz * ratios[k]);
-            SetOscillatorHz(v.Osc[k + 5], hz * ratios[k] * 1.0009); // right: a slow beating
-            v.Level[k] = audible ? levels[k] : 0;
-            v.Decay[k] = std::pow(0.001, 1.0 / (decays[k] * MusicSampleRate));
+        for (int k = 0; k < 10; ++k) {
+            const int partial = k % 5;
+            // The right channel's partials run 0.09 % sharp: a slow beating between the sides.
+            const double f = hz * ratios[partial] * (k < 5 ? 1.0 : 1.0009);
+            const double level = f < 16000 ? levels[partial] : 0.0;
+            const double decay = std::pow(0.001, 1.0 / (decays[partial] * MusicSampleRate));
+            const double phase = 2 * Pi * v.Osc[k].Phase, turn = 2 * Pi * f / MusicSampleRate;
+            v.Re[k] = level * std::cos(phase);
+            v.Im[k] = level * std::sin(phase);
+            v.StepRe[k] = decay * std::cos(turn);
+            v.StepIm[k] = decay * std::sin(turn);
         }
         break;
     }
@@ -263,9 +272,11 @@ static void RenderSnare(MusicVoice& v, int from, int to, double* left, double* r
         const SvfOutput bl = NextSvf(v.FilterL, v.CoefL, nl);
         const SvfOutput br = NextSvf(v.FilterR, v.CoefL, nr);
         const SvfOutput hl = NextSvf(v.FilterM, v.CoefR, nl);
+        // The clap is its band alone; the snare adds the tone and its rattle above 1.8 kHz.
         const double toneShare = v.Kind == 1 ? 0.0 : 0.55;
-        const double l = toneShare * tone + envelope * (0.9 * bl.Band + 0.5 * hl.High);
-        const double r = toneShare * tone + envelope * (0.9 * br.Band + 0.5 * hl.High);
+        const double highShare = v.Kind == 1 ? 0.2 : 0.5;
+        const double l = toneShare * tone + envelope * (0.9 * bl.Band + highShare * hl.High);
+        const double r = toneShare * tone + envelope * (0.9 * br.Band + highShare * hl.High);
         left[i] += l * v.Velocity;
         right[i] += r * v.Velocity;
         v.Level[0] *= v.Decay[0];
@@ -483,20 +494,19 @@ static void RenderLead(MusicVoice& v, int from, int to, double brightness, doubl
 
 static void RenderBell(MusicVoice& v, int from, int to, double* left, double* right) {
     for (int i = from; i < to; ++i, ++v.Age) {
-        double l = 0, r = 0;
-        for (int k = 0; k < 5; ++k) {
-            l += NextSine(v.Osc[k]) * v.Level[k];
-            r += NextSine(v.Osc[k + 5]) * v.Level[k];
-            v.Level[k] *= v.Decay[k];
+        double sides[2] = {0, 0};
+        // Released keys are damped by a further 60 dB in 0.3 s.
+        const double damping = v.Age > v.Length ? 0.99948 : 1.0;
+        for (int k = 0; k < 10; ++k) {
+            const double re = v.Re[k], im = v.Im[k];
+            v.Re[k] = (re * v.StepRe[k] - im * v.StepIm[k]) * damping;
+            v.Im[k] = (re * v.StepIm[k] + im * v.StepRe[k]) * damping;
+            sides[k / 5] += im;
         }
         const double onset = v.Age < 88 ? double(v.Age) / 88.0 : 1.0; // 2 ms
-        // Released keys are damped over 0.3 s.
-        if (v.Age > v.Length)
-            for (int k = 0; k < 5; ++k)
-                v.Level[k] *= 0.99948;
-        left[i] += l * onset * v.Velocity * 0.5;
-        right[i] += r * onset * v.Velocity * 0.5;
-        if (v.Level[0] < 1e-3) {
+        left[i] += sides[0] * onset * v.Velocity * 0.5;
+        right[i] += sides[1] * onset * v.Velocity * 0.5;
+        if (v.Re[0] * v.Re[0] + v.Im[0] * v.Im[0] < 1e-6) { // the fundamental at -60 dB
             v.Active = false;
             return;
         }
