@@ -181,7 +181,7 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
         return;
     }
     Edge longEdge = MakeEdge(top, bottom, yB - yT);
-    // A half whose edges have equal x steps supplies zero gradients.
+    // Zero unless a half with unequal edge steps computes them.
     Rasterizer.Gradient = {};
     if (yM > yT) {
         Edge shortEdge = MakeEdge(top, middle, yM - yT);

@@ -14,7 +14,8 @@
 //   5 green, 6 blue, 7 depth.
 // - per-pixel gradients: eight 16-bit lanes, computed once per triangle from the upper half
 //   (and again from the lower half only when the upper half has at most one row). A half
-//   whose two edges have equal x steps supplies zero gradients.
+//   whose two edges have equal x steps computes none; when no half computes them the
+//   gradients are zero (not the previous triangle's).
 //
 // DrawTriangle sorts the corners by row, walks the long edge (top to bottom) and the short
 // edge of each half, and calls Rasterizer.CurrentSpan for rows top .. bottom - 1 (the
