@@ -30,9 +30,9 @@ struct MusicVoice {
     double Pitch;        // MIDI, glides towards TargetPitch (lead)
     double TargetPitch;
     double Velocity;
-    Oscillator Osc[VoiceOscillators];
-    double Level[VoiceOscillators]; // per-partial levels (bell), envelope values (drums)
-    double Decay[VoiceOscillators]; // their per-sample factors
+    Oscillator Osc[VoiceOscillators]; // phases start where the note's noise puts them
+    double Level[VoiceOscillators];   // envelope values of the drums and effects
+    double Decay[VoiceOscillators];   // their per-sample factors
     // Bell partials as decaying phasors: (Re, Im) turns by (StepRe, StepIm) each sample, whose
     // magnitude is the partial's decay factor; Im is the output.
     double Re[VoiceOscillators], Im[VoiceOscillators];
