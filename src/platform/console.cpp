@@ -155,10 +155,13 @@ void ConsoleSetTitle(const char* title) {
         InitConsole();
     std::snprintf(Console.Title, sizeof Console.Title, "%s", title);
     if (Console.IsTerminal) {
-        WriteHeldLine();
-        Emit("\x1b]0;");
-        Emit(Console.Title);
-        Emit("\x07");
+        if (Console.Title[0] == 0)
+            Emit("\x1b[23;0t\x1b[22;0t"); // no title of ours: the terminal's own, saved again
+        else {
+            Emit("\x1b]0;");
+            Emit(Console.Title);
+            Emit("\x07");
+        }
         std::fflush(stdout);
     }
 }

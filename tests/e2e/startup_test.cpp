@@ -39,6 +39,29 @@ TEST_F(StartupTest, LogToAFileReadsLikeTheConsole) {
     EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
 }
 
+TEST_F(StartupTest, OnATerminalTagsArePlacedWithCursorMovesAndColours) {
+    // script(1) gives the program a pseudo-terminal as its standard output.
+    const std::string command = "SDL_AUDIODRIVER=nonexistent SDL_VIDEODRIVER=nonexistent " +
+                                std::string(VANTOREL_EXECUTABLE) + " --window --data " + folder;
+    const ProgramResult run = RunProgram({"script", "-qec", command, "/dev/null"}, {}, 60);
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 0);
+    // The step's line is ended, then the cursor goes up one line to column 71 for the tag:
+    // "[ " in the current colour, DONE in green (ANSI 32), " ]" in light grey (ANSI 37).
+    const std::string& out = run.Output;
+    const std::size_t step = out.find("Finding Console Window Handle\r\n");
+    const std::size_t tag = out.find("\x1b[1A\x1b[71G[ \x1b[32mDONE\x1b[37m ]\r\n", step);
+    const std::size_t next = out.find("Bass Init\r\n", step);
+    ASSERT_NE(step, std::string::npos) << out;
+    EXPECT_LT(tag, next) << out;
+    // Between them only the search title and the terminal's own title again.
+    EXPECT_EQ(out.substr(step + 31, tag - step - 31),
+              "\x1b]0;directsound bass magic\x07\x1b[23;0t\x1b[22;0t");
+    EXPECT_NE(out.find("Loading Music\r\n\x1b[1A\x1b[71G[ \x1b[31mERROR\x1b[37m ]"),
+              std::string::npos);
+    EXPECT_NE(run.Output.find("\x1b[23;0t"), std::string::npos); // the title restored at exit
+}
+
 TEST_F(StartupTest, MissingAndShortFilesAreRunErrors) {
     struct Case {
         const char* file;
