@@ -586,6 +586,13 @@ void ComposeStoneCircle(Composer& c) {
         AddNote(c, TrackKick, beat, 0.5, 0, beat % 4 == 2 ? 0.6 : 0.75, 1);
     AddDrums(c, 350, 374, DrumStyle{false, false, false, false, 0, true, false}, 0.55);
     AddDrums(c, 366, 382, DrumStyle{false, false, false, false, 1, false, false}, 0.7);
+    // A high ping as each subtitle appears (DemoTime 15800, 16300, ... every 500), E6 sits
+    // in every chord there; a falling sparkle under "dimension".
+    for (int beat = 316; beat <= 356; beat += 10)
+        AddNote(c, TrackBell, beat, 1, 88, 0.35);
+    const int sparkle[4] = {86, 83, 79, 76};
+    for (int i = 0; i < 4; ++i)
+        AddNote(c, TrackBell, 366 + 0.5 * i, 0.5, sparkle[i], 0.45);
     AddSnareRoll(c, 374, 382, 0.2, 0.85);
     AddRiser(c, 370, 382, 0.8);
     AddSwell(c, 378, 382, 0.7);
