@@ -22,9 +22,7 @@ void SetOscillatorHz(Oscillator& oscillator, double hz) {
 }
 
 NoiseSource MakeNoise(std::uint32_t seed) {
-    NoiseSource noise{seed * 2654435761u + 0x6D2B79F5u};
-    if (noise.State == 0) noise.State = 1;
-    return noise;
+    return NoiseSource{MakeRandom(seed)};
 }
 
 // Per-sample factor that falls by 60 dB in seconds.

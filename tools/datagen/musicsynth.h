@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "datagen.h"
+
 constexpr int MusicSampleRate = 44100;
 
 // sin(2 pi cycles) for any real cycles, by range reduction and an odd polynomial;
@@ -40,9 +42,9 @@ double NextPulse(Oscillator& oscillator, double width); // pulse, high for width
 double NextSine(Oscillator& oscillator);
 
 // --- Noise -------------------------------------------------------------------------------
-// White noise from a 32-bit xorshift generator (state never 0), uniform in [-1, 1).
+// White noise from the generator's own random numbers (DatagenRandom), uniform in [-1, 1).
 struct NoiseSource {
-    std::uint32_t State;
+    DatagenRandom Random;
 };
 NoiseSource MakeNoise(std::uint32_t seed);
 double NextNoise(NoiseSource& noise);
@@ -198,12 +200,7 @@ inline double NextSine(Oscillator& oscillator) {
 }
 
 inline double NextNoise(NoiseSource& noise) {
-    std::uint32_t x = noise.State;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    noise.State = x;
-    return double(x) * (2.0 / 4294967296.0) - 1.0;
+    return double(NextBits(noise.Random) >> 11) * 0x1.0p-52 - 1.0;
 }
 
 inline double NextEnvelope(Envelope& envelope) {
