@@ -97,6 +97,12 @@ Box ProjectBox(Mesh& mesh, Vector3 position, Vector3 target, Vector3 up, Vector3
     return box;
 }
 
+// The rasterizer's edges are 16.16 fixed point: corners must project within +-32767.
+bool WithinEdgeRange(const Box& box) {
+    return box.Empty() || (box.MinX > -32768 && box.MaxX < 32768 && box.MinY > -32768 &&
+                           box.MaxY < 32768);
+}
+
 // The corner of the shared scene camera the stereo scenes set: up (0, -1, 0).
 const Vector3 Down = V(0, -1, 0);
 
@@ -280,6 +286,17 @@ TEST_F(GeneratedMeshes, TitleFillsTheBackdropReadably) {
         EXPECT_LE(box.MaxY, 190);
         EXPECT_GE(box.Height(), 35);
     }
+    // The swaying letters fly through the camera near the end of the scene; their clipped
+    // corners stay within the rasterizer's range.
+    for (int t = 7311; t <= 8340; t += 3) {
+        ResetMeshVertices(title);
+        for (int v = TitleSwayFirst; v <= TitleSwayLast; ++v)
+            title.WorkVertices[v].z = float(title.BaseVertices[v].z +
+                                            (t - 7311) / 3.0 * std::sin(t * 0.0174532925222222));
+        ASSERT_TRUE(WithinEdgeRange(TitleBox(title, -2))) << t;
+        ASSERT_TRUE(WithinEdgeRange(TitleBox(title, 2))) << t;
+    }
+    ResetMeshVertices(title);
     // The letters read left to right: V's vertices lie left of l's.
     double vx = 0, lx = 0;
     ProjectBox(title, V(0.4, -0.9, 10), V(0, 0, 0), Down, V(-2, 0, -0.3), 0.04);
@@ -481,6 +498,46 @@ TEST_F(GeneratedMeshes, RoomsHoldTheCamerasSphere) {
     }
 }
 
+// Walls that cross the camera's plane are clipped there (view z 0.01) and project far out:
+// the rooms are small enough that those corners stay within the rasterizer's range.
+TEST_F(GeneratedMeshes, RoomFlightsProjectWithinTheEdgeRange) {
+    struct Flight {
+        const char* Name;
+        int First, Last;
+        bool LooksAtCentre;
+    };
+    const Flight flights[] = {{"belso2.ase", 11401, 14500, true}, {"belso3.ase", 19101, 23100, false}};
+    for (const Flight& flight : flights) {
+        Mesh room{};
+        ReadAseMesh(DemoPath(flight.Name).c_str(), room, 1, 1);
+        CentreMesh(room);
+        ResetMeshVertices(room);
+        int frames = 0;
+        for (int time = flight.First; time <= flight.Last; time += 3) {
+            const double t = flight.LooksAtCentre ? time : time - 9100;
+            Vector3 camera = V(-40, -40, -40);
+            RotateZ(camera, camera, Camera.OriginVector, t / 10);
+            RotateY(camera, camera, Camera.OriginVector, t / 10);
+            RotateX(camera, camera, Camera.OriginVector, t / 10);
+            Vector3 target = V(0, 0, 0);
+            if (!flight.LooksAtCentre) {
+                target = camera;
+                RotateZ(target, target, Camera.OriginVector, t / 8);
+                RotateY(target, target, Camera.OriginVector, t / 9);
+                RotateX(target, target, Camera.OriginVector, t / 14);
+            }
+            for (double eye : {-1.5, 1.5}) {
+                const Box box = ProjectBox(room, camera, target, Down, V(eye, 0, -1), 0.1);
+                EXPECT_TRUE(WithinEdgeRange(box))
+                    << flight.Name << " at " << time << ": " << box.MinX << ".." << box.MaxX << ", "
+                    << box.MinY << ".." << box.MaxY;
+                frames += !box.Empty();
+            }
+        }
+        EXPECT_GT(frames, 0);
+    }
+}
+
 TEST_F(GeneratedMeshes, SecondRoomHasFiveCongruentBlocks) {
     Mesh room{};
     ReadAseMesh(DemoPath("belso3.ase").c_str(), room, 1, 1);
@@ -497,8 +554,10 @@ TEST_F(GeneratedMeshes, SecondRoomHasFiveCongruentBlocks) {
             for (int k = 0; k < 3; ++k)
                 ASSERT_NEAR(edge(192 * block + j, k), edge(j, k), 1e-2) << block << " " << j;
     // Block 0 faces along z, so that the planar mapping (over x and y) lies square on it.
+    ModelVec sum = {0, 0, 0};
     for (int j = 0; j < 192; ++j)
-        EXPECT_GT(std::fabs(room.Faces[j].Normal.z), 0.9) << j;
+        sum = sum + ModelVec{room.Faces[j].Normal.x, room.Faces[j].Normal.y, room.Faces[j].Normal.z};
+    EXPECT_GT(std::fabs(Normalised(sum).Z), 0.99);
 }
 
 // ---- the stone circle ----
@@ -630,6 +689,14 @@ TEST_F(GeneratedMeshes, StoneCircleCameraFliesThroughTheGaps) {
         }
     }
     EXPECT_GT(nearest, 0.8);
+    for (int t = 15501; t <= 19100; t += 3) {
+        Vector3 camera = V(-20 + (t - 15500) / 100.0, 0, -2.1), target = camera;
+        target.x = float(10 * std::cos((15501 - t) * 0.017453292522222223 / 10 * 180 / 3600 * 36 * 2));
+        RotateZ(target, target, Camera.OriginVector, (5500 - t) / 10.0 - 90);
+        RotateZ(camera, camera, Camera.OriginVector, (5500 - t) / 10.0 - 30);
+        const Box box = ProjectBox(circle, camera, target, V(0, 0, 1), V(-0.2, 0, -0.2), 0.02);
+        ASSERT_TRUE(WithinEdgeRange(box)) << t;
+    }
     // Seen from where the flight starts, the stones fill the middle of the picture.
     Vector3 camera = V(-20 + 1 / 100.0, 0, -2.1), target = camera;
     target.x = float(10 * std::cos(0.0));

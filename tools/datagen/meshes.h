@@ -98,6 +98,7 @@ struct LetterStyle {
     double BendDepth;     // front and back move back by BendDepth * (x / halfWidth)^2
     double PointSpacing;  // outline resolution, in model units between points
     bool SplitCorners;    // separate wall vertices at sharp corners and caps (lit letters)
+    double Tracking;      // extra space after each character, model units
 };
 // One object per character of text (spaces skipped), in the x-z plane of the file (x to the
 // right, z up, centred on x = 0 and z = 0), extruded towards +y. points[i] > 0 asks for an

@@ -129,21 +129,41 @@ void AddFacingQuad(ModelObject& object, int p0, int p1, int p2, int p3, ModelVec
 // ---- lettering models ----
 
 std::vector<ModelObject> BuildTitleModel() {
-    // "Vantorel" about 560 units wide: the title camera (distance ~311, 150 / 311 pixels per
+    // "Vantorel" about 550 units wide: the title camera (distance ~311, 150 / 311 pixels per
     // unit) shows it about 270 pixels wide. The objects are stored V, n, r (vertices 0..91),
     // t, o (92..207, the group that sways), a, e, l; each outline point is a front and a back
-    // vertex.
-    LetterStyle style = {118, 46, 38, 9, false};
-    // Outline points per character of "Vantorel": V + n + r = 46 and t + o = 58 exactly.
-    const std::vector<int> points = {7, 0, 23, 20, 38, 16, 0, 0};
-    std::vector<ModelObject> letters;
-    if (!BuildLettering("Vantorel", style, points, letters) || letters.size() != 8)
-        return {};
+    // vertex. The scene centres the title on its vertex mean, which its camera sees about 6 pixels
+    // left of the middle of the picture: V, n, r, e and l take few points and a as many as put
+    // that mean 16 units left of the middle of the word, so that the word sits in the middle.
+    LetterStyle style = {104, 34, 30, 9, false, 17};
     const int order[8] = {0, 2, 5, 3, 4, 1, 6, 7};
-    std::vector<ModelObject> objects;
-    for (int i : order)
-        objects.push_back(letters[std::size_t(i)]);
-    return objects;
+    std::vector<ModelObject> best;
+    double bestOffset = 1e30;
+    for (int a = 28; a <= 64; ++a) {
+        // Outline points per character of "Vantorel": V + n + r = 46 and t + o = 58 exactly.
+        const std::vector<int> points = {13, a, 19, 20, 38, 14, 20, 4};
+        std::vector<ModelObject> letters;
+        if (!BuildLettering("Vantorel", style, points, letters) || letters.size() != 8)
+            continue;
+        std::vector<ModelObject> objects;
+        for (int i : order)
+            objects.push_back(letters[std::size_t(i)]);
+        double minX = 1e30, maxX = -1e30, sum = objects[0].Vertices[0].P.X;
+        int count = 0;
+        for (const ModelObject& object : objects)
+            for (const ModelVertex& v : object.Vertices) {
+                minX = std::min(minX, v.P.X);
+                maxX = std::max(maxX, v.P.X);
+                sum += v.P.X;
+                ++count;
+            }
+        const double offset = std::fabs(sum / count - (minX + maxX) / 2 + 16);
+        if (offset < bestOffset) {
+            bestOffset = offset;
+            best = objects;
+        }
+    }
+    return best;
 }
 
 std::vector<ModelObject> BuildLogoModel() {
@@ -151,7 +171,7 @@ std::vector<ModelObject> BuildLogoModel() {
     // pixels across when it faces the viewer. Lit and turned, so its walls crease at corners.
     // The set-up turns it about its vertex mean: k gets as many outline points as bring that
     // mean (x) to the middle of the pair, so that it spins in place.
-    LetterStyle style = {100, 30, 0, 3.0, true};
+    LetterStyle style = {100, 30, 0, 3.0, true, 0};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
     for (int points = 11; points <= 80; ++points) {
@@ -179,10 +199,10 @@ std::vector<ModelObject> BuildLogoModel() {
 // ---- star (csillag.ase) ----
 
 ModelObject BuildStarModel() {
-    // A five-pointed star in the x-y plane, 22 units to a tip: 29 pixels at the star
+    // A five-pointed star in the x-y plane, 30 units to a tip: 39 pixels at the star
     // object's camera (400 / 304 pixels per unit), around its centre at (27, 173).
     const int points = 5, level = 5;
-    const double outer = 22, inner = 9.2, apex = 6.5, bulge = 0.9;
+    const double outer = 30, inner = 12.5, apex = 8.5, bulge = 1.2;
     ModelObject star;
     star.Name = "Star";
     std::vector<ModelVec> rim;
@@ -387,8 +407,10 @@ void AddFan(ModelObject& object, int ring, int sides, ModelVec apex, ModelVec in
 ModelObject BuildRoomOrbitModel() {
     // The first room: a ring (faces 0..191, its own texture) at the centre, 60 units across,
     // about 170 pixels from the orbiting camera (distance 69.3, 200 / 71 pixels per unit);
-    // around it a ribbed hall along x, radius 93..107 and 320 units long, which holds the
-    // camera's whole sphere (radius 69.3); its ends are domes out to x = +-200.
+    // around it a ribbed hall along x, radius 93..107 and 240 units long, which holds the
+    // camera's whole sphere (radius 69.3); its ends are domes out to x = +-165. Everything
+    // stays within 170 of the centre: the rasterizer's 16.16 edges wrap beyond 32768 pixels,
+    // and the walls that cross the camera's plane must project inside that range.
     ModelObject room;
     room.Name = "Room";
     const int around = 16, tube = 6;
@@ -409,8 +431,8 @@ ModelObject BuildRoomOrbitModel() {
                           p - centre, 1);
         }
     std::vector<double> xs, radii;
-    for (int i = 0; i <= 16; ++i) {
-        xs.push_back(-160 + 20.0 * i);
+    for (int i = 0; i <= 12; ++i) {
+        xs.push_back(-120 + 20.0 * i);
         radii.push_back(i % 2 == 0 ? 107 : 93);
     }
     const int sides = 20;
@@ -418,55 +440,57 @@ ModelObject BuildRoomOrbitModel() {
     // Domed ends.
     for (int end = 0; end < 2; ++end) {
         const double sign = end == 0 ? -1 : 1;
-        std::vector<double> dx = {sign * 160, sign * 180, sign * 194};
+        std::vector<double> dx = {sign * 120, sign * 140, sign * 156};
         std::vector<double> dr = {107, 85, 48};
         const std::vector<int> dome = AddTube(room, dx, dr, sides, 3);
-        AddFan(room, dome.back(), sides, {sign * 200, 0, 0}, {0, 0, 0}, 3);
+        AddFan(room, dome.back(), sides, {sign * 165, 0, 0}, {0, 0, 0}, 3);
     }
     (void)rings;
     return room;
 }
 
 ModelObject BuildRoomFlightModel() {
-    // The second room: a pentagonal hall along x whose five walls (faces 192 k .. 192 k + 191)
-    // are congruent grids of 12 x 8 quads with raised cushions; wall 0 faces -z, so that the
-    // planar mapping (over x and y) lies square on it and the other walls copy it. Inradius
-    // 88 (cushions 6 deep) around the camera's sphere of radius 69.3; ends closed by pyramids.
+    // The second room: a round room of radius 84 about the x axis, made of five congruent
+    // segments of 72 degrees (faces 192 k .. 192 k + 191, grids of 12 x 8 quads from latitude
+    // -78 to 78 degrees, each with raised cushions 5 deep); segment 0 faces -z, so that the
+    // planar mapping (over x and y) lies square on it and the others copy it. Small caps close
+    // the poles. Every wall point lies within 84 of the centre: the camera (on its sphere of
+    // radius 69.3) stays clear of the cushions, and walls crossing its plane project within
+    // the rasterizer's 16.16 range.
     ModelObject room;
     room.Name = "Room2";
-    const int along = 12, across = 8;
-    const double inradius = 88, length = 300, depth = 6;
-    const double width = 2 * inradius * std::tan(Pi / 5);
-    for (int wall = 0; wall < 5; ++wall) {
-        const double t = Radians(72.0 * wall);
-        const ModelVec n = {0, std::sin(t), -std::cos(t)}; // outward
-        const ModelVec w = {0, std::cos(t), std::sin(t)};
+    const int rows = 12, columns = 8;
+    const double radius = 84, depth = 5, polar = 78;
+    for (int segment = 0; segment < 5; ++segment) {
         const int first = int(room.Vertices.size());
-        for (int i = 0; i <= along; ++i)
-            for (int j = 0; j <= across; ++j) {
-                const double a = double(i) / along, b = double(j) / across;
+        for (int i = 0; i <= rows; ++i)
+            for (int j = 0; j <= columns; ++j) {
+                const double a = double(i) / rows, b = double(j) / columns;
+                const double latitude = Radians(-polar + 2 * polar * a);
+                const double longitude = Radians(72.0 * segment - 36 + 72 * b);
                 const double s1 = std::sin(3 * Pi * a), s2 = std::sin(2 * Pi * b);
-                const double d = depth * s1 * s1 * s2 * s2;
-                const ModelVec p = ModelVec{-length / 2 + length * a, 0, 0} + n * (inradius - d) +
-                                   w * (width * (b - 0.5));
-                AddModelVertex(room, p);
+                const double r = radius - depth * s1 * s1 * s2 * s2;
+                // Longitude 0 faces -z; it turns towards +y.
+                const ModelVec dir = {std::sin(latitude), std::cos(latitude) * std::sin(longitude),
+                                      -std::cos(latitude) * std::cos(longitude)};
+                AddModelVertex(room, dir * r);
             }
-        for (int i = 0; i < along; ++i)
-            for (int j = 0; j < across; ++j) {
-                const int v = first + i * (across + 1) + j;
-                AddFacingQuad(room, v, v + across + 1, v + across + 2, v + 1, n, 1 + wall);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j) {
+                const int v = first + i * (columns + 1) + j;
+                AddFacingQuad(room, v, v + columns + 1, v + columns + 2, v + 1,
+                              room.Vertices[std::size_t(v)].P, 1 + segment);
             }
     }
-    // End pyramids over the pentagon of wall ends.
+    // Pole caps over the rings of segment edges.
     for (int end = 0; end < 2; ++end) {
         const int ring = int(room.Vertices.size());
-        for (int wall = 0; wall < 5; ++wall) {
-            const int first = wall * (along + 1) * (across + 1) + (end == 0 ? 0 : along * (across + 1));
-            for (int j = 0; j < across; ++j)
+        for (int segment = 0; segment < 5; ++segment) {
+            const int first = segment * (rows + 1) * (columns + 1) + (end == 0 ? 0 : rows * (columns + 1));
+            for (int j = 0; j < columns; ++j)
                 AddModelVertex(room, room.Vertices[std::size_t(first + j)].P);
         }
-        const double sign = end == 0 ? -1 : 1;
-        AddFan(room, ring, 5 * across, {sign * (length / 2 + 50), 0, 0}, {0, 0, 0}, 6);
+        AddFan(room, ring, 5 * columns, {end == 0 ? -radius : radius, 0, 0}, {0, 0, 0}, 6);
     }
     return room;
 }
@@ -804,8 +828,9 @@ std::vector<ModelVec> Section(double y, double width, double top, double bottom,
 } // namespace
 
 ModelObject BuildFighterModel() {
-    // A fighter 16 units long (nose towards -y, wings along x, top +z), 12 across the wings:
-    // 80 pixels long where it crosses the middle of the fly-by (140 / 27 pixels per unit).
+    // A fighter built 16 units long (nose towards -y, wings along x, top +z) and scaled by
+    // 1.3: 21 units, about 100 pixels long where it crosses the middle of the fly-by (140 / 27
+    // pixels per unit).
     // Hull and wings from texture slot 19, canopy, intakes and nozzles from slot 20.
     constexpr int Hull = 19, Detail = 20;
     ModelObject ship;
@@ -873,11 +898,13 @@ ModelObject BuildFighterModel() {
         AddPanel(ship, pod.front(), {0, -1, 0}, Detail);
         AddPanel(ship, pod.back(), {0, 1, 0}, Detail);
     }
+    for (ModelVertex& v : ship.Vertices)
+        v.P = v.P * 1.3;
     return ship;
 }
 
 ModelObject BuildRockModel() {
-    // A rough rock about 10 units in radius (12 x 12 points on each side of a cube blown up
+    // A rough rock about 11 units in radius (12 x 12 points on each side of a cube blown up
     // to a sphere, 864 vertices): 60 / 27 pixels per unit at 10 units before the camera.
     // Every side shows the whole texture of slot 20 (u, v 0..1.98).
     constexpr int Points = 12;
@@ -898,7 +925,7 @@ ModelObject BuildRockModel() {
                 const ModelVec dir = Normalised({d[0], d[1], d[2]});
                 const double bump = Fractal3(dir * 1.6, 4, 0x524F);
                 const double crag = Fractal3(dir * 4.1 + ModelVec{5, 1, 3}, 2, 0x5241);
-                const double r = 10 * (1 + 0.28 * bump + 0.07 * crag);
+                const double r = 11 * (1 + 0.28 * bump + 0.07 * crag);
                 const ModelVec p = {dir.X * r * 1.15, dir.Y * r * 0.95, dir.Z * r * 0.8};
                 AddModelVertex(rock, p, 1.98 * i / (Points - 1), 1.98 * j / (Points - 1));
             }

@@ -378,7 +378,7 @@ bool BuildLettering(const std::string& text, const LetterStyle& style,
             shapes.push_back(shape);
             names.push_back(text[i]);
         }
-        pen += double(face->glyph->advance.x);
+        pen += double(face->glyph->advance.x) + style.Tracking / scale;
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
