@@ -103,6 +103,22 @@ bool WithinEdgeRange(const Box& box) {
                            box.MaxY < 32768);
 }
 
+// The point turned about the origin by RotateZ a, RotateY b, RotateX c, as the flights turn
+// their cameras.
+Vector3 TurnedZYX(Vector3 point, double a, double b, double c) {
+    RotateZ(point, point, Camera.OriginVector, a);
+    RotateY(point, point, Camera.OriginVector, b);
+    RotateX(point, point, Camera.OriginVector, c);
+    return point;
+}
+
+// A room or cube field as its set-up reads it: centred by the reader and once more.
+void ReadCentredTwice(const char* name, Mesh& mesh) {
+    ReadAseMesh(DemoPath(name).c_str(), mesh, 1, 1);
+    CentreMesh(mesh);
+    ResetMeshVertices(mesh);
+}
+
 // The corner of the shared scene camera the stereo scenes set: up (0, -1, 0).
 const Vector3 Down = V(0, -1, 0);
 
@@ -439,16 +455,12 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
                               {"kocak2.ase", 10, 8, 12, 10, 23101, 25500}};
     for (const Flight& flight : flights) {
         Mesh field{};
-        ReadAseMesh(DemoPath(flight.Name).c_str(), field, 1, 1);
-        CentreMesh(field);
-        ResetMeshVertices(field);
+        ReadCentredTwice(flight.Name, field);
         double nearest = 1e9;
         for (int time = flight.First; time <= flight.Last; time += 5) {
             const double t = time - 9100;
-            Vector3 camera = V(0, 0, -flight.Radius);
-            RotateZ(camera, camera, Camera.OriginVector, t / flight.A);
-            RotateY(camera, camera, Camera.OriginVector, t / flight.B);
-            RotateX(camera, camera, Camera.OriginVector, t / flight.C);
+            const Vector3 camera =
+                TurnedZYX(V(0, 0, -flight.Radius), t / flight.A, t / flight.B, t / flight.C);
             for (int c = 0; c < CubeFieldCubes; ++c) {
                 double cx = 0, cy = 0, cz = 0, reach = 0;
                 for (int v = 24 * c; v < 24 * c + 24; ++v) {
@@ -472,9 +484,7 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
 TEST_F(GeneratedMeshes, RoomsHoldTheCamerasSphere) {
     for (const char* name : {"belso2.ase", "belso3.ase"}) {
         Mesh room{};
-        ReadAseMesh(DemoPath(name).c_str(), room, 1, 1);
-        CentreMesh(room);
-        ResetMeshVertices(room);
+        ReadCentredTwice(name, room);
         const int firstWall = std::string(name) == "belso2.ase" ? 192 : 0;
         std::set<int> block, walls;
         for (int f = 0; f < room.FaceCount; ++f)
@@ -509,23 +519,13 @@ TEST_F(GeneratedMeshes, RoomFlightsProjectWithinTheEdgeRange) {
     const Flight flights[] = {{"belso2.ase", 11401, 14500, true}, {"belso3.ase", 19101, 23100, false}};
     for (const Flight& flight : flights) {
         Mesh room{};
-        ReadAseMesh(DemoPath(flight.Name).c_str(), room, 1, 1);
-        CentreMesh(room);
-        ResetMeshVertices(room);
+        ReadCentredTwice(flight.Name, room);
         int frames = 0;
         for (int time = flight.First; time <= flight.Last; time += 3) {
             const double t = flight.LooksAtCentre ? time : time - 9100;
-            Vector3 camera = V(-40, -40, -40);
-            RotateZ(camera, camera, Camera.OriginVector, t / 10);
-            RotateY(camera, camera, Camera.OriginVector, t / 10);
-            RotateX(camera, camera, Camera.OriginVector, t / 10);
-            Vector3 target = V(0, 0, 0);
-            if (!flight.LooksAtCentre) {
-                target = camera;
-                RotateZ(target, target, Camera.OriginVector, t / 8);
-                RotateY(target, target, Camera.OriginVector, t / 9);
-                RotateX(target, target, Camera.OriginVector, t / 14);
-            }
+            const Vector3 camera = TurnedZYX(V(-40, -40, -40), t / 10, t / 10, t / 10);
+            const Vector3 target =
+                flight.LooksAtCentre ? V(0, 0, 0) : TurnedZYX(camera, t / 8, t / 9, t / 14);
             for (double eye : {-1.5, 1.5}) {
                 const Box box = ProjectBox(room, camera, target, Down, V(eye, 0, -1), 0.1);
                 EXPECT_TRUE(WithinEdgeRange(box))

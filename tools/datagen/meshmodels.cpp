@@ -128,6 +128,25 @@ void AddFacingQuad(ModelObject& object, int p0, int p1, int p2, int p3, ModelVec
 
 // ---- lettering models ----
 
+namespace {
+
+// How far (x) the centre that the ASE reader moves to the origin lies right of the middle of
+// the objects' extent; that centre is the vertex mean with vertex 0 counted twice.
+double MeanBeyondMiddle(const std::vector<ModelObject>& objects) {
+    double minX = 1e30, maxX = -1e30, sum = objects[0].Vertices[0].P.X;
+    int count = 0;
+    for (const ModelObject& object : objects)
+        for (const ModelVertex& v : object.Vertices) {
+            minX = std::min(minX, v.P.X);
+            maxX = std::max(maxX, v.P.X);
+            sum += v.P.X;
+            ++count;
+        }
+    return sum / count - (minX + maxX) / 2;
+}
+
+} // namespace
+
 std::vector<ModelObject> BuildTitleModel() {
     // "Vantorel" about 550 units wide: the title camera (distance ~311, 150 / 311 pixels per
     // unit) shows it about 270 pixels wide. The objects are stored V, n, r (vertices 0..91),
@@ -148,16 +167,7 @@ std::vector<ModelObject> BuildTitleModel() {
         std::vector<ModelObject> objects;
         for (int i : order)
             objects.push_back(letters[std::size_t(i)]);
-        double minX = 1e30, maxX = -1e30, sum = objects[0].Vertices[0].P.X;
-        int count = 0;
-        for (const ModelObject& object : objects)
-            for (const ModelVertex& v : object.Vertices) {
-                minX = std::min(minX, v.P.X);
-                maxX = std::max(maxX, v.P.X);
-                sum += v.P.X;
-                ++count;
-            }
-        const double offset = std::fabs(sum / count - (minX + maxX) / 2 + 16);
+        const double offset = std::fabs(MeanBeyondMiddle(objects) + 16);
         if (offset < bestOffset) {
             bestOffset = offset;
             best = objects;
@@ -178,16 +188,7 @@ std::vector<ModelObject> BuildLogoModel() {
         std::vector<ModelObject> letters;
         if (!BuildLettering("kb", style, {points, 0}, letters))
             continue;
-        double minX = 1e30, maxX = -1e30, sum = letters[0].Vertices[0].P.X;
-        int count = 0;
-        for (const ModelObject& letter : letters)
-            for (const ModelVertex& v : letter.Vertices) {
-                minX = std::min(minX, v.P.X);
-                maxX = std::max(maxX, v.P.X);
-                sum += v.P.X;
-                ++count;
-            }
-        const double offset = std::fabs(sum / count - (minX + maxX) / 2);
+        const double offset = std::fabs(MeanBeyondMiddle(letters));
         if (offset < bestOffset) {
             bestOffset = offset;
             best = letters;
