@@ -369,24 +369,6 @@ Canvas MakeNew1Texture() {
             At(tex, x, y) =
                 float(0.10 + 0.08 * Fbm(x, y, 32, 2, 91) + ((x % 8 == 0 && y % 8 == 0) ? 0.08 : 0));
     DatagenRandom random = MakeRandom(92);
-    for (int chip = 0; chip < 7; ++chip) {
-        const int cx = int(NextRange(random, 0, 32)) * 8, cy = int(NextRange(random, 0, 32)) * 8;
-        const int w = 16 + 8 * int(NextRange(random, 0, 3)),
-                  h = 16 + 8 * int(NextRange(random, 0, 3));
-        Wrapped([&](int ox, int oy) {
-            for (int py = cy + oy; py < cy + oy + h; ++py)
-                for (int px = cx + ox; px < cx + ox + w; ++px)
-                    if (px >= 0 && py >= 0 && px < N && py < N) {
-                        const double e = std::min(std::min(px - cx - ox, cx + ox + w - 1 - px),
-                                                  std::min(py - cy - oy, cy + oy + h - 1 - py));
-                        At(tex, px, py) = float(e < 1 ? 0.55 : 0.22 + 0.04 * ((px + py) % 3));
-                    }
-            for (int k = 4; k < w - 2; k += 4) { // pins
-                DrawLineMax(tex, cx + ox + k, cy + oy - 4, cx + ox + k, cy + oy, 1.5, 0.8f);
-                DrawLineMax(tex, cx + ox + k, cy + oy + h, cx + ox + k, cy + oy + h + 4, 1.5, 0.8f);
-            }
-        });
-    }
     static const int directions[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                          {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     for (int trace = 0; trace < 70; ++trace) {
@@ -409,11 +391,27 @@ Canvas MakeNew1Texture() {
             x = std::fmod(nx + N, N);
             y = std::fmod(ny + N, N);
         }
+        Wrapped([&](int ox, int oy) { DrawDiscMax(tex, x + ox, y + oy, 3.0, 0.95f); });
+    }
+    // Chips on top of the traces.
+    for (int chip = 0; chip < 7; ++chip) {
+        const int cx = int(NextRange(random, 0, 32)) * 8, cy = int(NextRange(random, 0, 32)) * 8;
+        const int w = 16 + 8 * int(NextRange(random, 0, 3)),
+                  h = 16 + 8 * int(NextRange(random, 0, 3));
         Wrapped([&](int ox, int oy) {
-            DrawDiscMax(tex, x + ox, y + oy, 3.0, 0.95f);
-            DrawDiscMax(tex, x + ox, y + oy, 1.2, 0.0f);
+            for (int py = cy + oy; py < cy + oy + h; ++py)
+                for (int px = cx + ox; px < cx + ox + w; ++px)
+                    if (px >= 0 && py >= 0 && px < N && py < N) {
+                        const double e = std::min(std::min(px - cx - ox, cx + ox + w - 1 - px),
+                                                  std::min(py - cy - oy, cy + oy + h - 1 - py));
+                        At(tex, px, py) = float(e < 1 ? 0.6 : 0.13 + 0.03 * ((px + py) % 3));
+                    }
+            DrawDiscMax(tex, cx + ox + 4.5, cy + oy + 4.5, 1.6, 0.55f); // the mark of pin 1
+            for (int k = 4; k < w - 2; k += 4) {                        // pins
+                DrawLineMax(tex, cx + ox + k, cy + oy - 4, cx + ox + k, cy + oy, 1.5, 0.8f);
+                DrawLineMax(tex, cx + ox + k, cy + oy + h, cx + ox + k, cy + oy + h + 4, 1.5, 0.8f);
+            }
         });
-        Wrapped([&](int ox, int oy) { DrawDiscMax(tex, x + ox, y + oy, 1.2, 0.15f); });
     }
     return tex;
 }
