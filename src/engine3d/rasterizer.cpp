@@ -180,6 +180,16 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     if (yT == yB || yT >= RasterTarget.Height || yB < 0) {
         return;
     }
+    // Wholly left or right of the target: every edge position lies between the corner
+    // columns when no x difference wraps (spans under 32768 columns), so no row draws.
+    const std::int16_t xa = static_cast<std::int16_t>(a.x);
+    const std::int16_t xb = static_cast<std::int16_t>(b.x);
+    const std::int16_t xc = static_cast<std::int16_t>(c.x);
+    const int xMin = std::min({xa, xb, xc});
+    const int xMax = std::max({xa, xb, xc});
+    if (xMax - xMin <= 32767 && (xMax < 0 || xMin >= RasterTarget.Width)) {
+        return;
+    }
     Edge longEdge = MakeEdge(top, bottom, yB - yT);
     // Zero unless a half with unequal edge steps computes them.
     Rasterizer.Gradient = {};

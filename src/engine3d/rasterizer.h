@@ -22,7 +22,8 @@
 // bottom row is not drawn; no sub-pixel offset). Rows above 0 are skipped in closed form
 // (edges and lanes advanced by the number of rows, giving the same wrapped values as
 // stepping) and rows from Height on are never visited, so a triangle costs only its
-// visible rows. Nothing is allocated.
+// visible rows; a triangle wholly left or right of the target is not walked at all.
+// Nothing is allocated.
 #pragma once
 
 #include <array>
@@ -83,7 +84,7 @@ struct SpanSet {
 struct RasterizerRecord {
     SpanFunction CurrentSpan;              // the span DrawTriangle calls
     const Pixel* CurrentTexture;           // the texture the spans read; never null
-    AttributeLanes Gradient;               // per-pixel lane steps of the last triangle
+    AttributeLanes Gradient;               // per-pixel lane steps of the last triangle walked
     SpanSet Spans;                         // the implementation chosen at start-up
     SpanFunction SpanTable[SpanTableSize]; // [shading * 8 + texture * 4 + depth * 2 + additive]
 };
