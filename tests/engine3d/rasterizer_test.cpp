@@ -375,3 +375,27 @@ TEST_F(RasterizerTest, FarCornersCostOnlyTheVisibleRows) {
     ReferenceTriangle(Corner(-30000, -3000000), Corner(30000, 100), Corner(-30000, 4000000));
     EXPECT_EQ(fast, slow.Pixels);
 }
+
+TEST_F(RasterizerTest, TrianglesBesideTheTargetMatchTheWalk) {
+    // Wholly left, wholly right, and corners 40000 columns apart (their 16.16 steps wrap,
+    // so the edges may cross the picture): each as the row-by-row walk draws it.
+    const RasterVertex cases[][3] = {
+        {Corner(-50, 10), Corner(-1, 60), Corner(-30, 150)},
+        {Corner(320, 10), Corner(900, 60), Corner(400, 150)},
+        {Corner(-20000, 10), Corner(20000, 60), Corner(-20000, 150)},
+        {Corner(-32768, -5), Corner(32767, 80), Corner(100, 250)},
+    };
+    const int drawnRows[] = {0, 0, 70, 0};
+    for (int i = 0; i < 4; ++i) {
+        const auto& c = cases[i];
+        TestPicture fast, slow;
+        MakeTestPicture(fast);
+        SelectSpan(0, 0, 0, 0);
+        DrawTriangle(c[0], c[1], c[2]);
+        MakeTestPicture(slow);
+        SelectSpan(0, 0, 0, 0);
+        ReferenceTriangle(c[0], c[1], c[2]);
+        EXPECT_EQ(fast.Pixels, slow.Pixels) << i;
+        EXPECT_EQ(DrawnRows(fast), drawnRows[i]) << i;
+    }
+}
