@@ -220,9 +220,9 @@ inline __m128i DepthSelect(__m128i fresh, __m128i old, __m128i candidate) {
 constexpr Pixel AlphaFull = 0xFF000000u;
 constexpr Pixel AlphaNone = 0x00FFFFFFu;
 
-// Runs the common part, then for every four pixels quad(p, colour01, colour23, t0..t3) and
-// for the remaining ones single(p, colour, texel), with the colour registers and the
-// coordinates stepped per pixel.
+// Runs the common part, then for every four pixels quad(p, colour01, colour23, texels) with
+// the colour halves of their lanes paired, and for the last one to three pixels
+// single(pixel, lanes, texel); the lanes step by the gradient per pixel.
 template <typename Quad, typename Single>
 inline void RunSse2Span(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
                         const AttributeLanes& lanesL, const AttributeLanes& gradient, Quad quad,
