@@ -1,6 +1,8 @@
 // music.cpp - GenerateMusic: composes, renders and encodes data/Sound/QZX2-1.mp3.
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datagen.h"
@@ -11,16 +13,19 @@
 static constexpr int MusicBitRate = 192;
 
 bool GenerateMusic(const std::string& dataFolder) {
-    ReportProgress("music", "composing and rendering " +
+    ReportProgress("music", "composing, rendering and encoding Sound/QZX2-1.mp3 (" +
                                 std::to_string(MusicFrames / MusicSampleRate) +
-                                " s of 44.1 kHz stereo");
+                                " s of 44.1 kHz stereo, MP3 " + std::to_string(MusicBitRate) +
+                                " kbit/s)");
     std::unique_ptr<MusicScore> score = std::make_unique<MusicScore>();
     ComposeMusic(*score);
+    // The renderer runs on a thread of its own, ahead of the encoder, which takes each block
+    // of samples only once it is complete: the same bytes as rendering, then encoding.
     std::vector<float> samples(std::size_t(MusicFrames) * 2);
-    RenderMusic(*score, 0, MusicFrames, samples.data());
-    ReportProgress("music",
-                   "encoding Sound/QZX2-1.mp3 (MP3, " + std::to_string(MusicBitRate) + " kbit/s)");
+    std::atomic<std::int64_t> rendered{0};
+    std::thread renderer([&] { RenderMusic(*score, 0, MusicFrames, samples.data(), &rendered); });
     std::vector<std::uint8_t> mp3;
-    if (!EncodeMp3(samples.data(), MusicFrames, MusicBitRate, mp3)) return false;
-    return WriteWholeFile(dataFolder + "/Sound/QZX2-1.mp3", mp3);
+    const bool encoded = EncodeMp3(samples.data(), MusicFrames, MusicBitRate, mp3, &rendered);
+    renderer.join();
+    return encoded && WriteWholeFile(dataFolder + "/Sound/QZX2-1.mp3", mp3);
 }

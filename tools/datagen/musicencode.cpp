@@ -3,13 +3,15 @@
 
 #include <lame/lame.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "musicsynth.h"
 
 bool EncodeMp3(const float* interleaved, std::int64_t frames, int kilobitsPerSecond,
-               std::vector<std::uint8_t>& mp3) {
+               std::vector<std::uint8_t>& mp3, const std::atomic<std::int64_t>* ready) {
     mp3.clear();
     lame_t lame = lame_init();
     if (!lame) {
@@ -36,6 +38,8 @@ bool EncodeMp3(const float* interleaved, std::int64_t frames, int kilobitsPerSec
     bool ok = true;
     for (std::int64_t done = 0; done < frames && ok; done += chunkFrames) {
         const int count = int(frames - done < chunkFrames ? frames - done : chunkFrames);
+        while (ready && ready->load(std::memory_order_acquire) < done + count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const int written = lame_encode_buffer_interleaved_ieee_float(
             lame, interleaved + 2 * done, count, buffer.data(), int(buffer.size()));
         if (written < 0)

@@ -7,10 +7,13 @@
 // sample 0 first. No ID3 tags. The bytes depend only on the input and the library version.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 // Encodes frames stereo frames into mp3 (replacing its contents); false after writing a
-// message to standard error.
+// message to standard error. With ready given, each block of input is encoded once ready
+// (read with acquire order) reaches its end: the samples may still be in the making on
+// another thread. The bytes are the same either way.
 bool EncodeMp3(const float* interleaved, std::int64_t frames, int kilobitsPerSecond,
-               std::vector<std::uint8_t>& mp3);
+               std::vector<std::uint8_t>& mp3, const std::atomic<std::int64_t>* ready = nullptr);

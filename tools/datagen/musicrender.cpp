@@ -734,7 +734,7 @@ static std::size_t FirstNoteFrom(const std::vector<MusicNote>& notes, std::int64
 }
 
 void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t frameCount,
-                 float* interleaved) {
+                 float* interleaved, std::atomic<std::int64_t>* progress) {
     const std::uint32_t savedControl = BeginDenormalFlush();
     std::unique_ptr<MusicMixer> mixer = std::make_unique<MusicMixer>();
     MusicMixer& m = *mixer;
@@ -813,6 +813,9 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
             interleaved[2 * (done + i)] = float(SoftClip(l * master, MusicCeiling, 0.75));
             interleaved[2 * (done + i) + 1] = float(SoftClip(r * master, MusicCeiling, 0.75));
         }
+        if (progress && (done / BlockFrames) % 256 == 255)
+            progress->store(done + count, std::memory_order_release);
     }
+    if (progress) progress->store(frameCount, std::memory_order_release);
     EndDenormalFlush(savedControl);
 }

@@ -13,6 +13,7 @@
 // a caller's buffer and allocates its own working state once per call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -78,5 +79,7 @@ void ComposeMusic(MusicScore& score);
 // Renders frames [firstFrame, firstFrame + frameCount) into interleaved (2 x frameCount
 // floats), starting from silence at firstFrame: notes that begin before it are not heard.
 // From firstFrame 0 this is the song itself; any range gives the same samples on every call.
+// progress, when given, is set (release order) to the number of frames written so far, so
+// another thread may consume them while the rest is rendered.
 void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t frameCount,
-                 float* interleaved);
+                 float* interleaved, std::atomic<std::int64_t>* progress = nullptr);
