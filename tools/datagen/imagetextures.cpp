@@ -115,16 +115,16 @@ Canvas MakeEarthMap() {
         // Sea: dark, lighter over the shelves; land: plains, darker forests, pale deserts and
         // bright ridged mountains, blended over the coast line.
         const double depth = Clamp01((sea - h) / 0.10);
-        const double ocean = 0.07 + 0.08 * (1 - depth) + 0.16 * Smoothstep(0.012, 0.0, sea - h) +
+        const double ocean = 0.17 + 0.12 * (1 - depth) + 0.16 * Smoothstep(0.012, 0.0, sea - h) +
                              0.03 * (fractal(20, 3, 14) - 0.5);
         const double inland = Clamp01((h - sea) / 0.06);
         const double ridge = 1 - std::fabs(2 * fractal(9, 5, 15) - 1);
         const double desert = Smoothstep(0.46, 0.62, fractal(4, 4, 16)) *
                               Smoothstep(35, 10, std::fabs(std::fabs(p.Latitude) - 22));
         const double forest = Smoothstep(0.47, 0.60, fractal(7, 4, 17)) * (1 - desert);
-        double land = 0.36 + 0.28 * (fractal(30, 4, 21) - 0.5);
-        land += 0.26 * desert - 0.17 * forest;
-        land += 0.50 * std::pow(ridge, 5) * Smoothstep(0.05, 0.5, inland);
+        double land = 0.54 + 0.28 * (fractal(30, 4, 21) - 0.5);
+        land += 0.24 * desert - 0.17 * forest;
+        land += 0.40 * std::pow(ridge, 5) * Smoothstep(0.05, 0.5, inland);
         double value = ocean + (land - ocean) * Smoothstep(-0.0015, 0.0015, h - sea);
         // Ice caps with a frayed edge.
         const double edge = 64 + 12 * (fractal(6, 4, 18) - 0.5);
