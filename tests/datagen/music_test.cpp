@@ -6,6 +6,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -366,7 +367,9 @@ TEST(MusicRender, SameSamplesOnEveryRender) {
     const std::int64_t first = 146LL * MusicBeatFrames, count = MusicSampleRate / 2;
     std::vector<float> a(std::size_t(count) * 2), b(std::size_t(count) * 2, 1.0f);
     RenderMusic(Score(), first, count, a.data());
-    RenderMusic(Score(), first, count, b.data());
+    std::atomic<std::int64_t> progress{-1}; // reporting progress changes nothing else
+    RenderMusic(Score(), first, count, b.data(), &progress);
+    EXPECT_EQ(progress.load(), count);
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
     double energy = 0;
     for (float x : a) {
