@@ -224,7 +224,8 @@ TEST_F(GeneratedMeshes, EveryAseFileLoadsWithBothReaders) {
             const ModelVec wound = Cross(pb - pa, pc - pa);
             const ModelVec stored = {face.Normal.x, face.Normal.y, face.Normal.z};
             EXPECT_NEAR(Length(stored), 1.0, 1e-3) << c.Name << " face " << f;
-            if (Length(wound) > 1e-3) {
+            // (Slivers, whose direction the file's four decimals cannot carry, are left out.)
+            if (Length(wound) > 0.02 * Length(pb - pa) * Length(pc - pa)) {
                 EXPECT_GT(Dot(Normalised(wound), stored), 0.99) << c.Name << " face " << f;
             }
         }

@@ -94,8 +94,9 @@ bool Format3sb(const std::vector<ModelVec>& vertices, const std::vector<StoneQua
 // ---- lettering (meshtext.cpp) ----
 struct LetterStyle {
     double Height;        // the font's em square in model units
-    double Depth;         // extrusion along +y (the front cap at y = FrontY(x))
+    double Depth;         // extrusion along +y, from the front cap
     double BendDepth;     // front and back move back by BendDepth * (x / halfWidth)^2
+    double Slant;         // and by Slant * z: the letters lean back
     double PointSpacing;  // outline resolution, in model units between points
     bool SplitCorners;    // separate wall vertices at sharp corners and caps (lit letters)
     double Tracking;      // extra space after each character, model units

@@ -149,12 +149,14 @@ double MeanBeyondMiddle(const std::vector<ModelObject>& objects) {
 
 std::vector<ModelObject> BuildTitleModel() {
     // "Vantorel" about 550 units wide: the title camera (distance ~311, 150 / 311 pixels per
-    // unit) shows it about 270 pixels wide. The objects are stored V, n, r (vertices 0..91),
+    // unit) shows it about 290 pixels wide. The letters lean back (the front goes 0.3 deeper
+    // per unit of height), so that the set-up's planar mapping, taken over x and the depth,
+    // spreads the texture over their fronts. The objects are stored V, n, r (vertices 0..91),
     // t, o (92..207, the group that sways), a, e, l; each outline point is a front and a back
     // vertex. The scene centres the title on its vertex mean, which its camera sees about 6 pixels
     // left of the middle of the picture: V, n, r, e and l take few points and a as many as put
     // that mean 16 units left of the middle of the word, so that the word sits in the middle.
-    LetterStyle style = {104, 34, 30, 9, false, 17};
+    LetterStyle style = {104, 28, 12, 0.3, 9, false, 17};
     const int order[8] = {0, 2, 5, 3, 4, 1, 6, 7};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
@@ -181,7 +183,7 @@ std::vector<ModelObject> BuildLogoModel() {
     // pixels across when it faces the viewer. Lit and turned, so its walls crease at corners.
     // The set-up turns it about its vertex mean: k gets as many outline points as bring that
     // mean (x) to the middle of the pair, so that it spins in place.
-    LetterStyle style = {100, 30, 0, 3.0, true, 0};
+    LetterStyle style = {100, 30, 0, 0, 3.0, true, 0};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
     for (int points = 11; points <= 80; ++points) {

@@ -246,10 +246,10 @@ struct LetterShape {
     std::vector<std::vector<int>> Contours; // indices into Points
 };
 
-// Front and back y of a point at model x.
-double FrontY(const LetterStyle& style, double x, double halfWidth) {
+// Front y of a point at model (x, z); the back is Depth further.
+double FrontY(const LetterStyle& style, double x, double z, double halfWidth) {
     const double r = halfWidth > 0 ? x / halfWidth : 0;
-    return -style.Depth / 2 + style.BendDepth * r * r;
+    return -style.Depth / 2 + style.BendDepth * r * r + style.Slant * z;
 }
 
 bool ExtrudeLetter(const LetterShape& shape, const LetterStyle& style, double halfWidth,
@@ -260,8 +260,9 @@ bool ExtrudeLetter(const LetterShape& shape, const LetterStyle& style, double ha
         return false;
     const int n = int(points.size());
     auto at = [&](int i, bool back) {
-        const double y = FrontY(style, points[std::size_t(i)].X, halfWidth) + (back ? style.Depth : 0);
-        return ModelVec{points[std::size_t(i)].X, y, points[std::size_t(i)].Y};
+        const Point2 p = points[std::size_t(i)];
+        const double y = FrontY(style, p.X, p.Y, halfWidth) + (back ? style.Depth : 0);
+        return ModelVec{p.X, y, p.Y};
     };
     // Cap vertices: front ring 0..n-1, back ring n..2n-1.
     for (int i = 0; i < n; ++i)
