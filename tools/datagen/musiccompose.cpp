@@ -695,7 +695,29 @@ void ComposeEnding(Composer& c) {
     AddPoint(pad, 544, 0.2);
 }
 
+// The song's dynamics on the master: builds below the drops, the calm middle softer.
+// Changes ramp over a quarter beat, never stepping the level of a sounding signal.
+void ShapeDynamics(Composer& c) {
+    struct Level {
+        double Beat, Value;
+    };
+    static const Level levels[] = {
+        {0, 1.0},       {55.75, 1.0}, {56, 0.8},     {120, 0.8},  {145.75, 0.92}, {146, 1.0},
+        {185.75, 1.0},  {186, 0.9},   {227.75, 0.9}, {228, 0.88}, {289.75, 0.88}, {290, 0.85},
+        {309.75, 0.85}, {310, 0.9},   {381.75, 0.9}, {382, 1.0},
+    };
+    for (const Level& level : levels)
+        AddPoint(c.Score.MasterVolume, level.Beat, level.Value);
+}
+
+void SortLane(std::vector<AutomationPoint>& lane) {
+    std::stable_sort(
+        lane.begin(), lane.end(),
+        [](const AutomationPoint& a, const AutomationPoint& b) { return a.Frame < b.Frame; });
+}
+
 void ComposeSong(Composer& c) {
+    ShapeDynamics(c);
     ComposeIntro(c);
     ComposeBuild(c);
     ComposeGroove(c);
@@ -724,8 +746,8 @@ void ComposeMusic(MusicScore& score) {
                     notes.end());
         std::stable_sort(notes.begin(), notes.end(),
                          [](const MusicNote& a, const MusicNote& b) { return a.Start < b.Start; });
-        std::stable_sort(
-            track.Brightness.begin(), track.Brightness.end(),
-            [](const AutomationPoint& a, const AutomationPoint& b) { return a.Frame < b.Frame; });
+        SortLane(track.Brightness);
+        SortLane(track.Volume);
     }
+    SortLane(score.MasterVolume);
 }
