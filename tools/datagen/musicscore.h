@@ -5,7 +5,8 @@
 // constant 120 beats per minute, so a beat is MusicBeatFrames = 22050 frames, exactly 0.5 s.
 // The song is MusicBeats beats long (272 s). Its sections start on the beats of the demo's
 // scene changes (DemoTime / 50, rounded): every change lands within 0.2 beat of a bar line,
-// using 2/4 bars at some section ends.
+// using 2/4 bars at some section ends, except DemoTime 8340, which comes 0.8 beat after the
+// bar line at beat 166 (a 5/4 bar there would break the drop's phrase).
 //
 // Levels: samples are linear, 1.0 = full scale; the output never exceeds MusicCeiling.
 // Ownership: ComposeMusic fills a caller's MusicScore (note lists in std::vector, the score is
