@@ -90,7 +90,7 @@ Layer StarLayer(int w, int h, int count, std::uint32_t seed, double brightness) 
 
 // A lit planet: a sphere with banded surface, terminator and an atmosphere rim.
 Layer PlanetLayer(int w, int h, double cx, double cy, double radius, std::uint32_t seed,
-                  double lightX, double lightY) {
+                  double lightX, double lightY, double glow = 0.7) {
     Layer layer = MakeLayer(w, h);
     const double lz = std::sqrt(std::max(0.0, 1 - lightX * lightX - lightY * lightY));
     for (int y = 0; y < h; ++y)
@@ -113,8 +113,8 @@ Layer PlanetLayer(int w, int h, double cx, double cy, double radius, std::uint32
             // The atmosphere glows on the lit side, inside and outside the edge.
             const double side =
                 Clamp01(0.5 + 0.5 * (dx * lightX + dy * lightY) / std::max(d, 1e-6));
-            value += 0.7 * rim * side * side;
-            alpha = std::max(alpha, Clamp01(0.7 * rim * side));
+            value += glow * rim * side * side;
+            alpha = std::max(alpha, Clamp01(glow * rim * side));
             At(layer.Value, x, y) = float(value);
             At(layer.Alpha, x, y) = float(alpha);
         }
@@ -218,9 +218,11 @@ ColourCanvas MakeTitleBackdrop(const FontRecord&) {
     // all of it behind the screen so that the title stands in front.
     constexpr int W = 320, H = 200;
     Stereo s = MakeStereo(W, H);
-    AddLayer(s, SpaceLayer(W, H, 221, 0.7), -4);
+    // The title stands about rows 70..145: the horizon keeps below it and the nebula is
+    // dim, so that the title's full red and blue stand out.
+    AddLayer(s, SpaceLayer(W, H, 221, 0.5), -4);
     AddLayer(s, StarLayer(W, H, 90, 223, 0.9), -2);
-    AddLayer(s, PlanetLayer(W, H, 160, 560, 420, 222, 0.05, -0.95), -1);
+    AddLayer(s, PlanetLayer(W, H, 160, 635, 470, 222, 0.05, -0.95, 0.45), -1);
     return ToAnaglyph(s);
 }
 

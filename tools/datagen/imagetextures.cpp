@@ -159,22 +159,28 @@ Canvas MakeVenusMap() {
     return map;
 }
 
+// The chrome profile: a sky gradient down to a dark horizon, a bright reflection below it
+// that fades again; t in [0, 1).
+static double ChromeProfile(double t) {
+    double value = t < 0.5
+                       ? 1.0 - 0.55 * Smoothstep(0.0, 0.5, t)
+                       : 0.35 + 0.65 * Smoothstep(0.5, 0.72, t) - 0.25 * Smoothstep(0.8, 1.0, t);
+    return value - 0.30 * Smoothstep(0.02, 0.0, std::fabs(t - 0.5)); // the horizon line
+}
+
 Canvas MakeLogoTexture() {
+    // Chrome for the title letters and the star. The planar mapping may run v along a
+    // letter's depth, so that a face shows one row of the texture: the chrome runs along
+    // the diagonal as well as down, and every row crosses two full reflections.
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const double v = (y + 0.5) / N;
-            // Chrome: sky gradient above a dark horizon line, a bright reflection below.
-            double value =
-                v < 0.5 ? 1.0 - 0.55 * Smoothstep(0.0, 0.5, v)
-                        : 0.35 + 0.65 * Smoothstep(0.5, 0.72, v) - 0.25 * Smoothstep(0.8, 1.0, v);
-            value -= 0.30 * Smoothstep(0.02, 0.0, std::fabs(v - 0.5)); // horizon line
-            // A diagonal sheen band and brushed streaks along u.
-            const double d = std::fmod(x + y + 512.0, 256.0);
-            value += 0.25 * std::exp(-std::pow((d - 128) / 18, 2));
+            const double d = std::fmod((x + y + 0.5) / 128.0, 1.0);
+            double value = 0.45 * ChromeProfile(v) + 0.55 * ChromeProfile(d);
+            // Brushed streaks along u and thin scan lines every 8 texels.
             value += 0.10 * (TileableNoise(x / 256.0 * 2, y / 256.0 * 128, 2, 35) - 0.5);
-            // Thin scan lines every 8 texels.
-            if (y % 8 == 7) value *= 0.82;
+            if (y % 8 == 7) value *= 0.85;
             At(tex, x, y) = float(Clamp01(value) * 0.85 + 0.15);
         }
     return tex;
