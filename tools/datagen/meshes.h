@@ -3,7 +3,8 @@
 //
 // Models are built in the coordinates of the file that stores them (ASE: the exporter's
 // right-handed, z-up frame; the demo's reader mirrors x and moves z by -300 on loading).
-// Faces are wound counter-clockwise seen from outside, so that the normal of (A, B, C) is
+// Faces are wound counter-clockwise seen from outside (a room's walls: seen from outside the
+// room, so their normals point away from its centre), so that the normal of (A, B, C) is
 // (B - A) x (C - A); quads (p0, p1, p2, p3) become (p0, p1, p2) and (p0, p2, p3), the
 // corner order that the fixed texture coordinates (0,0) (255,0) (255,255) / (0,0)
 // (255,255) (0,255) of the cube fields and of the 3SB reader expect.
@@ -104,7 +105,8 @@ struct LetterStyle {
 // One object per character of text (spaces skipped), in the x-z plane of the file (x to the
 // right, z up, centred on x = 0 and z = 0), extruded towards +y. points[i] > 0 asks for an
 // exact number of outline points for character i (0: from PointSpacing). Returns false
-// with a message when the font cannot be read.
+// with a message when the font cannot be read, a character cannot have the points asked for
+// (fewer than its outline's pieces) or the tessellator rejects it.
 bool BuildLettering(const std::string& text, const LetterStyle& style,
                     const std::vector<int>& points, std::vector<ModelObject>& letters);
 
@@ -138,5 +140,6 @@ struct FaceRun {
 };
 extern const FaceRun StoneCircleFlipRuns[11];
 
-// Writes every file of dataFolder/3d; GenerateMeshes (datagen.h) calls it.
+// Writes every mesh file into folder (the data folder's 3d); GenerateMeshes (datagen.h)
+// calls it. False after a message on standard error.
 bool WriteMeshFiles(const std::string& folder);

@@ -540,9 +540,20 @@ void AddHengeBlock(ModelObject& henge, double radius, double angle, double tange
     frame.Axis[0] = Normalised(Cross(frame.Axis[1], frame.Axis[2]));
     frame.Axis[1] = Cross(frame.Axis[2], frame.Axis[0]);
     const double half[3] = {radial / 2, tangential / 2, (top - bottom) / 2};
-    const int order[6] = {0, 1, 2, 3, 4, 5};
+    // Eight shared corners and one smoothing group: the light rounds the worn edges.
     ModelObject block;
-    AddBox(block, centre, frame, half, order, 0);
+    for (int k = 0; k < 8; ++k) {
+        ModelVec p = centre;
+        for (int axis = 0; axis < 3; ++axis)
+            p = p + frame.Axis[axis] * ((k >> axis & 1) ? half[axis] : -half[axis]);
+        AddModelVertex(block, p);
+    }
+    for (const BoxSide& side : BoxSides) {
+        const int u = (side.Axis + 1) % 3, v = (side.Axis + 2) % 3;
+        const int base = side.Sign > 0 ? 1 << side.Axis : 0;
+        AddFacingQuad(block, base, base | 1 << u, base | 1 << u | 1 << v, base | 1 << v,
+                      frame.Axis[side.Axis] * side.Sign, 1);
+    }
     // Taper the upper corners a little.
     for (ModelVertex& v : block.Vertices)
         if (v.P.Z > centre.Z) {
@@ -592,8 +603,8 @@ ModelObject BuildStoneHengeModel() {
     // Fallen stones lie beside the circle, partly sunk.
     AddHengeBlock(henge, 12.6, 160, 4.0, 1.1, -0.4, 0.45, random);
     AddHengeBlock(henge, 8.0, 300, 3.6, 1.2, -0.4, 0.5, random);
-    // The set-up centres the model on its vertex mean: three low broken stones (the 24
-    // corners of a block sum to 24 times its centre) bring that mean to the circle's centre,
+    // The set-up centres the model on its vertex mean: three low broken stones (the 8
+    // corners of a block sum to 8 times its centre) bring that mean to the circle's centre,
     // so the circle stays where its gaps meet the camera's path.
     double sx = 0, sy = 0;
     for (const ModelVertex& v : henge.Vertices) {
@@ -603,7 +614,7 @@ ModelObject BuildStoneHengeModel() {
     const double pull = std::hypot(sx, sy);
     const double toward = std::atan2(-sy, -sx) * 180 / Pi;
     const double spread = 14;
-    const double radius = pull / (24 * (1 + 2 * std::cos(Radians(spread))));
+    const double radius = pull / (8 * (1 + 2 * std::cos(Radians(spread))));
     for (int k = -1; k <= 1; ++k)
         AddHengeBlock(henge, radius, toward + spread * k, 1.4, 1.0, -0.3, 0.3, random);
     return henge;
