@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "images/imagesetup.h"
 #include "scenes/scenes.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
@@ -46,7 +47,7 @@ void BuildTileDelay() {
 void MasterSetup() {
     SetUpFont(); // 1
     // 2 SetUpScroll
-    // 3 the image set-up, ending with GlobeMesh
+    SetUpImages(); // 3, ending with GlobeMesh
     // 4 SetUpStarSpheres
     // 5 SetUpStarBox
     // 6 SetUpTunnel
