@@ -62,9 +62,13 @@ class GeneratedMeshes : public testing::Test {
 std::string* GeneratedMeshes::folder = nullptr;
 bool GeneratedMeshes::generated = false;
 
-std::string DemoPath(const std::string& name) { return "data\\3d\\" + name; }
+std::string DemoPath(const std::string& name) {
+    return "data\\3d\\" + name;
+}
 
-Vector3 V(double x, double y, double z) { return {float(x), float(y), float(z), 0}; }
+Vector3 V(double x, double y, double z) {
+    return {float(x), float(y), float(z), 0};
+}
 
 struct Box {
     int MinX = 1 << 30, MinY = 1 << 30, MaxX = -(1 << 30), MaxY = -(1 << 30);
@@ -84,8 +88,7 @@ Box ProjectBox(Mesh& mesh, Vector3 position, Vector3 target, Vector3 up, Vector3
     Box box;
     for (int f = 0; f < mesh.FaceCount + mesh.ClipFaceCount; ++f) {
         const Face& face = mesh.Faces[f];
-        if (face.Hidden)
-            continue;
+        if (face.Hidden) continue;
         for (int i : {face.A, face.B, face.C}) {
             const ScreenPoint p = mesh.ScreenPoints[i];
             box.MinX = std::min(box.MinX, p.x + dx);
@@ -99,8 +102,8 @@ Box ProjectBox(Mesh& mesh, Vector3 position, Vector3 target, Vector3 up, Vector3
 
 // The rasterizer's edges are 16.16 fixed point: corners must project within +-32767.
 bool WithinEdgeRange(const Box& box) {
-    return box.Empty() || (box.MinX > -32768 && box.MaxX < 32768 && box.MinY > -32768 &&
-                           box.MaxY < 32768);
+    return box.Empty() ||
+           (box.MinX > -32768 && box.MaxX < 32768 && box.MinY > -32768 && box.MaxY < 32768);
 }
 
 // The point turned about the origin by RotateZ a, RotateY b, RotateX c, as the flights turn
@@ -151,8 +154,7 @@ TEST_F(GeneratedMeshes, TwoGenerationsGiveTheSameBytes) {
 TEST_F(GeneratedMeshes, AseFilesHaveTheExportersLayout) {
     for (const char* name : MeshFiles) {
         const std::string file = name;
-        if (file.substr(file.size() - 4) != ".ase")
-            continue;
+        if (file.substr(file.size() - 4) != ".ase") continue;
         const std::string text = ReadText(Path(name));
         EXPECT_EQ(text.rfind("*3DSMAX_ASCIIEXPORT\t200\r\n", 0), 0u) << name;
         // Every line ends in CR LF, and fits the reader's 255 characters.
@@ -167,9 +169,9 @@ TEST_F(GeneratedMeshes, AseFilesHaveTheExportersLayout) {
             ++lines;
         }
         // The counts start at characters 19 and 18 of their lines, every section is there.
-        for (const char* part : {"\r\n\t\t*MESH_NUMVERTEX ", "\r\n\t\t*MESH_NUMFACES ",
-                                 "\r\n\t*NODE_TM {", "\r\n\t\t*TIMEVALUE 0\r\n",
-                                 "\r\n\t\t*MESH_NORMALS {\r\n", "\r\n*SCENE {\r\n"})
+        for (const char* part :
+             {"\r\n\t\t*MESH_NUMVERTEX ", "\r\n\t\t*MESH_NUMFACES ", "\r\n\t*NODE_TM {",
+              "\r\n\t\t*TIMEVALUE 0\r\n", "\r\n\t\t*MESH_NORMALS {\r\n", "\r\n*SCENE {\r\n"})
             EXPECT_NE(text.find(part), std::string::npos) << name << ": " << part;
         EXPECT_EQ(text.find("\r\n\t\t*MESH_NUMVERTEX  "), std::string::npos) << name;
         EXPECT_NE(text.find("\t\t\t*MESH_FACE    0:    A:"), std::string::npos) << name;
@@ -182,11 +184,10 @@ struct AseCount {
     int MinVertices;
     int Faces; // exact, or 0 for any
 };
-const AseCount AseCounts[] = {{"3d.ase", 208, 0},      {"kb.ase", 100, 0},
-                              {"csillag.ase", 100, 0}, {"kockaluk.ase", 32, 0},
-                              {"kocak.ase", 55 * 8, 660}, {"kocak2.ase", 55 * 8, 660},
-                              {"belso2.ase", 200, 0},  {"belso3.ase", 200, 0},
-                              {"stonhen.ase", 200, 0}};
+const AseCount AseCounts[] = {
+    {"3d.ase", 208, 0},      {"kb.ase", 100, 0},         {"csillag.ase", 100, 0},
+    {"kockaluk.ase", 32, 0}, {"kocak.ase", 55 * 8, 660}, {"kocak2.ase", 55 * 8, 660},
+    {"belso2.ase", 200, 0},  {"belso3.ase", 200, 0},     {"stonhen.ase", 200, 0}};
 
 TEST_F(GeneratedMeshes, EveryAseFileLoadsWithBothReaders) {
     for (const AseCount& c : AseCounts) {
@@ -473,7 +474,8 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
                     reach = std::max(reach, double(std::hypot(field.WorkVertices[v].x - cx,
                                                               field.WorkVertices[v].y - cy,
                                                               field.WorkVertices[v].z - cz)));
-                nearest = std::min(nearest, std::hypot(camera.x - cx, camera.y - cy, camera.z - cz) - reach);
+                nearest = std::min(nearest,
+                                   std::hypot(camera.x - cx, camera.y - cy, camera.z - cz) - reach);
             }
         }
         EXPECT_GT(nearest, 0.3) << flight.Name;
@@ -494,7 +496,8 @@ TEST_F(GeneratedMeshes, RoomsHoldTheCamerasSphere) {
         double nearestWall = 1e9;
         for (int i : walls) {
             const Vector3 p = room.WorkVertices[i];
-            nearestWall = std::min(nearestWall, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+            nearestWall = std::min(
+                nearestWall, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
             EXPECT_EQ(block.count(i), 0u) << name << ": the first block has vertices of its own";
         }
         EXPECT_GT(nearestWall, 40 * std::sqrt(3.0) + 8) << name;
@@ -502,7 +505,8 @@ TEST_F(GeneratedMeshes, RoomsHoldTheCamerasSphere) {
             double farthest = 0;
             for (int i : block) {
                 const Vector3 p = room.WorkVertices[i];
-                farthest = std::max(farthest, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+                farthest = std::max(
+                    farthest, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
             }
             EXPECT_LT(farthest, 40 * std::sqrt(3.0) - 20) << name;
         }
@@ -517,7 +521,8 @@ TEST_F(GeneratedMeshes, RoomFlightsProjectWithinTheEdgeRange) {
         int First, Last;
         bool LooksAtCentre;
     };
-    const Flight flights[] = {{"belso2.ase", 11401, 14500, true}, {"belso3.ase", 19101, 23100, false}};
+    const Flight flights[] = {{"belso2.ase", 11401, 14500, true},
+                              {"belso3.ase", 19101, 23100, false}};
     for (const Flight& flight : flights) {
         Mesh room{};
         ReadCentredTwice(flight.Name, room);
@@ -557,7 +562,8 @@ TEST_F(GeneratedMeshes, SecondRoomHasFiveCongruentBlocks) {
     // Block 0 faces along z, so that the planar mapping (over x and y) lies square on it.
     ModelVec sum = {0, 0, 0};
     for (int j = 0; j < 192; ++j)
-        sum = sum + ModelVec{room.Faces[j].Normal.x, room.Faces[j].Normal.y, room.Faces[j].Normal.z};
+        sum =
+            sum + ModelVec{room.Faces[j].Normal.x, room.Faces[j].Normal.y, room.Faces[j].Normal.z};
     EXPECT_GT(std::fabs(Normalised(sum).Z), 0.99);
 }
 
@@ -634,8 +640,7 @@ TEST_F(GeneratedMeshes, StoneCircleFlipsTurnEveryQuadOutwards) {
     int ground = 0;
     for (int f = 0; f < circle.FaceCount; ++f) {
         const Face& face = circle.Faces[f];
-        if (face.A >= s)
-            continue;
+        if (face.A >= s) continue;
         bool outside = true;
         for (int i : {face.A, face.B, face.C}) {
             const Vector3 p = circle.BaseVertices[i];
@@ -651,8 +656,7 @@ TEST_F(GeneratedMeshes, StoneCircleFlipsTurnEveryQuadOutwards) {
     std::multiset<std::pair<int, int>> edges;
     for (int f = 0; f < circle.FaceCount; ++f) {
         const Face& face = circle.Faces[f];
-        if (face.A >= s)
-            continue;
+        if (face.A >= s) continue;
         edges.insert({face.A, face.B});
         edges.insert({face.B, face.C});
         edges.insert({face.C, face.A});
@@ -683,8 +687,7 @@ TEST_F(GeneratedMeshes, StoneCircleCameraFliesThroughTheGaps) {
         for (int v = 0; v < circle.VertexCount; ++v) {
             const Vector3 p = circle.BaseVertices[v];
             const bool stone = v >= s || std::hypot(p.x, p.y) < 40;
-            if (!stone || p.z > groundZ - 1.0f)
-                continue;
+            if (!stone || p.z > groundZ - 1.0f) continue;
             // Corners of a block whose top is above the eye: its bottom corners count too.
             nearest = std::min(nearest, double(std::hypot(camera.x - p.x, camera.y - p.y)));
         }
@@ -692,7 +695,8 @@ TEST_F(GeneratedMeshes, StoneCircleCameraFliesThroughTheGaps) {
     EXPECT_GT(nearest, 0.8);
     for (int t = 15501; t <= 19100; t += 3) {
         Vector3 camera = V(-20 + (t - 15500) / 100.0, 0, -2.1), target = camera;
-        target.x = float(10 * std::cos((15501 - t) * 0.017453292522222223 / 10 * 180 / 3600 * 36 * 2));
+        target.x =
+            float(10 * std::cos((15501 - t) * 0.017453292522222223 / 10 * 180 / 3600 * 36 * 2));
         RotateZ(target, target, Camera.OriginVector, (5500 - t) / 10.0 - 90);
         RotateZ(camera, camera, Camera.OriginVector, (5500 - t) / 10.0 - 30);
         const Box box = ProjectBox(circle, camera, target, V(0, 0, 1), V(-0.2, 0, -0.2), 0.02);
@@ -718,16 +722,14 @@ struct MemoryBytes {
 
 bool SeekMemory(void* context, std::int64_t position) {
     MemoryBytes& m = *static_cast<MemoryBytes*>(context);
-    if (position < 0 || std::size_t(position) > m.Bytes->size())
-        return false;
+    if (position < 0 || std::size_t(position) > m.Bytes->size()) return false;
     m.Position = std::size_t(position);
     return true;
 }
 
 bool ReadMemory(void* context, void* destination, std::size_t count) {
     MemoryBytes& m = *static_cast<MemoryBytes*>(context);
-    if (m.Position + count > m.Bytes->size())
-        return false;
+    if (m.Position + count > m.Bytes->size()) return false;
     std::memcpy(destination, m.Bytes->data() + m.Position, count);
     m.Position += count;
     return true;
@@ -811,7 +813,8 @@ TEST_F(GeneratedMeshes, RocksPassBesideTheCamera) {
     double reach = 0;
     for (int v = 0; v < rock.VertexCount; ++v) {
         const Vector3 p = rock.BaseVertices[v];
-        reach = std::max(reach, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+        reach =
+            std::max(reach, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
     }
     // Rocks 0..4 pass at least 16 units off the axis in x and in y.
     EXPECT_LT(reach, 16 * std::sqrt(2.0) - 4);

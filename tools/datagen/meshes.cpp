@@ -14,7 +14,8 @@ std::string Counts(int vertices, int faces) {
     return text;
 }
 
-bool WriteAse(const std::string& folder, const char* name, const std::vector<ModelObject>& objects) {
+bool WriteAse(const std::string& folder, const char* name,
+              const std::vector<ModelObject>& objects) {
     if (objects.empty()) {
         std::fprintf(stderr, "datagen: %s has no model\n", name);
         return false;
@@ -27,15 +28,13 @@ bool WriteAse(const std::string& folder, const char* name, const std::vector<Mod
     std::string scene = name;
     scene.replace(scene.size() - 4, 4, ".max");
     const std::string text = FormatAse(objects, scene);
-    if (!WriteWholeFile(folder + "/" + name, text.data(), text.size()))
-        return false;
+    if (!WriteWholeFile(folder + "/" + name, text.data(), text.size())) return false;
     ReportProgress(MeshGroup, name + Counts(vertices, faces));
     return true;
 }
 
 bool WritePdo(const std::string& folder, const char* name, const ModelObject& object, bool weld) {
-    if (!WriteWholeFile(folder + "/" + name, FormatPdo(object, weld)))
-        return false;
+    if (!WriteWholeFile(folder + "/" + name, FormatPdo(object, weld))) return false;
     ReportProgress(MeshGroup, name + Counts(int(object.Vertices.size()), int(object.Faces.size())));
     return true;
 }
@@ -55,8 +54,7 @@ bool WriteStoneCircle(const std::string& folder, const ModelObject& henge) {
         std::fprintf(stderr, "datagen: naptar.3sb does not fit its tables\n");
         return false;
     }
-    if (!WriteWholeFile(folder + "/naptar.3sb", bytes))
-        return false;
+    if (!WriteWholeFile(folder + "/naptar.3sb", bytes)) return false;
     ReportProgress(MeshGroup, "naptar.3sb" + Counts(int(vertices.size()), 2 * int(quads.size())));
     return true;
 }
@@ -64,8 +62,7 @@ bool WriteStoneCircle(const std::string& folder, const ModelObject& henge) {
 } // namespace
 
 bool WriteMeshFiles(const std::string& folder) {
-    if (!MakeFolders(folder))
-        return false;
+    if (!MakeFolders(folder)) return false;
     const ModelObject henge = BuildStoneHengeModel();
     return WriteAse(folder, "3d.ase", BuildTitleModel()) &&
            WriteAse(folder, "kb.ase", BuildLogoModel()) &&
@@ -80,4 +77,6 @@ bool WriteMeshFiles(const std::string& folder) {
            WritePdo(folder, "rock.pdo", BuildRockModel(), true);
 }
 
-bool GenerateMeshes(const std::string& dataFolder) { return WriteMeshFiles(dataFolder + "/3d"); }
+bool GenerateMeshes(const std::string& dataFolder) {
+    return WriteMeshFiles(dataFolder + "/3d");
+}

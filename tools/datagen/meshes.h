@@ -23,9 +23,15 @@
 struct ModelVec {
     double X, Y, Z;
 };
-inline ModelVec operator+(ModelVec a, ModelVec b) { return {a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
-inline ModelVec operator-(ModelVec a, ModelVec b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
-inline ModelVec operator*(ModelVec a, double s) { return {a.X * s, a.Y * s, a.Z * s}; }
+inline ModelVec operator+(ModelVec a, ModelVec b) {
+    return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
+}
+inline ModelVec operator-(ModelVec a, ModelVec b) {
+    return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
+}
+inline ModelVec operator*(ModelVec a, double s) {
+    return {a.X * s, a.Y * s, a.Z * s};
+}
 double Dot(ModelVec a, ModelVec b);
 ModelVec Cross(ModelVec a, ModelVec b);
 double Length(ModelVec a);
@@ -38,8 +44,8 @@ struct ModelVertex {
 
 struct ModelFace {
     int A, B, C;
-    int Smoothing;     // smoothing group 1..32, 0 = none (the face's own normal)
-    int Texture;       // PDO: texture slot; ASE: material id
+    int Smoothing;                       // smoothing group 1..32, 0 = none (the face's own normal)
+    int Texture;                         // PDO: texture slot; ASE: material id
     std::uint8_t EdgeAB, EdgeBC, EdgeCA; // visible edges, as the exporter marks them
 };
 
@@ -82,8 +88,8 @@ std::string FormatAse(const std::vector<ModelObject>& objects, const std::string
 std::vector<std::uint8_t> FormatPdo(const ModelObject& object, bool weldNormals);
 
 struct StoneQuad {
-    int A, B, C, D;  // vertex indices
-    int Texture;     // texture number 0..6 (slot 11 + number)
+    int A, B, C, D; // vertex indices
+    int Texture;    // texture number 0..6 (slot 11 + number)
 };
 constexpr int Stone3sbBytes = 21025;
 constexpr int Stone3sbRecords = 1001;
@@ -94,13 +100,13 @@ bool Format3sb(const std::vector<ModelVec>& vertices, const std::vector<StoneQua
 
 // ---- lettering (meshtext.cpp) ----
 struct LetterStyle {
-    double Height;        // the font's em square in model units
-    double Depth;         // extrusion along +y, from the front cap
-    double BendDepth;     // front and back move back by BendDepth * (x / halfWidth)^2
-    double Slant;         // and by Slant * z: the letters lean back
-    double PointSpacing;  // outline resolution, in model units between points
-    bool SplitCorners;    // separate wall vertices at sharp corners and caps (lit letters)
-    double Tracking;      // extra space after each character, model units
+    double Height;       // the font's em square in model units
+    double Depth;        // extrusion along +y, from the front cap
+    double BendDepth;    // front and back move back by BendDepth * (x / halfWidth)^2
+    double Slant;        // and by Slant * z: the letters lean back
+    double PointSpacing; // outline resolution, in model units between points
+    bool SplitCorners;   // separate wall vertices at sharp corners and caps (lit letters)
+    double Tracking;     // extra space after each character, model units
 };
 // One object per character of text (spaces skipped), in the x-z plane of the file (x to the
 // right, z up, centred on x = 0 and z = 0), extruded towards +y. points[i] > 0 asks for an
@@ -111,14 +117,14 @@ bool BuildLettering(const std::string& text, const LetterStyle& style,
                     const std::vector<int>& points, std::vector<ModelObject>& letters);
 
 // ---- models (meshmodels.cpp) ----
-std::vector<ModelObject> BuildTitleModel();      // 3d.ase
-std::vector<ModelObject> BuildLogoModel();       // kb.ase
-ModelObject BuildStarModel();                    // csillag.ase
-ModelObject BuildHoleCubeModel();                // kockaluk.ase
-ModelObject BuildCubeFieldModel(int variant);    // kocak.ase (0), kocak2.ase (1)
-ModelObject BuildRoomOrbitModel();               // belso2.ase
-ModelObject BuildRoomFlightModel();              // belso3.ase
-ModelObject BuildStoneHengeModel();              // stonhen.ase
+std::vector<ModelObject> BuildTitleModel();   // 3d.ase
+std::vector<ModelObject> BuildLogoModel();    // kb.ase
+ModelObject BuildStarModel();                 // csillag.ase
+ModelObject BuildHoleCubeModel();             // kockaluk.ase
+ModelObject BuildCubeFieldModel(int variant); // kocak.ase (0), kocak2.ase (1)
+ModelObject BuildRoomOrbitModel();            // belso2.ase
+ModelObject BuildRoomFlightModel();           // belso3.ase
+ModelObject BuildStoneHengeModel();           // stonhen.ase
 // naptar.3sb, in the scene's frame (z grows downwards on screen: heights are negative z).
 // groundLevel is the scene z of the ground at the centre, where stonhen.ase stands.
 void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
@@ -126,8 +132,8 @@ void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
 // The scene z at which the stone-henge model's base (file z = 0) lands after the set-up's
 // transform, given the 3SB part's vertex 0 (which that transform's centring adds in).
 double StoneHengeGroundLevel(const ModelObject& henge, ModelVec circleVertex0);
-ModelObject BuildFighterModel();                 // fighter.pdo
-ModelObject BuildRockModel();                    // rock.pdo
+ModelObject BuildFighterModel(); // fighter.pdo
+ModelObject BuildRockModel();    // rock.pdo
 
 // The title's swaying group: vertices 92..207 of 3d.ase.
 constexpr int TitleSwayFirst = 92;

@@ -13,7 +13,9 @@
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-double Radians(double degrees) { return degrees * Pi / 180; }
+double Radians(double degrees) {
+    return degrees * Pi / 180;
+}
 
 // Smooth value noise in [-1, 1] on an unbounded 3D lattice.
 double Lattice3(int x, int y, int z, std::uint32_t seed) {
@@ -59,13 +61,17 @@ struct Frame {
     ModelVec Axis[3];
 };
 
-Frame IdentityFrame() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+Frame IdentityFrame() {
+    return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+}
 
 // A uniformly random orientation (Shoemake's unit quaternion from three uniforms).
 Frame RandomFrame(DatagenRandom& random) {
-    const double u1 = NextUnit(random), u2 = NextUnit(random) * 2 * Pi, u3 = NextUnit(random) * 2 * Pi;
+    const double u1 = NextUnit(random), u2 = NextUnit(random) * 2 * Pi,
+                 u3 = NextUnit(random) * 2 * Pi;
     const double a = std::sqrt(1 - u1), b = std::sqrt(u1);
-    const double w = a * std::sin(u2), x = a * std::cos(u2), y = b * std::sin(u3), z = b * std::cos(u3);
+    const double w = a * std::sin(u2), x = a * std::cos(u2), y = b * std::sin(u3),
+                 z = b * std::cos(u3);
     return {{{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
              {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
              {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)}}};
@@ -89,8 +95,7 @@ const BoxSide BoxSides[6] = {{2, -1}, {2, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 1}};
 void SideCorners(ModelVec c, const Frame& f, const double h[3], BoxSide side, ModelVec out[4]) {
     const int k = side.Axis;
     int u = (k + 1) % 3, v = (k + 2) % 3;
-    if (side.Sign < 0)
-        std::swap(u, v);
+    if (side.Sign < 0) std::swap(u, v);
     const ModelVec n = f.Axis[k] * (side.Sign * h[k]);
     const ModelVec du = f.Axis[u] * h[u], dv = f.Axis[v] * h[v];
     out[0] = c + n - du - dv;
@@ -164,8 +169,7 @@ std::vector<ModelObject> BuildTitleModel() {
         // Outline points per character of "Vantorel": V + n + r = 46 and t + o = 58 exactly.
         const std::vector<int> points = {13, a, 19, 20, 38, 14, 20, 4};
         std::vector<ModelObject> letters;
-        if (!BuildLettering("Vantorel", style, points, letters) || letters.size() != 8)
-            continue;
+        if (!BuildLettering("Vantorel", style, points, letters) || letters.size() != 8) continue;
         std::vector<ModelObject> objects;
         for (int i : order)
             objects.push_back(letters[std::size_t(i)]);
@@ -188,8 +192,7 @@ std::vector<ModelObject> BuildLogoModel() {
     double bestOffset = 1e30;
     for (int points = 11; points <= 80; ++points) {
         std::vector<ModelObject> letters;
-        if (!BuildLettering("kb", style, {points, 0}, letters))
-            continue;
+        if (!BuildLettering("kb", style, {points, 0}, letters)) continue;
         const double offset = std::fabs(MeanBeyondMiddle(letters));
         if (offset < bestOffset) {
             bestOffset = offset;
@@ -239,7 +242,8 @@ ModelObject BuildStarModel() {
                     const int v2 = grid[std::size_t(p)][std::size_t(q + 1)];
                     AddModelTriangle(star, v0, v1, v2, 1);
                     if (q < level - p - 1)
-                        AddModelTriangle(star, v1, grid[std::size_t(p + 1)][std::size_t(q + 1)], v2, 1);
+                        AddModelTriangle(star, v1, grid[std::size_t(p + 1)][std::size_t(q + 1)], v2,
+                                         1);
                 }
         }
     }
@@ -255,8 +259,7 @@ ModelObject BuildHoleCubeModel() {
     const int cells = 3;
     const double cell = 24, origin = -36;
     auto filled = [](int i, int j, int k) {
-        if (i < 0 || j < 0 || k < 0 || i >= cells || j >= cells || k >= cells)
-            return false;
+        if (i < 0 || j < 0 || k < 0 || i >= cells || j >= cells || k >= cells) return false;
         return (i == 1) + (j == 1) + (k == 1) < 2;
     };
     ModelObject cube;
@@ -271,13 +274,11 @@ ModelObject BuildHoleCubeModel() {
     for (int i = 0; i < cells; ++i)
         for (int j = 0; j < cells; ++j)
             for (int k = 0; k < cells; ++k) {
-                if (!filled(i, j, k))
-                    continue;
+                if (!filled(i, j, k)) continue;
                 for (const BoxSide& side : BoxSides) {
                     int d[3] = {0, 0, 0};
                     d[side.Axis] = side.Sign;
-                    if (filled(i + d[0], j + d[1], k + d[2]))
-                        continue;
+                    if (filled(i + d[0], j + d[1], k + d[2])) continue;
                     int corner[4];
                     int c = 0;
                     for (int a = 0; a < 2; ++a)
@@ -312,14 +313,11 @@ ModelObject BuildCubeFieldModel(int variant) {
     auto fits = [&](ModelVec c, double size, double lo, double hi) {
         const double reach = size * 0.8660254;
         const double r = Length(c);
-        if (r + reach > hi || r - reach < lo)
-            return false;
+        if (r + reach > hi || r - reach < lo) return false;
         for (const Cube& other : cubes) {
             const double gap = Length(other.Centre - c) - reach - other.Size * 0.8660254;
-            if (gap < (variant == 0 ? 1.5 : 0.6))
-                return false;
-            if (Length(other.Centre + c) - reach - other.Size * 0.8660254 < 0.6)
-                return false;
+            if (gap < (variant == 0 ? 1.5 : 0.6)) return false;
+            if (Length(other.Centre + c) - reach - other.Size * 0.8660254 < 0.6) return false;
         }
         return Length(c) * 2 - 2 * reach > 0.6;
     };
@@ -336,8 +334,7 @@ ModelObject BuildCubeFieldModel(int variant) {
         }
         const ModelVec c = {NextRange(random, -hi, hi), NextRange(random, -hi, hi),
                             NextRange(random, -hi, hi)};
-        if (!fits(c, size, lo, hi))
-            continue;
+        if (!fits(c, size, lo, hi)) continue;
         cubes.push_back({c, size});
         cubes.push_back({c * -1, size * NextRange(random, 0.8, 1.0)});
     }
@@ -396,7 +393,8 @@ void AddFan(ModelObject& object, int ring, int sides, ModelVec apex, ModelVec in
     const int tip = AddModelVertex(object, apex);
     for (int s = 0; s < sides; ++s) {
         const int a = ring + s, b = ring + (s + 1) % sides;
-        const ModelVec pa = object.Vertices[std::size_t(a)].P, pb = object.Vertices[std::size_t(b)].P;
+        const ModelVec pa = object.Vertices[std::size_t(a)].P,
+                       pb = object.Vertices[std::size_t(b)].P;
         const ModelVec n = Cross(pb - pa, apex - pa);
         if (Dot(n, (pa + pb + apex) * (1.0 / 3) - inside) < 0)
             AddModelTriangle(object, a, tip, b, smoothing);
@@ -489,7 +487,8 @@ ModelObject BuildRoomFlightModel() {
     for (int end = 0; end < 2; ++end) {
         const int ring = int(room.Vertices.size());
         for (int segment = 0; segment < 5; ++segment) {
-            const int first = segment * (rows + 1) * (columns + 1) + (end == 0 ? 0 : rows * (columns + 1));
+            const int first =
+                segment * (rows + 1) * (columns + 1) + (end == 0 ? 0 : rows * (columns + 1));
             for (int j = 0; j < columns; ++j)
                 AddModelVertex(room, room.Vertices[std::size_t(first + j)].P);
         }
@@ -526,7 +525,9 @@ bool NearCameraPath(double radius, double angleDegrees, double clearance) {
 
 // Stone-henge model: scene units converted to the file (x mirrored, 13 times larger, z up).
 constexpr double HengeScale = 13;
-ModelVec HengeFile(ModelVec scene) { return {-scene.X * HengeScale, scene.Y * HengeScale, scene.Z * HengeScale}; }
+ModelVec HengeFile(ModelVec scene) {
+    return {-scene.X * HengeScale, scene.Y * HengeScale, scene.Z * HengeScale};
+}
 
 // A hewn block standing on the ground: centre of its base at polar (radius, angle), sizes
 // along the tangent, the radius and up; it starts buried deep below the base.
@@ -582,13 +583,11 @@ ModelObject BuildStoneHengeModel() {
     for (int i = 0; i < uprights; ++i) {
         const double angle = 12.0 * i + 6;
         standing[std::size_t(i)] = !NearCameraPath(10, angle, 1.5);
-        if (standing[std::size_t(i)])
-            AddHengeBlock(henge, 10, angle, 1.15, 0.7, -0.6, 4.2, random);
+        if (standing[std::size_t(i)]) AddHengeBlock(henge, 10, angle, 1.15, 0.7, -0.6, 4.2, random);
     }
     for (int i = 0; i < uprights; ++i) {
         const int j = (i + 1) % uprights;
-        if (!standing[std::size_t(i)] || !standing[std::size_t(j)])
-            continue;
+        if (!standing[std::size_t(i)] || !standing[std::size_t(j)]) continue;
         AddHengeBlock(henge, 9.95, 12.0 * i + 12, 2 * 9.95 * std::sin(Radians(6.2)), 0.75, 4.2,
                       4.95, random);
     }
@@ -640,7 +639,8 @@ double TerrainHeight(double r, double angle, std::uint32_t seed) {
     if (r > 24) {
         const double t = std::min(1.0, (r - 24) / 34);
         const double s = t * t * (3 - 2 * t);
-        h += s * (3.2 + 2.6 * Fractal3({std::cos(angle) * 2.2, std::sin(angle) * 2.2, 3.7}, 3, seed + 7));
+        h += s * (3.2 +
+                  2.6 * Fractal3({std::cos(angle) * 2.2, std::sin(angle) * 2.2, 3.7}, 3, seed + 7));
     }
     return h;
 }
@@ -680,22 +680,23 @@ void AddStoneBlock(StoneTableBuilder& b, ModelVec base, double angle, double tan
         const double sr = (k & 1) ? 0.5 : -0.5, st = (k & 2) ? 0.5 : -0.5;
         const bool top = (k & 4) != 0;
         const double shrink = top ? 0.85 : 1.0;
-        ModelVec p = base + radialAxis * (sr * radial * shrink) + tangentAxis * (st * tangential * shrink);
+        ModelVec p =
+            base + radialAxis * (sr * radial * shrink) + tangentAxis * (st * tangential * shrink);
         p.Z += top ? -height : sunk;
-        if (top)
-            p = p + lean * height;
+        if (top) p = p + lean * height;
         corner[k] = AddStoneVertex(b, p);
     }
     const ModelVec centre = base + ModelVec{0, 0, -height / 2};
     auto side = [&](int a0, int a1, int a2, int a3, int texture) {
         const std::vector<ModelVec>& v = *b.Vertices;
         const ModelVec mid = (v[std::size_t(corner[a0])] + v[std::size_t(corner[a1])] +
-                              v[std::size_t(corner[a2])] + v[std::size_t(corner[a3])]) * 0.25;
+                              v[std::size_t(corner[a2])] + v[std::size_t(corner[a3])]) *
+                             0.25;
         AddStoneQuad(b, corner[a0], corner[a1], corner[a2], corner[a3], mid - centre, texture);
     };
-    side(4, 5, 7, 6, textures[0]);       // top
-    side(0, 2, 6, 4, textures[1]);       // facing the centre (radial -)
-    side(1, 3, 7, 5, textures[2]);       // facing out
+    side(4, 5, 7, 6, textures[0]); // top
+    side(0, 2, 6, 4, textures[1]); // facing the centre (radial -)
+    side(1, 3, 7, 5, textures[2]); // facing out
     side(0, 1, 5, 4, textures[2]);
     side(2, 3, 7, 6, textures[2]);
 }
@@ -703,10 +704,18 @@ void AddStoneBlock(StoneTableBuilder& b, ModelVec base, double angle, double tan
 } // namespace
 
 // Texture numbers of the 3SB quads (slot 11 + number).
-enum StoneTexture { TexStone2 = 0, TexGrass = 1, TexStone = 2, TexRunes = 3, TexNew1 = 4, TexNew2 = 5, TexNew3 = 6 };
+enum StoneTexture {
+    TexStone2 = 0,
+    TexGrass = 1,
+    TexStone = 2,
+    TexRunes = 3,
+    TexNew1 = 4,
+    TexNew2 = 5,
+    TexNew3 = 6
+};
 
-const FaceRun StoneCircleFlipRuns[11] = {{568, 757}, {686, 687}, {830, 831}, {902, 903},
-                                         {914, 915}, {916, 967}, {926, 927}, {976, 985},
+const FaceRun StoneCircleFlipRuns[11] = {{568, 757},   {686, 687},   {830, 831},  {902, 903},
+                                         {914, 915},   {916, 967},   {926, 927},  {976, 985},
                                          {1058, 1111}, {1070, 1071}, {1130, 1191}};
 
 void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
@@ -748,8 +757,7 @@ void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
     }
     for (int k = 0; k < 20; ++k) {
         const double angle = 18.0 * k + 9;
-        if (NearCameraPath(15.5, angle, 1.5))
-            continue;
+        if (NearCameraPath(15.5, angle, 1.5)) continue;
         const double a = Radians(angle);
         const int rune[3] = {TexStone, TexRunes, TexStone2};
         AddStoneBlock(b, {15.5 * std::cos(a), 15.5 * std::sin(a), groundLevel}, a,
@@ -785,8 +793,8 @@ namespace {
 
 // A lofted body: rings of points (stations along y); ring k has n + 1 vertices (the last
 // repeats the first for the texture seam). Faces point away from the axis.
-void AddLoft(ModelObject& object, const std::vector<std::vector<ModelVec>>& stations,
-             double uScale, double vScale, double y0, int texture) {
+void AddLoft(ModelObject& object, const std::vector<std::vector<ModelVec>>& stations, double uScale,
+             double vScale, double y0, int texture) {
     std::vector<int> first;
     for (const std::vector<ModelVec>& ring : stations) {
         first.push_back(int(object.Vertices.size()));
@@ -850,7 +858,7 @@ ModelObject BuildFighterModel() {
     ModelObject ship;
     ship.Name = "Fighter";
     const int n = 12;
-    const double stations[][4] = {{-6.6, 0.45, 0.4, 0.3}, {-4.6, 0.9, 0.75, 0.5},
+    const double stations[][4] = {{-6.6, 0.45, 0.4, 0.3},  {-4.6, 0.9, 0.75, 0.5},
                                   {-2.2, 1.2, 1.25, 0.65}, {0.8, 1.35, 1.05, 0.72},
                                   {4.4, 1.25, 0.85, 0.68}, {7.4, 1.0, 0.7, 0.55}};
     std::vector<std::vector<ModelVec>> rings;
@@ -860,12 +868,13 @@ ModelObject BuildFighterModel() {
     // Nose cone to the tip at y = -8.
     {
         const int tip = AddModelVertex(ship, {0, -8, 0.05}, 0, 0.95);
-        const int ring = AddModelVertex(ship, rings[0][0], 1.4 * 1.9 / 16, 0) ;
+        const int ring = AddModelVertex(ship, rings[0][0], 1.4 * 1.9 / 16, 0);
         for (int s = 1; s < n; ++s)
             AddModelVertex(ship, rings[0][std::size_t(s)], 1.4 * 1.9 / 16, double(s) / n * 1.9);
         for (int s = 0; s < n; ++s) {
             const int a = ring + s, b = ring + (s + 1) % n;
-            const ModelVec pa = ship.Vertices[std::size_t(a)].P, pb = ship.Vertices[std::size_t(b)].P;
+            const ModelVec pa = ship.Vertices[std::size_t(a)].P,
+                           pb = ship.Vertices[std::size_t(b)].P;
             const ModelVec out = (pa + pb) * 0.5 - ModelVec{0, -6.6, 0};
             if (Dot(Cross(pb - pa, ModelVec{0, -8, 0.05} - pa), out) < 0)
                 AddModelTriangle(ship, a, tip, b, 0, Hull);
@@ -876,8 +885,12 @@ ModelObject BuildFighterModel() {
     // Tail plate (nozzle) at y = 7.4.
     AddPanel(ship, rings.back(), {0, 1, 0}, Detail);
     // Canopy: a raised glass wedge over the front of the hull.
-    AddPanel(ship, {{-0.55, -4.4, 0.78}, {0.55, -4.4, 0.78}, {0.75, -1.2, 1.32}, {0, -0.2, 1.45},
-                    {-0.75, -1.2, 1.32}},
+    AddPanel(ship,
+             {{-0.55, -4.4, 0.78},
+              {0.55, -4.4, 0.78},
+              {0.75, -1.2, 1.32},
+              {0, -0.2, 1.45},
+              {-0.75, -1.2, 1.32}},
              {0, 0, 1}, Detail);
     // Delta wings with a ridge, sharp leading and trailing edges, tips slightly down.
     for (int side = -1; side <= 1; side += 2) {
@@ -885,10 +898,13 @@ ModelObject BuildFighterModel() {
         const ModelVec rootLead = {sx * 1.15, -2.6, 0.0}, rootTrail = {sx * 1.15, 6.6, 0.0};
         const ModelVec tipLead = {sx * 6.3, 4.2, -0.45}, tipTrail = {sx * 6.3, 6.7, -0.45};
         const ModelVec rootRidgeTop = {sx * 1.15, 2.6, 0.32}, tipRidgeTop = {sx * 6.3, 5.5, -0.36};
-        const ModelVec rootRidgeBottom = {sx * 1.15, 2.6, -0.2}, tipRidgeBottom = {sx * 6.3, 5.5, -0.52};
+        const ModelVec rootRidgeBottom = {sx * 1.15, 2.6, -0.2},
+                       tipRidgeBottom = {sx * 6.3, 5.5, -0.52};
         const ModelVec up = {sx * 0.1, 0, 1}, down = {sx * 0.1, 0, -1};
-        AddPanel(ship, {rootLead, rootRidgeTop, tipRidgeTop, tipLead}, up + ModelVec{0, -0.3, 0}, Hull);
-        AddPanel(ship, {rootRidgeTop, rootTrail, tipTrail, tipRidgeTop}, up + ModelVec{0, 0.3, 0}, Hull);
+        AddPanel(ship, {rootLead, rootRidgeTop, tipRidgeTop, tipLead}, up + ModelVec{0, -0.3, 0},
+                 Hull);
+        AddPanel(ship, {rootRidgeTop, rootTrail, tipTrail, tipRidgeTop}, up + ModelVec{0, 0.3, 0},
+                 Hull);
         AddPanel(ship, {rootLead, rootRidgeBottom, tipRidgeBottom, tipLead}, down, Hull);
         AddPanel(ship, {rootRidgeBottom, rootTrail, tipTrail, tipRidgeBottom}, down, Hull);
         AddPanel(ship, {tipLead, tipRidgeTop, tipTrail, tipRidgeBottom}, {sx, 0, 0}, Detail);
@@ -928,8 +944,7 @@ ModelObject BuildRockModel() {
         const int first = int(rock.Vertices.size());
         const int k = side.Axis;
         int u = (k + 1) % 3, v = (k + 2) % 3;
-        if (side.Sign < 0)
-            std::swap(u, v);
+        if (side.Sign < 0) std::swap(u, v);
         for (int i = 0; i < Points; ++i)
             for (int j = 0; j < Points; ++j) {
                 double d[3];

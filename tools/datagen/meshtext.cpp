@@ -36,7 +36,9 @@ struct Outline {
     Point2 Current;
 };
 
-Point2 ToPoint(const FT_Vector* v) { return {double(v->x), double(v->y)}; }
+Point2 ToPoint(const FT_Vector* v) {
+    return {double(v->x), double(v->y)};
+}
 
 int MoveTo(const FT_Vector* to, void* user) {
     Outline& outline = *static_cast<Outline*>(user);
@@ -112,13 +114,11 @@ bool ChooseSteps(Outline& outline, int total, double spacing) {
                 pieces[i]->Kind == 1 ? 1 : std::max(1, int(std::lround(lengths[i] / spacing)));
         return true;
     }
-    if (int(pieces.size()) > total)
-        return false;
+    if (int(pieces.size()) > total) return false;
     for (int count = int(pieces.size()); count < total; ++count) {
         std::size_t best = 0;
         for (std::size_t i = 1; i < pieces.size(); ++i)
-            if (lengths[i] / pieces[i]->Steps > lengths[best] / pieces[best]->Steps)
-                best = i;
+            if (lengths[i] / pieces[i]->Steps > lengths[best] / pieces[best]->Steps) best = i;
         ++pieces[best]->Steps;
     }
     return true;
@@ -154,14 +154,12 @@ std::vector<std::vector<Point2>> Flatten(const Outline& outline) {
         for (const OutlinePiece& piece : contour)
             for (int s = 0; s < piece.Steps; ++s)
                 polygon.push_back(PieceAt(piece, double(s) / piece.Steps));
-        if (polygon.size() >= 3)
-            polygons.push_back(polygon);
+        if (polygon.size() >= 3) polygons.push_back(polygon);
     }
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         int depth = 0;
         for (std::size_t j = 0; j < polygons.size(); ++j)
-            if (j != i && Inside(polygons[j], polygons[i][0]))
-                ++depth;
+            if (j != i && Inside(polygons[j], polygons[i][0])) ++depth;
         const bool hole = depth % 2 == 1;
         if ((SignedArea(polygons[i]) > 0) == hole)
             std::reverse(polygons[i].begin(), polygons[i].end());
@@ -187,13 +185,15 @@ void TessVertex(void* vertexData, void* polygonData) {
     t.Corners.push_back(int(reinterpret_cast<std::intptr_t>(vertexData)));
 }
 
-void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* polygonData) {
+void TessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* polygonData) {
     Tessellation& t = *static_cast<Tessellation*>(polygonData);
     t.Points->push_back({coords[0], coords[1]});
     *out = reinterpret_cast<void*>(std::intptr_t(t.Points->size() - 1));
 }
 
-void TessError(GLenum, void* polygonData) { static_cast<Tessellation*>(polygonData)->Failed = true; }
+void TessError(GLenum, void* polygonData) {
+    static_cast<Tessellation*>(polygonData)->Failed = true;
+}
 
 template <typename F> _GLUfuncptr Callback(F* function) {
     return reinterpret_cast<_GLUfuncptr>(reinterpret_cast<void (*)()>(function));
@@ -225,10 +225,10 @@ bool TriangulateCaps(const std::vector<std::vector<int>>& contours, std::vector<
     }
     gluTessEndPolygon(tess);
     gluDeleteTess(tess);
-    if (t.Failed || t.Corners.size() % 3 != 0)
-        return false;
+    if (t.Failed || t.Corners.size() % 3 != 0) return false;
     for (std::size_t i = 0; i < t.Corners.size(); i += 3) {
-        const Point2 a = points[std::size_t(t.Corners[i])], b = points[std::size_t(t.Corners[i + 1])],
+        const Point2 a = points[std::size_t(t.Corners[i])],
+                     b = points[std::size_t(t.Corners[i + 1])],
                      c = points[std::size_t(t.Corners[i + 2])];
         if ((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) < 0)
             std::swap(t.Corners[i + 1], t.Corners[i + 2]);
@@ -242,7 +242,7 @@ bool TriangulateCaps(const std::vector<std::vector<int>>& contours, std::vector<
 constexpr double CornerCosine = 0.82; // walls turning by more than ~35 degrees get a crease
 
 struct LetterShape {
-    std::vector<Point2> Points;            // model x, z
+    std::vector<Point2> Points;             // model x, z
     std::vector<std::vector<int>> Contours; // indices into Points
 };
 
@@ -256,8 +256,7 @@ bool ExtrudeLetter(const LetterShape& shape, const LetterStyle& style, double ha
                    ModelObject& object) {
     std::vector<Point2> points = shape.Points;
     std::vector<int> triangles;
-    if (!TriangulateCaps(shape.Contours, points, triangles))
-        return false;
+    if (!TriangulateCaps(shape.Contours, points, triangles)) return false;
     const int n = int(points.size());
     auto at = [&](int i, bool back) {
         const Point2 p = points[std::size_t(i)];
@@ -277,7 +276,8 @@ bool ExtrudeLetter(const LetterShape& shape, const LetterStyle& style, double ha
     // Walls: edge i -> j of a contour (material on its left) is the quad Fi, Bi, Bj, Fj.
     for (const std::vector<int>& contour : shape.Contours) {
         const int m = int(contour.size());
-        std::vector<int> inFront(static_cast<std::size_t>(m)), outFront(static_cast<std::size_t>(m));
+        std::vector<int> inFront(static_cast<std::size_t>(m)),
+            outFront(static_cast<std::size_t>(m));
         for (int k = 0; k < m; ++k) {
             const int i = contour[std::size_t(k)];
             if (!style.SplitCorners) {
@@ -321,7 +321,8 @@ bool BuildLettering(const std::string& text, const LetterStyle& style,
     }
     FT_Face face;
     if (FT_New_Face(library, LetterFontPath, 0, &face) != 0) {
-        std::fprintf(stderr, "datagen: cannot read the font %s\n", LetterFontPath);
+        std::fprintf(stderr, "datagen: cannot read the font %s (package fonts-dejavu-core)\n",
+                     LetterFontPath);
         FT_Done_FreeType(library);
         return false;
     }
@@ -332,7 +333,8 @@ bool BuildLettering(const std::string& text, const LetterStyle& style,
     FT_UInt previous = 0;
     bool ok = true;
     for (std::size_t i = 0; i < text.size() && ok; ++i) {
-        const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(static_cast<unsigned char>(text[i])));
+        const FT_UInt glyph =
+            FT_Get_Char_Index(face, FT_ULong(static_cast<unsigned char>(text[i])));
         if (previous != 0 && FT_HAS_KERNING(face)) {
             FT_Vector kerning;
             if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNSCALED, &kerning) == 0)
@@ -349,13 +351,11 @@ bool BuildLettering(const std::string& text, const LetterStyle& style,
             FT_Outline_Funcs funcs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
             FT_Outline_Decompose(&face->glyph->outline, &funcs, &outline);
             for (auto& contour : outline.Contours) {
-                if (contour.empty())
-                    continue;
+                if (contour.empty()) continue;
                 const Point2 first = contour.front().P[0];
                 const OutlinePiece& last = contour.back();
                 const Point2 end = last.P[last.Kind];
-                if (end.X != first.X || end.Y != first.Y)
-                    contour.push_back({1, {end, first}, 1});
+                if (end.X != first.X || end.Y != first.Y) contour.push_back({1, {end, first}, 1});
             }
             const int wanted = i < points.size() ? points[i] : 0;
             if (!ChooseSteps(outline, wanted, style.PointSpacing / scale)) {
@@ -383,8 +383,7 @@ bool BuildLettering(const std::string& text, const LetterStyle& style,
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    if (!ok || shapes.empty())
-        return false;
+    if (!ok || shapes.empty()) return false;
 
     // Centre the lettering on its bounding box.
     double minX = 1e30, maxX = -1e30, minZ = 1e30, maxZ = -1e30;

@@ -7,13 +7,17 @@
 
 #include "meshes.h"
 
-double Dot(ModelVec a, ModelVec b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+double Dot(ModelVec a, ModelVec b) {
+    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+}
 
 ModelVec Cross(ModelVec a, ModelVec b) {
     return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
 }
 
-double Length(ModelVec a) { return std::sqrt(Dot(a, a)); }
+double Length(ModelVec a) {
+    return std::sqrt(Dot(a, a));
+}
 
 ModelVec Normalised(ModelVec a) {
     const double length = Length(a);
@@ -29,8 +33,7 @@ void AddModelTriangle(ModelObject& object, int a, int b, int c, int smoothing, i
     object.Faces.push_back({a, b, c, smoothing, texture, 1, 1, 1});
 }
 
-void AddModelQuad(ModelObject& object, int p0, int p1, int p2, int p3, int smoothing,
-                  int texture) {
+void AddModelQuad(ModelObject& object, int p0, int p1, int p2, int p3, int smoothing, int texture) {
     object.Faces.push_back({p0, p1, p2, smoothing, texture, 1, 1, 0});
     object.Faces.push_back({p0, p2, p3, smoothing, texture, 0, 1, 1});
 }
@@ -55,7 +58,8 @@ static ModelVec AreaNormal(const ModelObject& object, const ModelFace& face) {
 ModelVec ModelFaceNormal(const ModelObject& object, const ModelFace& face) {
     // Corners on one line (to rounding) have no direction of their own.
     const ModelVec a = object.Vertices[face.A].P;
-    const double edges = Length(object.Vertices[face.B].P - a) * Length(object.Vertices[face.C].P - a);
+    const double edges =
+        Length(object.Vertices[face.B].P - a) * Length(object.Vertices[face.C].P - a);
     const ModelVec n = AreaNormal(object, face);
     return Length(n) <= 1e-9 * edges ? ModelVec{0, 0, 0} : Normalised(n);
 }
@@ -66,10 +70,8 @@ static std::vector<std::vector<int>> FacesOfVertices(const ModelObject& object) 
     for (int f = 0; f < int(object.Faces.size()); ++f) {
         const ModelFace& face = object.Faces[f];
         faces[face.A].push_back(f);
-        if (face.B != face.A)
-            faces[face.B].push_back(f);
-        if (face.C != face.A && face.C != face.B)
-            faces[face.C].push_back(f);
+        if (face.B != face.A) faces[face.B].push_back(f);
+        if (face.C != face.A && face.C != face.B) faces[face.C].push_back(f);
     }
     return faces;
 }
@@ -95,8 +97,7 @@ std::vector<ModelVec> ModelCornerNormals(const ModelObject& object) {
         // of the face's other corners.
         const ModelVec all = corners[3 * f] + corners[3 * f + 1] + corners[3 * f + 2];
         for (int k = 0; k < 3; ++k)
-            if (Length(corners[3 * f + k]) == 0)
-                corners[3 * f + k] = Normalised(all);
+            if (Length(corners[3 * f + k]) == 0) corners[3 * f + k] = Normalised(all);
     }
     return corners;
 }
@@ -146,8 +147,7 @@ struct AseText {
 void Real(AseText& out, double value) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.4f", value);
-    if (std::strcmp(buffer, "-0.0000") == 0)
-        std::strcpy(buffer, "0.0000");
+    if (std::strcmp(buffer, "-0.0000") == 0) std::strcpy(buffer, "0.0000");
     out.Text += buffer;
 }
 
@@ -298,8 +298,8 @@ void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t room,
         bytes[at + i] = std::uint8_t(text[i]);
 }
 
-constexpr int PdoHeader = 128;      // where the caller's header offset points
-constexpr int PdoRecord = 124;      // object record
+constexpr int PdoHeader = 128; // where the caller's header offset points
+constexpr int PdoRecord = 124; // object record
 constexpr int PdoVertexBytes = 36;
 constexpr int PdoFaceBytes = 36;
 
@@ -312,8 +312,14 @@ void PutObjectRecord(std::vector<std::uint8_t>& bytes, std::size_t at, const std
     PutInt32(bytes, at + 48, kind);
     PutInt32(bytes, at + 52, vertices);
     PutInt32(bytes, at + 56, faces);
-    const double values[9] = {box[0].X, box[0].Y, box[0].Z, box[1].X, box[1].Y, box[1].Z,
-                              (box[0].X + box[1].X) / 2, (box[0].Y + box[1].Y) / 2,
+    const double values[9] = {box[0].X,
+                              box[0].Y,
+                              box[0].Z,
+                              box[1].X,
+                              box[1].Y,
+                              box[1].Z,
+                              (box[0].X + box[1].X) / 2,
+                              (box[0].Y + box[1].Y) / 2,
                               (box[0].Z + box[1].Z) / 2};
     for (int i = 0; i < 9; ++i)
         PutFloat(bytes, at + 60 + 4 * std::size_t(i), values[i]);
@@ -331,11 +337,12 @@ std::vector<std::uint8_t> FormatPdo(const ModelObject& object, bool weldNormals)
     std::vector<std::uint8_t> bytes(std::size_t(faceOffset + PdoFaceBytes * faceCount), 0);
 
     ModelVec box[2] = {{0, 0, 0}, {0, 0, 0}};
-    if (vertexCount > 0)
-        box[0] = box[1] = object.Vertices[0].P;
+    if (vertexCount > 0) box[0] = box[1] = object.Vertices[0].P;
     for (const ModelVertex& v : object.Vertices) {
-        box[0] = {std::fmin(box[0].X, v.P.X), std::fmin(box[0].Y, v.P.Y), std::fmin(box[0].Z, v.P.Z)};
-        box[1] = {std::fmax(box[1].X, v.P.X), std::fmax(box[1].Y, v.P.Y), std::fmax(box[1].Z, v.P.Z)};
+        box[0] = {std::fmin(box[0].X, v.P.X), std::fmin(box[0].Y, v.P.Y),
+                  std::fmin(box[0].Z, v.P.Z)};
+        box[1] = {std::fmax(box[1].X, v.P.X), std::fmax(box[1].Y, v.P.Y),
+                  std::fmax(box[1].Z, v.P.Z)};
     }
     // File header: magic, version, object count, record offset, name.
     PutText(bytes, 0, 8, "PDO3D");
@@ -357,8 +364,8 @@ std::vector<std::uint8_t> FormatPdo(const ModelObject& object, bool weldNormals)
     for (int v = 0; v < vertexCount; ++v) {
         const std::size_t at = std::size_t(vertexOffset + PdoVertexBytes * v);
         const ModelVertex& vertex = object.Vertices[v];
-        const double values[9] = {vertex.P.X,   vertex.P.Y,   vertex.P.Z, normals[v].X, normals[v].Y,
-                                  normals[v].Z, 1.0,          vertex.U,   vertex.V};
+        const double values[9] = {vertex.P.X,   vertex.P.Y, vertex.P.Z, normals[v].X, normals[v].Y,
+                                  normals[v].Z, 1.0,        vertex.U,   vertex.V};
         for (int i = 0; i < 9; ++i)
             PutFloat(bytes, at + 4 * std::size_t(i), values[i]);
     }
