@@ -172,8 +172,9 @@ Mesh& Room() {
     return room;
 }
 
-void BM_StereoRoomFrame(benchmark::State& state) {
+void BM_StereoRoomFrame(benchmark::State& state, SpanSet spans) {
     EngineBench& bench = Bench();
+    UseSpanSet(spans);
     Mesh& room = Room();
     SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
     Camera.ViewScaleX = 0.02;
@@ -200,8 +201,10 @@ void BM_StereoRoomFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["faces"] = room.FaceCount;
     state.counters["covered%"] = 100.0 * static_cast<double>(drawn) / WorkPixels;
+    UseSpanSet(ChooseSpanSet());
 }
-BENCHMARK(BM_StereoRoomFrame);
+BENCHMARK_CAPTURE(BM_StereoRoomFrame, , ChooseSpanSet())->Name("BM_StereoRoomFrame");
+BENCHMARK_CAPTURE(BM_StereoRoomFrame, scalar, ScalarSpans)->Name("BM_StereoRoomFrame/scalar");
 
 // A 5000-vertex, 5000-face ASE file with its normals section, read into one mesh.
 void BM_ReadAseMesh(benchmark::State& state) {

@@ -28,27 +28,31 @@ void StartRasterizer() {
     BlankTexture.fill(0xFFFFFFFFu);
     Camera.OriginVector = {0, 0, 0, 0};
     SetDefaultCamera();
-    Rasterizer.Spans = ChooseSpanSet();
+    UseSpanSet(ChooseSpanSet());
+    if (Rasterizer.CurrentTexture == nullptr) {
+        Rasterizer.CurrentTexture = BlankTexture.data();
+    }
+}
+
+void UseSpanSet(const SpanSet& spans) {
+    Rasterizer.Spans = spans;
     for (int index = 0; index < SpanTableSize; ++index) {
         const int shading = index / 8;
         const bool depth = (index & 2) != 0;
         const bool additive = (index & 1) != 0;
         SpanFunction span;
         if (additive) {
-            span = Rasterizer.Spans.Additive;
+            span = spans.Additive;
         } else if (depth) {
-            span = Rasterizer.Spans.TextureShadeDepth;
+            span = spans.TextureShadeDepth;
         } else if (shading == 0) {
-            span = Rasterizer.Spans.Texture;
+            span = spans.Texture;
         } else {
-            span = Rasterizer.Spans.TextureShade;
+            span = spans.TextureShade;
         }
         Rasterizer.SpanTable[index] = span;
     }
-    Rasterizer.CurrentSpan = Rasterizer.Spans.TextureShadeDepth;
-    if (Rasterizer.CurrentTexture == nullptr) {
-        Rasterizer.CurrentTexture = BlankTexture.data();
-    }
+    Rasterizer.CurrentSpan = spans.TextureShadeDepth;
 }
 
 void SetRasterTarget(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel,

@@ -106,6 +106,10 @@ extern std::array<Pixel, TexturePixels> BlankTexture;
 // fills SpanTable. Runs once before any drawing.
 void StartRasterizer();
 
+// Rasterizer.Spans := spans and SpanTable filled from them (StartRasterizer passes the
+// processor's set; tests and benchmarks may pass ScalarSpans).
+void UseSpanSet(const SpanSet& spans);
+
 // Points the rasterizer at a target of width x height pixels; CurrentSpan := the depth
 // span; ResetDepthRange (camera.h). The spans assume 32 bits per pixel.
 void SetRasterTarget(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel,

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine3d/camera.h"
+#include "engine3d/lighting.h"
 #include "engine3d/rasterizer.h"
+#include "engine3d/renderer.h"
 #include "engine3d/spans.h"
 #include "enginetest.h"
 
@@ -101,6 +104,96 @@ TEST(Spans, Sse2ModulationEqualsTheTableForEveryPair) {
         for (int t = 0; t < 256; ++t) {
             ASSERT_EQ(sse2[c * 256 + t] & 0xFF, static_cast<Pixel>(c * t / 255)) << c << " " << t;
         }
+    }
+}
+
+namespace {
+
+// A closed box room of 6 x 4 x 4 squares seen from inside, every fifth face additive.
+void MakeRoom(Mesh& room, std::uint8_t shading, std::uint8_t depthMode, Pixel* texture) {
+    CreateMesh(room, shading, depthMode);
+    constexpr int Cells = 4;
+    for (int wall = 0; wall < 6; ++wall) {
+        const int axis = wall / 2;
+        const int base = room.VertexCount;
+        for (int j = 0; j <= Cells; ++j) {
+            for (int i = 0; i <= Cells; ++i) {
+                double p[3];
+                p[axis] = wall % 2 ? 10 : -10;
+                p[(axis + 1) % 3] = -10 + 5.0 * i;
+                p[(axis + 2) % 3] = -10 + 5.0 * j;
+                AddVertex(room, p[0], p[1], p[2]);
+                Vector3 n = {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                             static_cast<float>(p[2]), 0};
+                NormalizeVector(n);
+                room.VertexNormals[room.VertexCount - 1] = n;
+            }
+        }
+        for (int j = 0; j < Cells; ++j) {
+            for (int i = 0; i < Cells; ++i) {
+                const int a = base + j * (Cells + 1) + i;
+                AddFace(room, static_cast<std::int16_t>(a), static_cast<std::int16_t>(a + 1),
+                        static_cast<std::int16_t>(a + Cells + 2));
+                AddFace(room, static_cast<std::int16_t>(a),
+                        static_cast<std::int16_t>(a + Cells + 2),
+                        static_cast<std::int16_t>(a + Cells + 1));
+            }
+        }
+    }
+    for (int f = 0; f < room.FaceCount; ++f) {
+        Face& face = room.Faces[f];
+        face.Additive = f % 5 == 0 ? 1 : 0;
+        face.Normal = room.VertexNormals[face.A];
+        for (int k = 0; k < 3; ++k) {
+            face.CornerUV[k][0] = static_cast<std::uint8_t>(f * 37 + k * 90);
+            face.CornerUV[k][1] = static_cast<std::uint8_t>(f * 11 + k * 70);
+        }
+    }
+    AddLight(room, 0, 0, 0, 255, 200, 150, LightPoint, 1);
+    AddLight(room, 1, 0, 0, 64, 64, 64, LightDirectional, 1);
+    room.HasTexture = 1;
+    room.Texture = texture;
+    LightMesh(room);
+}
+
+// Both eyes of a stereo frame from inside the room, into picture.
+void RenderRoomFrame(Mesh& room, std::vector<Pixel>& picture) {
+    picture.assign(WorkPixels, BlackEmpty);
+    SetRasterTarget(WorkWidth, WorkHeight, 32, picture.data());
+    Camera.ViewScaleX = 0.02;
+    Camera.ViewScaleY = 0.02;
+    for (float eye : {-0.2f, 0.2f}) {
+        SetCamera({2, -1.5f, 1, 0}, {-6, 3, 7, 0}, {0, 0, 1, 0}, {eye, 0, -0.2f, 0});
+        ProjectMesh(room);
+        RenderMesh(room);
+    }
+}
+
+} // namespace
+
+TEST(Spans, WholeFramesAreTheSameWithEitherSet) {
+    StartEngineForTests();
+    std::mt19937 random(99);
+    std::vector<Pixel> texture(TexturePixels);
+    for (Pixel& p : texture) {
+        p = static_cast<Pixel>(random());
+    }
+    const std::uint8_t modes[][2] = {{2, 1}, {1, 0}, {0, 0}};
+    for (const auto& mode : modes) {
+        Mesh room;
+        MakeRoom(room, mode[0], mode[1], texture.data());
+        std::vector<Pixel> scalar, chosen;
+        UseSpanSet(ScalarSpans);
+        RenderRoomFrame(room, scalar);
+        UseSpanSet(ChooseSpanSet());
+        RenderRoomFrame(room, chosen);
+        EXPECT_GT(room.ClipFaceCount, 0); // the frame exercises clipping too
+        std::size_t drawn = 0;
+        for (Pixel p : scalar) {
+            drawn += p != BlackEmpty ? 1 : 0;
+        }
+        EXPECT_EQ(drawn, scalar.size()) << "the room fills the picture";
+        ASSERT_EQ(scalar, chosen) << int{mode[0]} << int{mode[1]};
     }
 }
 
