@@ -7,6 +7,7 @@
 
 #include "images/imagesetup.h"
 #include "scenes/scenes.h"
+#include "scenes/stars.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
 
@@ -48,8 +49,8 @@ void MasterSetup() {
     SetUpFont(); // 1
     // 2 SetUpScroll
     SetUpImages(); // 3, ending with GlobeMesh
-    // 4 SetUpStarSpheres
-    // 5 SetUpStarBox
+    SetUpStarSpheres(); // 4
+    SetUpStarBox(); // 5
     // 6 SetUpTunnel
     BuildRockData(); // 7
     // 8 SetUpTiles

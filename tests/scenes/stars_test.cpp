@@ -1,0 +1,124 @@
+// The star meshes and the additive star point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "scenes/scenes.h"
+#include "scenes/stars.h"
+#include "toolkit2d/buffers.h"
+
+namespace {
+
+class StarsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        BuildSaturatingAddTable();
+        work.assign(WorkPixels, BlackEmpty);
+        Buffers.WorkBuffer = work.data();
+    }
+    std::vector<Pixel> work;
+};
+
+TEST_F(StarsTest, AddStarPointTable) {
+    struct Case {
+        Pixel Before;
+        int K;
+        std::uint8_t Colours;
+        Pixel After;
+    };
+    const Case cases[] = {
+        {0x00102030u, 5, StarRedBlue, 0xFF152035u},  // red and blue, alpha 255, green kept
+        {0x00102030u, 5, StarRed, 0xFF152030u},
+        {0x00102030u, 5, StarBlue, 0xFF102035u},
+        {0x00F000FEu, 20, StarRedBlue, 0xFFFF00FFu}, // saturates at 255
+        {0x12345678u, 0, StarRedBlue, 0xFF345678u},  // b = 255: only the alpha changes
+        {0x00000000u, -7, StarRedBlue, 0xFF000000u}, // k below 0 is clamped to 0
+        {0x00010001u, 400, StarRedBlue, 0xFFFF00FFu}, // k above 255 is clamped to 255
+    };
+    for (const Case& c : cases) {
+        work[1] = c.Before;
+        AddStarPoint(1, 0, c.K, c.Colours);
+        EXPECT_EQ(work[1], c.After) << std::hex << c.Before << " " << c.K;
+    }
+    AddStarPoint(7, 9, 100, StarRed);
+    AddStarPoint(7, 9, 100, StarRed);
+    AddStarPoint(7, 9, 100, StarRed);
+    EXPECT_EQ(work[9 * WorkWidth + 7], 0xFFFF0000u); // two stars add, the third saturates
+}
+
+TEST_F(StarsTest, AddStarPointSkipsPointsOutside) {
+    const std::vector<Pixel> before = work;
+    for (const auto& [x, y] : {std::pair{-1, 0}, {320, 0}, {0, -1}, {0, 200}, {5000, 5000}})
+        AddStarPoint(x, y, 255, StarRedBlue);
+    EXPECT_EQ(work, before);
+    AddStarPoint(319, 199, 255, StarRedBlue);
+    EXPECT_EQ(work[WorkPixels - 1], 0xFFFF00FFu);
+}
+
+TEST_F(StarsTest, StarSetUpsDrawTheirCountsAndStayInTheirShapes) {
+    Random.RandomSeed = 0;
+    SetUpStarSpheres();
+    std::uint32_t seed = 0;
+    for (int i = 0; i < 24008; ++i)
+        seed = seed * 134775813u + 1;
+    EXPECT_EQ(Random.RandomSeed, seed);
+    for (const Mesh* sphere : {&StarSphereA, &StarSphereB}) {
+        ASSERT_EQ(sphere->VertexCount, StarCount);
+        EXPECT_EQ(sphere->FaceCount, 0);
+        for (int v = 0; v < StarCount; ++v) {
+            const Vector3& p = sphere->BaseVertices[v];
+            EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 256, 1e-3);
+            const Vector3& n = sphere->VertexNormals[v];
+            EXPECT_EQ(n.x, std::floor(n.x));
+            EXPECT_GE(n.x, 0);
+            EXPECT_LE(n.x, 255);
+            EXPECT_EQ(sphere->WorkVertices[v].x, 256); // until a scene recomputes it
+        }
+    }
+    // The spin angles hold the last star's random angles, whole degrees in 0..360.
+    EXPECT_EQ(SceneSettings.SpinAngleX, std::floor(SceneSettings.SpinAngleX));
+    EXPECT_LE(SceneSettings.SpinAngleZ, 360);
+
+    SetUpStarBox();
+    for (int i = 0; i < 9003; ++i)
+        seed = seed * 134775813u + 1;
+    EXPECT_EQ(Random.RandomSeed, seed);
+    ASSERT_EQ(StarBox.VertexCount, StarCount);
+    float minZ = 1000, maxZ = -1000;
+    for (int v = 0; v < StarCount; ++v) {
+        const Vector3& p = StarBox.BaseVertices[v];
+        EXPECT_LE(std::fabs(p.x), 500);
+        EXPECT_LE(std::fabs(p.y), 500);
+        EXPECT_EQ(p.x, std::floor(p.x));
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    EXPECT_GE(minZ, 30);
+    EXPECT_LE(maxZ, 285);
+    EXPECT_LT(minZ, 35); // 3001 draws cover the range
+    EXPECT_GT(maxZ, 280);
+}
+
+TEST_F(StarsTest, FirstSphereStarFollowsItsDraws) {
+    Random.RandomSeed = 0;
+    const double ax = RandomBelow(361), ay = RandomBelow(361), az = RandomBelow(361);
+    const double b = RandomBelow(256);
+    Random.RandomSeed = 0;
+    SetUpStarSpheres();
+    // (256, 0, 0) turned about Z, then Y, then X (camera.h sign conventions).
+    const double k = 0.0174532925222222;
+    double x = 256 * std::cos(az * k), y = -256 * std::sin(az * k), z = 0;
+    const double x2 = x * std::cos(ay * k) - z * std::sin(ay * k);
+    z = x * std::sin(ay * k) + z * std::cos(ay * k);
+    x = x2;
+    const double y2 = y * std::cos(ax * k) + z * std::sin(ax * k);
+    z = -y * std::sin(ax * k) + z * std::cos(ax * k);
+    y = y2;
+    EXPECT_NEAR(StarSphereA.BaseVertices[0].x, x, 1e-3);
+    EXPECT_NEAR(StarSphereA.BaseVertices[0].y, y, 1e-3);
+    EXPECT_NEAR(StarSphereA.BaseVertices[0].z, z, 1e-3);
+    EXPECT_EQ(StarSphereA.VertexNormals[0].x, b);
+}
+
+} // namespace
