@@ -60,6 +60,8 @@ void AddModelTriangle(ModelObject& object, int a, int b, int c, int smoothing, i
 // Two triangles (p0, p1, p2), (p0, p2, p3); p0..p3 counter-clockwise seen from outside.
 void AddModelQuad(ModelObject& object, int p0, int p1, int p2, int p3, int smoothing,
                   int texture = 0);
+// Drops the vertices that no face uses (the others keep their order).
+void RemoveUnusedVertices(ModelObject& object);
 // Appends all of source to object (indices offset).
 void AppendModel(ModelObject& object, const ModelObject& source);
 
@@ -106,6 +108,7 @@ struct LetterStyle {
     double Slant;        // and by Slant * z: the letters lean back
     double PointSpacing; // outline resolution, in model units between points
     bool SplitCorners;   // separate wall vertices at sharp corners and caps (lit letters)
+    double Bevel;        // with SplitCorners: a chamfer this wide and deep round both caps
     double Tracking;     // extra space after each character, model units
 };
 // One object per character of text (spaces skipped), in the x-z plane of the file (x to the

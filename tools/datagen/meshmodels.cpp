@@ -161,7 +161,7 @@ std::vector<ModelObject> BuildTitleModel() {
     // vertex. The scene centres the title on its vertex mean, which its camera sees about 6 pixels
     // left of the middle of the picture: V, n, r, e and l take few points and a as many as put
     // that mean 16 units left of the middle of the word, so that the word sits in the middle.
-    LetterStyle style = {104, 28, 12, 0.3, 9, false, 17};
+    LetterStyle style = {104, 28, 12, 0.3, 9, false, 0, 17};
     const int order[8] = {0, 2, 5, 3, 4, 1, 6, 7};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
@@ -187,7 +187,7 @@ std::vector<ModelObject> BuildLogoModel() {
     // pixels across when it faces the viewer. Lit and turned, so its walls crease at corners.
     // The set-up turns it about its vertex mean: k gets as many outline points as bring that
     // mean (x) to the middle of the pair, so that it spins in place.
-    LetterStyle style = {100, 30, 0, 0, 3.0, true, 0};
+    LetterStyle style = {100, 30, 0, 0, 3.0, true, 2.5, 0};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
     for (int points = 11; points <= 80; ++points) {

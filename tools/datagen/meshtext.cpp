@@ -252,61 +252,107 @@ double FrontY(const LetterStyle& style, double x, double z, double halfWidth) {
     return -style.Depth / 2 + style.BendDepth * r * r + style.Slant * z;
 }
 
+// Each point of a contour moved by distance into the letter (material on the left of the
+// contour's direction), along the mitre of its two edges (the mitre capped at 3 times).
+std::vector<Point2> Inset(const std::vector<Point2>& points,
+                          const std::vector<std::vector<int>>& contours, double distance) {
+    std::vector<Point2> inset = points;
+    for (const std::vector<int>& contour : contours) {
+        const std::size_t m = contour.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const Point2 p = points[std::size_t(contour[(k + m - 1) % m])];
+            const Point2 q = points[std::size_t(contour[k])];
+            const Point2 r = points[std::size_t(contour[(k + 1) % m])];
+            const double l1 = std::hypot(q.X - p.X, q.Y - p.Y),
+                         l2 = std::hypot(r.X - q.X, r.Y - q.Y);
+            const Point2 n1 = {-(q.Y - p.Y) / l1, (q.X - p.X) / l1};
+            const Point2 n2 = {-(r.Y - q.Y) / l2, (r.X - q.X) / l2};
+            const double mx = n1.X + n2.X, my = n1.Y + n2.Y, ml = std::hypot(mx, my);
+            const double along = ml > 1e-9 ? std::max(1.0 / 3, (mx * n1.X + my * n1.Y) / ml) : 1;
+            const double scale = ml > 1e-9 ? distance / along / ml : 0;
+            inset[std::size_t(contour[k])] = {q.X + mx * scale, q.Y + my * scale};
+        }
+    }
+    return inset;
+}
+
+// A band around one contour between ring a and ring b (3D positions of every point of the
+// contour, a on the front side): quads a_k, b_k, b_k+1, a_k+1, which face outwards for the
+// contour's orientation. With creases, points where the outline turns sharply get
+// vertices of their own on either side.
+void AddBand(ModelObject& object, const std::vector<ModelVec>& a, const std::vector<ModelVec>& b,
+             const std::vector<bool>& crease, int smoothing) {
+    const std::size_t m = a.size();
+    std::vector<int> in(m), out(m); // the pair (a, b) used by the edge ending / starting here
+    for (std::size_t k = 0; k < m; ++k) {
+        in[k] = AddModelVertex(object, a[k]);
+        AddModelVertex(object, b[k]);
+        out[k] = in[k];
+        if (crease[k]) {
+            out[k] = AddModelVertex(object, a[k]);
+            AddModelVertex(object, b[k]);
+        }
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const int i = out[k], j = in[(k + 1) % m];
+        AddModelQuad(object, i, i + 1, j + 1, j, smoothing);
+    }
+}
+
 bool ExtrudeLetter(const LetterShape& shape, const LetterStyle& style, double halfWidth,
                    ModelObject& object) {
-    std::vector<Point2> points = shape.Points;
+    const double bevel = style.SplitCorners ? style.Bevel : 0;
+    std::vector<Point2> points =
+        bevel > 0 ? Inset(shape.Points, shape.Contours, bevel) : shape.Points;
     std::vector<int> triangles;
     if (!TriangulateCaps(shape.Contours, points, triangles)) return false;
     const int n = int(points.size());
-    auto at = [&](int i, bool back) {
-        const Point2 p = points[std::size_t(i)];
-        const double y = FrontY(style, p.X, p.Y, halfWidth) + (back ? style.Depth : 0);
-        return ModelVec{p.X, y, p.Y};
+    auto at = [&](Point2 p, double depth) {
+        return ModelVec{p.X, FrontY(style, p.X, p.Y, halfWidth) + depth, p.Y};
     };
-    // Cap vertices: front ring 0..n-1, back ring n..2n-1.
+    // Cap vertices: front ring 0..n-1, back ring n..2n-1 (inset by the bevel).
     for (int i = 0; i < n; ++i)
-        AddModelVertex(object, at(i, false));
+        AddModelVertex(object, at(points[std::size_t(i)], 0));
     for (int i = 0; i < n; ++i)
-        AddModelVertex(object, at(i, true));
+        AddModelVertex(object, at(points[std::size_t(i)], style.Depth));
     for (std::size_t t = 0; t < triangles.size(); t += 3) {
         const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         AddModelTriangle(object, a, b, c, 1);
         AddModelTriangle(object, n + a, n + c, n + b, 2);
     }
-    // Walls: edge i -> j of a contour (material on its left) is the quad Fi, Bi, Bj, Fj.
-    for (const std::vector<int>& contour : shape.Contours) {
-        const int m = int(contour.size());
-        std::vector<int> inFront(static_cast<std::size_t>(m)),
-            outFront(static_cast<std::size_t>(m));
-        for (int k = 0; k < m; ++k) {
-            const int i = contour[std::size_t(k)];
-            if (!style.SplitCorners) {
-                inFront[std::size_t(k)] = outFront[std::size_t(k)] = i;
-                continue;
+    if (!style.SplitCorners) {
+        // Walls on the cap rings: edge i -> j (material on its left) is Fi, Bi, Bj, Fj.
+        for (const std::vector<int>& contour : shape.Contours)
+            for (std::size_t k = 0; k < contour.size(); ++k) {
+                const int i = contour[k], j = contour[(k + 1) % contour.size()];
+                AddModelQuad(object, i, i + n, j + n, j, 3);
             }
-            const Point2 p = points[std::size_t(contour[std::size_t((k + m - 1) % m)])];
-            const Point2 q = points[std::size_t(i)];
-            const Point2 r = points[std::size_t(contour[std::size_t((k + 1) % m)])];
-            const double ax = q.X - p.X, ay = q.Y - p.Y, bx = r.X - q.X, by = r.Y - q.Y;
-            const double cosine = (ax * bx + ay * by) / (std::hypot(ax, ay) * std::hypot(bx, by));
-            // Wall vertices of their own (front and the matching back one right after).
-            inFront[std::size_t(k)] = AddModelVertex(object, at(i, false));
-            AddModelVertex(object, at(i, true));
-            if (cosine < CornerCosine) {
-                outFront[std::size_t(k)] = AddModelVertex(object, at(i, false));
-                AddModelVertex(object, at(i, true));
-            } else {
-                outFront[std::size_t(k)] = inFront[std::size_t(k)];
-            }
-        }
-        for (int k = 0; k < m; ++k) {
-            const int next = (k + 1) % m;
-            const int fi = outFront[std::size_t(k)], fj = inFront[std::size_t(next)];
-            const int bi = style.SplitCorners ? fi + 1 : fi + n;
-            const int bj = style.SplitCorners ? fj + 1 : fj + n;
-            AddModelQuad(object, fi, bi, bj, fj, 3);
-        }
+        return true;
     }
+    // Bevels and walls with vertices of their own, creased where the outline turns sharply.
+    for (const std::vector<int>& contour : shape.Contours) {
+        const std::size_t m = contour.size();
+        std::vector<bool> crease(m);
+        std::vector<ModelVec> insetFront(m), outerFront(m), outerBack(m), insetBack(m);
+        for (std::size_t k = 0; k < m; ++k) {
+            const Point2 p = shape.Points[std::size_t(contour[(k + m - 1) % m])];
+            const Point2 q = shape.Points[std::size_t(contour[k])];
+            const Point2 r = shape.Points[std::size_t(contour[(k + 1) % m])];
+            const double ax = q.X - p.X, ay = q.Y - p.Y, bx = r.X - q.X, by = r.Y - q.Y;
+            crease[k] =
+                (ax * bx + ay * by) / (std::hypot(ax, ay) * std::hypot(bx, by)) < CornerCosine;
+            insetFront[k] = at(points[std::size_t(contour[k])], 0);
+            insetBack[k] = at(points[std::size_t(contour[k])], style.Depth);
+            outerFront[k] = at(q, bevel);
+            outerBack[k] = at(q, style.Depth - bevel);
+        }
+        if (bevel > 0) AddBand(object, insetFront, outerFront, crease, 4);
+        AddBand(object, outerFront, outerBack, crease, 3);
+        if (bevel > 0) AddBand(object, outerBack, insetBack, crease, 5);
+    }
+    // Where the inset folds over itself (points closer together than the bevel at a hollow
+    // corner), the tessellator leaves cap points out.
+    if (bevel > 0) RemoveUnusedVertices(object);
     return true;
 }
 

@@ -49,6 +49,24 @@ void AppendModel(ModelObject& object, const ModelObject& source) {
     }
 }
 
+void RemoveUnusedVertices(ModelObject& object) {
+    std::vector<int> index(object.Vertices.size(), -1);
+    for (const ModelFace& face : object.Faces)
+        index[std::size_t(face.A)] = index[std::size_t(face.B)] = index[std::size_t(face.C)] = 0;
+    std::vector<ModelVertex> kept;
+    for (std::size_t v = 0; v < index.size(); ++v)
+        if (index[v] == 0) {
+            index[v] = int(kept.size());
+            kept.push_back(object.Vertices[v]);
+        }
+    for (ModelFace& face : object.Faces) {
+        face.A = index[std::size_t(face.A)];
+        face.B = index[std::size_t(face.B)];
+        face.C = index[std::size_t(face.C)];
+    }
+    object.Vertices = kept;
+}
+
 // (B - A) x (C - A): twice the area, along the outward normal.
 static ModelVec AreaNormal(const ModelObject& object, const ModelFace& face) {
     const ModelVec a = object.Vertices[face.A].P;
