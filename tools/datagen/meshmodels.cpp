@@ -293,6 +293,11 @@ ModelObject BuildHoleCubeModel() {
                     AddFacingQuad(cube, corner[0], corner[1], corner[2], corner[3], outward, 1);
                 }
             }
+    // Stood on a corner (its diagonal along z): every side then faces the set-up's two
+    // lights along z alike, and its planar mapping over x and y lies on every side.
+    const ModelVec e3 = Normalised({1, 1, 1}), e1 = Normalised({1, -1, 0}), e2 = Cross(e3, e1);
+    for (ModelVertex& v : cube.Vertices)
+        v.P = {Dot(v.P, e1), Dot(v.P, e2), Dot(v.P, e3)};
     return cube;
 }
 
