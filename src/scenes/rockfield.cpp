@@ -1,8 +1,146 @@
-// rockfield.cpp - rock field.
+// rockfield.cpp - rock field (see rockfield.h).
+#include "scenes/rockfield.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine3d/camera.h"
+#include "engine3d/lighting.h"
+#include "engine3d/renderer.h"
 #include "scenes/scenes.h"
+#include "shell/music.h"
+#include "toolkit2d/anaglyph.h"
+#include "toolkit2d/buffers.h"
 
 Mesh RockMesh;
 RockStateEntry RockState[RockStateCount];
 
-// Draws nothing until the scene is built.
-void SceneRockField() {}
+constexpr int RespawningRocks = 5; // rocks 0..4 come back; rock 5 flies once
+constexpr float RockEyeSeparation = 3;
+
+// The rotation factor of camera.cpp, in long double as its rotations use it.
+constexpr long double RockRadiansPerDegree = 0.0174532925222222L;
+
+RockTurn MakeRockTurn(double e, float spinX, float spinY, float spinZ) {
+    const long double z = static_cast<long double>(e * spinZ) * RockRadiansPerDegree;
+    const long double y = static_cast<long double>(e * spinY) * RockRadiansPerDegree;
+    const long double x = static_cast<long double>(e * spinX) * RockRadiansPerDegree;
+    return {std::sin(z), std::cos(z), std::sin(y), std::cos(y), std::sin(x), std::cos(x)};
+}
+
+// Each step as camera.cpp's rotations compute it: the float components widened, the
+// result added to the zero pivot and stored as floats.
+static Vector3 Store(long double x, long double y, long double z) {
+    constexpr long double Pivot = 0.0f;
+    return {static_cast<float>(Pivot + x), static_cast<float>(Pivot + y),
+            static_cast<float>(Pivot + z), 0};
+}
+
+Vector3 TurnRockVector(const RockTurn& t, const Vector3& v) {
+    long double x = v.x, y = v.y, z = v.z;
+    Vector3 p = Store(x * t.CosineZ + y * t.SineZ, -x * t.SineZ + y * t.CosineZ, z);
+    x = p.x, y = p.y, z = p.z;
+    p = Store(x * t.CosineY - z * t.SineY, y, x * t.SineY + z * t.CosineY);
+    x = p.x, y = p.y, z = p.z;
+    return Store(x, y * t.CosineX + z * t.SineX, -y * t.SineX + z * t.CosineX);
+}
+
+float DrawRockOffset() {
+    for (;;) {
+        const float v = static_cast<float>((static_cast<int>(RandomBelow(401)) - 200) / 10.0);
+        if (v > 16 || v < -16) return v;
+    }
+}
+
+float DrawRockSpinRate() {
+    return static_cast<float>((static_cast<int>(RandomBelow(201)) - 100) / 100.0);
+}
+
+static float& DepthBase(int k) {
+    return RockMesh.WorkVertices[RockDepthBaseVertex + k].z;
+}
+static float& DepthOffset(int k) {
+    return RockMesh.WorkVertices[RockDepthOffsetVertex + k].z;
+}
+
+void PlaceRock(int k, double e) {
+    const RockStateEntry& rock = RockState[k];
+    const RockTurn turn = MakeRockTurn(e, rock.SpinX, rock.SpinY, rock.SpinZ);
+    const double shiftZ = -100.0 * k - DepthOffset(k);
+    // Vertices from 1000 on hold the rocks' depths, so they are never placed.
+    const int count = std::min<int>(RockMesh.VertexCount, RockDepthOffsetVertex);
+    for (int v = 0; v < count; ++v) {
+        const Vector3 p = TurnRockVector(turn, RockMesh.BaseVertices[v]);
+        RockMesh.VertexNormals[v] = TurnRockVector(turn, RockMesh.BaseVertexNormals[v]);
+        Vector3& w = RockMesh.WorkVertices[v];
+        w.x = static_cast<float>(static_cast<double>(p.x) + rock.OffsetX);
+        w.y = static_cast<float>(static_cast<double>(p.y) + rock.OffsetY);
+        w.z = static_cast<float>(p.z + shiftZ);
+    }
+    LightMesh(RockMesh);
+}
+
+// The rock has passed the camera: further back, new side offset and spin.
+static void RespawnRock(int k) {
+    DepthBase(k) += static_cast<float>(200 + RandomBelow(50));
+    RockStateEntry& rock = RockState[k];
+    rock.OffsetX = DrawRockOffset();
+    rock.OffsetY = DrawRockOffset();
+    rock.SpinX = DrawRockSpinRate();
+    rock.SpinY = DrawRockSpinRate();
+    rock.SpinZ = DrawRockSpinRate();
+}
+
+static void DrawRock(int k, double e, float eyeX) {
+    PlaceRock(k, e);
+    AimSceneCamera({0, 0, 10, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {eyeX, 0, -6, 0});
+    ProjectMesh(RockMesh);
+    RenderMesh(RockMesh);
+}
+
+void SceneRockField() {
+    if (!RockMesh.WorkVertices) return; // not loaded
+    Pixel* const work = Buffers.WorkBuffer;
+    Pixel* const scratch = Buffers.ScratchBuffer;
+    Pixel* const hold = Buffers.HoldBuffer;
+    const std::int32_t t = DemoClock.DemoTime;
+    const int last = t < 6500 ? 4 : 5;
+    const double e = static_cast<std::uint32_t>(t - 7000);
+    const float flown = static_cast<float>(t - 6000);
+
+    SceneSettings.EyeSeparation = RockEyeSeparation;
+    const float eyeX = static_cast<float>(SceneSettings.EyeSeparation);
+    std::memcpy(hold, work, WorkPixels * sizeof(Pixel)); // the picture the rocks go over
+    FillBuffer(work, BlackEmpty);
+    FillBuffer(scratch, BlackEmpty);
+    Camera.ViewScaleX = 2;
+    Camera.ViewScaleY = 2;
+
+    for (int k = 0; k <= last; ++k) {
+        DepthOffset(k) = DepthBase(k) - flown;
+        if (k < RespawningRocks && DepthOffset(k) < -20.0f - 100.0f * k) RespawnRock(k);
+        DrawRock(k, e, -eyeX);
+    }
+    std::memcpy(scratch, work, WorkPixels * sizeof(Pixel));
+    FillBuffer(work, BlackEmpty);
+    SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
+    // A rock that came back in pass A is drawn at its new place here too.
+    for (int k = 0; k <= last; ++k) {
+        DepthOffset(k) = DepthBase(k) - flown;
+        DrawRock(k, e, eyeX);
+    }
+    ComposeRedIntoBlue();
+    std::memcpy(work, scratch, WorkPixels * sizeof(Pixel));
+
+    // Red and blue of the rocks replace the held picture's where they are not 0; green
+    // and alpha of the held picture stay.
+    for (int p = 0; p < WorkPixels; ++p) {
+        const Pixel rocks = work[p];
+        Pixel& held = hold[p];
+        if ((rocks & 0x00FF0000u) != 0) held = (held & ~0x00FF0000u) | (rocks & 0x00FF0000u);
+        if ((rocks & 0x000000FFu) != 0) held = (held & ~0x000000FFu) | (rocks & 0x000000FFu);
+    }
+    FillBuffer(scratch, BlackEmpty);
+    std::memcpy(work, hold, WorkPixels * sizeof(Pixel));
+}

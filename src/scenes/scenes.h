@@ -11,6 +11,9 @@
 
 #include "engine3d/mesh.h"
 
+// The program's degree-to-radian factor, 3.141592654 / 180.
+constexpr double RadiansPerDegree = 0.0174532925222222;
+
 struct SceneSettingsRecord {
     Vector3 CameraPosition;
     Vector3 CameraTarget;
@@ -52,6 +55,15 @@ extern double TileDelay[TileRows][TileColumns];
 
 // SetCamera(CameraPosition, CameraTarget, CameraUp, EyeOffset) with their current values.
 void SetSceneCamera();
+// CameraPosition, CameraTarget, CameraUp, EyeOffset := the arguments, then SetSceneCamera.
+inline void AimSceneCamera(const Vector3& position, const Vector3& target, const Vector3& up,
+                           const Vector3& eyeOffset) {
+    SceneSettings.CameraPosition = position;
+    SceneSettings.CameraTarget = target;
+    SceneSettings.CameraUp = up;
+    SceneSettings.EyeOffset = eyeOffset;
+    SetSceneCamera();
+}
 
 void SceneScroll();        // opening text scroll
 void SceneStarfield();     // star sphere

@@ -1,5 +1,101 @@
-// tunnel.cpp - stereo tunnel.
-#include "scenes/scenes.h"
+// tunnel.cpp - stereo tunnel: the two tube meshes and the scrolling texture (see tunnel.h).
+#include "scenes/tunnel.h"
 
-// Draws nothing until the scene is built.
-void SceneTunnel() {}
+#include <cmath>
+
+#include "engine3d/camera.h"
+#include "engine3d/renderer.h"
+#include "images/textures.h"
+#include "scenes/scenes.h"
+#include "shell/music.h"
+#include "toolkit2d/anaglyph.h"
+#include "toolkit2d/buffers.h"
+#include "toolkit2d/rounding.h"
+
+#include <cstring>
+
+TunnelRecord Tunnel;
+
+constexpr double TunnelRadius = 20;
+constexpr double TunnelStepLength = 20;
+constexpr float TunnelEyeX = 5;
+
+std::uint8_t TunnelCornerRed(float z) {
+    const double s = std::sin(-z * 180.0 / 300.0 * RadiansPerDegree);
+    return static_cast<std::uint8_t>(RoundToInt32(255 * s * s));
+}
+
+static Pixel* TunnelTexture() {
+    return Textures.TextureSlots[TunnelTextureSlot];
+}
+
+static void BuildTunnelMesh(Mesh& mesh) {
+    CreateMesh(mesh, ShadingNone, 1);
+    for (int a = 0; a < TunnelRings; ++a)
+        for (int d = 0; d < TunnelRingSteps; ++d) {
+            const double angle = a * RadiansPerDegree * 360 / 15;
+            AddVertex(mesh, TunnelRadius * std::sin(angle), TunnelRadius * std::cos(angle),
+                      -TunnelStepLength * d);
+        }
+    // Vertex (a, d) is 16 a + d; the pair of cell (a, d) is faces 2 (15 a + d), + 1.
+    const auto vertex = [](int a, int d) { return static_cast<std::int16_t>(16 * a + d); };
+    for (int a = 0; a < TunnelRings - 1; ++a)
+        for (int d = 0; d < TunnelRingSteps - 1; ++d) {
+            AddFace(mesh, vertex(a, d), vertex(a + 1, d), vertex(a + 1, d + 1));
+            AddFace(mesh, vertex(a, d), vertex(a, d + 1), vertex(a + 1, d + 1));
+        }
+    MapTexturePlanar(mesh, TunnelTexture(), 1, 1.0, 1.0);
+    for (int f = 0; f < mesh.FaceCount; ++f) {
+        Face& face = mesh.Faces[f];
+        const std::int32_t corners[3] = {face.A, face.B, face.C};
+        for (int k = 0; k < 3; ++k) {
+            face.CornerColours[k][0] = TunnelCornerRed(mesh.BaseVertices[corners[k]].z);
+            // Vertex index 16 a + d: u = 17 d along, v = 17 a around.
+            face.CornerUV[k][0] = static_cast<std::uint8_t>(17 * (corners[k] % 16));
+            face.CornerUV[k][1] = static_cast<std::uint8_t>(17 * (corners[k] / 16));
+        }
+    }
+}
+
+void SetUpTunnel() {
+    Camera.ViewScaleX = 0.3;
+    Camera.ViewScaleY = 0.3;
+    AimSceneCamera({0, 0, 10, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {-TunnelEyeX, 0, -5, 0});
+    BuildTunnelMesh(Tunnel.TunnelMeshA);
+    ProjectMesh(Tunnel.TunnelMeshA);
+    Tunnel.DepthMinA = Camera.DepthMin;
+    Tunnel.DepthMaxA = Camera.DepthMax;
+
+    BuildTunnelMesh(Tunnel.TunnelMeshB);
+    SceneSettings.EyeOffset.x = TunnelEyeX;
+    SetSceneCamera();
+    ProjectMesh(Tunnel.TunnelMeshB);
+    Tunnel.DepthMinB = Camera.DepthMin;
+    Tunnel.DepthMaxB = Camera.DepthMax;
+}
+
+static void RenderTunnelMesh(Mesh& mesh, double depthMin, double depthMax) {
+    Camera.DepthMin = depthMin;
+    Camera.DepthMax = depthMax;
+    RenderMesh(mesh);
+}
+
+void SceneTunnel() {
+    if (!Tunnel.TunnelMeshA.Faces) return; // not set up
+    const std::int32_t t = DemoClock.DemoTime;
+    // The flight: the texture moves 6 or 7 texels along and one around, every frame, and
+    // the shift accumulates in the texture itself.
+    if (Pixel* texture = TunnelTexture())
+        ScrollTexture(texture, static_cast<std::uint8_t>(-RoundToInt32(t / 1000.0)),
+                      static_cast<std::uint8_t>(-RoundToInt32(t / 10000.0)));
+
+    RenderTunnelMesh(Tunnel.TunnelMeshA, Tunnel.DepthMinA, Tunnel.DepthMaxA);
+    std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
+    FillBuffer(Buffers.WorkBuffer, BlackEmpty);
+    // Only the shared camera changes; neither tube is projected again.
+    SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
+    SetSceneCamera();
+    RenderTunnelMesh(Tunnel.TunnelMeshB, Tunnel.DepthMinB, Tunnel.DepthMaxB);
+    ComposeRedIntoBlue();
+    FinishAnaglyphFrame();
+}

@@ -7,6 +7,9 @@
 
 #include "images/imagesetup.h"
 #include "scenes/scenes.h"
+#include "scenes/tileburst.h"
+#include "scenes/title.h"
+#include "scenes/tunnel.h"
 #include "scenes/stars.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
@@ -51,11 +54,11 @@ void MasterSetup() {
     SetUpImages(); // 3, ending with GlobeMesh
     SetUpStarSpheres(); // 4
     SetUpStarBox(); // 5
-    // 6 SetUpTunnel
+    SetUpTunnel(); // 6
     BuildRockData(); // 7
-    // 8 SetUpTiles
+    SetUpTiles(); // 8
     BuildTileDelay(); // 9
-    // 10 SetUpTitle
+    SetUpTitle(); // 10
     // 11 SetUpStoneCircle
     // 12 SetUpStarStreaks
     // 13 SetUpStarObject
