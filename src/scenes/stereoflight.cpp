@@ -1,0 +1,45 @@
+// stereoflight.cpp - the stereo frame of one mesh and the sphere flight camera.
+#include "scenes/stereoflight.h"
+
+#include "engine3d/camera.h"
+#include "engine3d/renderer.h"
+#include "scenes/scenes.h"
+#include "scenes/stereo.h"
+#include "toolkit2d/anaglyph.h"
+
+void RenderStereoMesh(Mesh& mesh, float passBEyeX) {
+    SetSceneCamera();
+    ProjectMesh(mesh);
+    RenderMesh(mesh);
+    SceneSettings.EyeOffset.x = passBEyeX;
+    SetSceneCamera();
+    CopyWorkToScratch();
+    ProjectMesh(mesh);
+    RenderMesh(mesh);
+    ComposeRedIntoBlue();
+    FinishAnaglyphFrame();
+}
+
+void AimSceneCamera(double viewScale, const Vector3& up, const Vector3& position,
+                    const Vector3& target, const Vector3& eyeOffset) {
+    Camera.ViewScaleX = viewScale;
+    Camera.ViewScaleY = viewScale;
+    SceneSettings.CameraUp = up;
+    SceneSettings.CameraPosition = position;
+    SceneSettings.CameraTarget = target;
+    SceneSettings.EyeOffset = eyeOffset;
+}
+
+void TurnZYX(Vector3& v, double z, double y, double x) {
+    RotateZ(v, v, Camera.OriginVector, z);
+    RotateY(v, v, Camera.OriginVector, y);
+    RotateX(v, v, Camera.OriginVector, x);
+}
+
+void SphereFlightCamera(const SphereFlightPath& path, std::int32_t t) {
+    Vector3 position = path.Start;
+    TurnZYX(position, t / path.DivZ, t / path.DivY, t / path.DivX);
+    Vector3 target = position;
+    TurnZYX(target, t / 8.0, t / 9.0, t / 14.0);
+    AimSceneCamera(0.1, {0, -1, 0, 0}, position, target, {-path.EyeX, 0, -1, 0});
+}
