@@ -133,7 +133,7 @@ Canvas MakeEarthMap() {
         const double swirl = fractal(2.5, 3, 19) - 0.5;
         const double cloud =
             SpaceFractal(p.X * 5 + swirl * 2, p.Y * 11, p.Z * 5 + swirl * 2, 6, 20);
-        value += (0.97 - value) * Smoothstep(0.58, 0.74, cloud) * 0.85;
+        value += (0.97 - value) * Smoothstep(0.64, 0.78, cloud) * 0.8;
         map.Values[i] = float(value);
     }
     return map;
@@ -155,7 +155,7 @@ Canvas MakeVenusMap() {
             value += 0.28 * (std::pow(streak, 3) - 0.25);
             At(map, x, y) = float(value);
         }
-    Normalise(map, 0.08f, 0.98f);
+    Normalise(map, 0.06f, 0.85f);
     return map;
 }
 
