@@ -258,25 +258,29 @@ Canvas MakeStone2Texture() {
 }
 
 Canvas MakeGrassTexture() {
+    // Night grass in clumps: the ground quads are seen small and far as well as close, so
+    // the clumps carry a coarse pattern of their own that survives minification, and the
+    // blades (broad at the root, dark there and lit at the tip) give the near detail.
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            At(tex, x, y) = float(0.08 + 0.12 * Fbm(x, y, 8, 4, 61));
+            At(tex, x, y) = float(0.06 + 0.10 * Fbm(x, y, 8, 4, 61));
     DatagenRandom random = MakeRandom(62);
-    for (int i = 0; i < 2600; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         const double bx = NextRange(random, 0, N), by = NextRange(random, 0, N);
-        const double length = NextRange(random, 10, 26);
+        // Clumps: blades are longer and brighter where the coarse field is high.
+        const double clump = Smoothstep(0.35, 0.7, Fbm(bx, by, 6, 3, 63));
+        const double length = NextRange(random, 12, 22) + 18 * clump;
         const double lean = NextRange(random, -0.5, 0.5);
         const double bend = NextRange(random, -0.3, 0.3);
-        const double bright = NextRange(random, 0.30, 0.85);
-        // A blade of four segments, dark at its root and lit at its tip.
+        const double bright = NextRange(random, 0.25, 0.55) + 0.4 * clump;
         Wrapped([&](int ox, int oy) {
             double px = bx + ox, py = by + oy;
             for (int s = 0; s < 4; ++s) {
                 const double t = (s + 1) / 4.0;
                 const double nx = px + length / 4 * (lean + bend * t);
                 const double ny = py - length / 4;
-                DrawLineMax(tex, px, py, nx, ny, 2.0 - 1.4 * t, float(bright * (0.35 + 0.65 * t)));
+                DrawLineMax(tex, px, py, nx, ny, 3.2 - 2.2 * t, float(bright * (0.3 + 0.7 * t)));
                 px = nx;
                 py = ny;
             }
