@@ -1,7 +1,7 @@
 // imagetga.cpp - canvases and the TGA, PPM and RAW encoders of the picture group.
 //
 // TGA header (18 bytes, little-endian): id length 0, no colour map, type 2 (true colour) or
-// 3 (grey), colour map spec 0, origin (0, 0), width, height, bits per pixel, descriptor
+// 3 (grey), colour map fields 0, origin (0, 0), width, height, bits per pixel, descriptor
 // (alpha bits in bits 0..3; bit 5 clear: the first stored row is the bottom row).
 #include <algorithm>
 #include <cmath>
