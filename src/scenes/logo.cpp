@@ -50,7 +50,7 @@ void PoseLogo(std::int32_t t) {
 void SceneLogo() {
     if (LogoMesh.Faces == nullptr) return; // set-up not run
     // A very close camera with a narrow view: the logo fills it from 300 units away.
-    AimSceneCamera(0.001, {0, -1, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 0}, {-3, 0, -0.02f, 0});
+    SetSceneView(0.001, {0, -1, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 0}, {-3, 0, -0.02f, 0});
     PoseLogo(DemoClock.DemoTime);
     RenderStereoMesh(LogoMesh, 3);
 }

@@ -20,8 +20,8 @@ void RenderStereoMesh(Mesh& mesh, float passBEyeX) {
     FinishAnaglyphFrame();
 }
 
-void AimSceneCamera(double viewScale, const Vector3& up, const Vector3& position,
-                    const Vector3& target, const Vector3& eyeOffset) {
+void SetSceneView(double viewScale, const Vector3& up, const Vector3& position,
+                  const Vector3& target, const Vector3& eyeOffset) {
     Camera.ViewScaleX = viewScale;
     Camera.ViewScaleY = viewScale;
     SceneSettings.CameraUp = up;
@@ -41,5 +41,5 @@ void SphereFlightCamera(const SphereFlightPath& path, std::int32_t t) {
     TurnZYX(position, t / path.DivZ, t / path.DivY, t / path.DivX);
     Vector3 target = position;
     TurnZYX(target, t / 8.0, t / 9.0, t / 14.0);
-    AimSceneCamera(0.1, {0, -1, 0, 0}, position, target, {-path.EyeX, 0, -1, 0});
+    SetSceneView(0.1, {0, -1, 0, 0}, position, target, {-path.EyeX, 0, -1, 0});
 }

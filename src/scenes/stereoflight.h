@@ -22,8 +22,8 @@ void RenderStereoMesh(Mesh& mesh, float passBEyeX);
 
 // ViewScaleX = ViewScaleY = viewScale and the four camera vectors of SceneSettings, without
 // SetCamera.
-void AimSceneCamera(double viewScale, const Vector3& up, const Vector3& position,
-                    const Vector3& target, const Vector3& eyeOffset);
+void SetSceneView(double viewScale, const Vector3& up, const Vector3& position,
+                  const Vector3& target, const Vector3& eyeOffset);
 
 struct SphereFlightPath {
     Vector3 Start;
@@ -35,3 +35,9 @@ struct SphereFlightPath {
 void TurnZYX(Vector3& v, double z, double y, double x);
 
 void SphereFlightCamera(const SphereFlightPath& path, std::int32_t t);
+
+// The two flights: inside the second room from (-40, -40, -40), turns t / 10 about all
+// three axes, eyes 1.5 to the sides (roomflight.cpp); through the second cube field from
+// (0, 0, -10), turns t / 8, t / 12, t / 10, eyes 2 to the sides (cubeflight.cpp).
+extern const SphereFlightPath RoomFlightPath;
+extern const SphereFlightPath CubeFlightPath;

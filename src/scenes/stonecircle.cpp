@@ -99,7 +99,7 @@ void StoneCircleCamera(std::int32_t t) {
     const double a = (15501 - t) * 0.017453292522222223 / 10 * 180 / 3600 * 36 * 2;
     Vector3 target = position;
     target.x = static_cast<float>(10 * std::cos(static_cast<long double>(a)));
-    AimSceneCamera(0.02, {0, 0, 1, 0}, position, target, {-0.2f, 0, -0.2f, 0});
+    SetSceneView(0.02, {0, 0, 1, 0}, position, target, {-0.2f, 0, -0.2f, 0});
     // The line turns once about the z axis over the scene, the target's 60 degrees further.
     SceneSettingsRecord& s = SceneSettings;
     RotateZ(s.CameraTarget, s.CameraTarget, Camera.OriginVector, (5500 - t) / 10.0 - 90);

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "images/imagesetup.h"
+#include "scenes/logo.h"
 #include "scenes/scenes.h"
+#include "scenes/stonecircle.h"
 #include "scenes/tileburst.h"
 #include "scenes/title.h"
 #include "scenes/tunnel.h"
@@ -59,12 +61,12 @@ void MasterSetup() {
     SetUpTiles(); // 8
     BuildTileDelay(); // 9
     SetUpTitle(); // 10
-    // 11 SetUpStoneCircle
+    SetUpStoneCircle(); // 11
     // 12 SetUpStarStreaks
     // 13 SetUpStarObject
     // 14 SetUpCheckerCube
     // 15 SetUpCubeField(CubeFieldMesh, "data\3d\kocak.ase")
-    // 16 SetUpLogo
+    SetUpLogo(); // 16
     // 17 SetUpRoomOrbit
     // 18 SetUpRoomFlight
     // 19 SetUpCubeField(CubeFieldMesh2, "data\3d\kocak2.ase")
