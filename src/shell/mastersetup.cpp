@@ -6,12 +6,8 @@
 #include <cmath>
 
 #include "images/imagesetup.h"
-#include "scenes/logo.h"
 #include "scenes/scenes.h"
-#include "scenes/stonecircle.h"
-#include "scenes/tileburst.h"
-#include "scenes/title.h"
-#include "scenes/tunnel.h"
+#include "scenes/scroll.h"
 #include "scenes/stars.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
@@ -52,21 +48,21 @@ void BuildTileDelay() {
 
 void MasterSetup() {
     SetUpFont(); // 1
-    // 2 SetUpScroll
+    SetUpScroll(); // 2
     SetUpImages(); // 3, ending with GlobeMesh
     SetUpStarSpheres(); // 4
     SetUpStarBox(); // 5
-    SetUpTunnel(); // 6
+    // 6 SetUpTunnel
     BuildRockData(); // 7
-    SetUpTiles(); // 8
+    // 8 SetUpTiles
     BuildTileDelay(); // 9
-    SetUpTitle(); // 10
-    SetUpStoneCircle(); // 11
+    // 10 SetUpTitle
+    // 11 SetUpStoneCircle
     // 12 SetUpStarStreaks
     // 13 SetUpStarObject
     // 14 SetUpCheckerCube
     // 15 SetUpCubeField(CubeFieldMesh, "data\3d\kocak.ase")
-    SetUpLogo(); // 16
+    // 16 SetUpLogo
     // 17 SetUpRoomOrbit
     // 18 SetUpRoomFlight
     // 19 SetUpCubeField(CubeFieldMesh2, "data\3d\kocak2.ase")
