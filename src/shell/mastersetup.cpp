@@ -6,8 +6,13 @@
 #include <cmath>
 
 #include "images/imagesetup.h"
+#include "scenes/logo.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
+#include "scenes/stonecircle.h"
+#include "scenes/tileburst.h"
+#include "scenes/title.h"
+#include "scenes/tunnel.h"
 #include "scenes/stars.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
@@ -52,17 +57,17 @@ void MasterSetup() {
     SetUpImages(); // 3, ending with GlobeMesh
     SetUpStarSpheres(); // 4
     SetUpStarBox(); // 5
-    // 6 SetUpTunnel
+    SetUpTunnel(); // 6
     BuildRockData(); // 7
-    // 8 SetUpTiles
+    SetUpTiles(); // 8
     BuildTileDelay(); // 9
-    // 10 SetUpTitle
-    // 11 SetUpStoneCircle
+    SetUpTitle(); // 10
+    SetUpStoneCircle(); // 11
     // 12 SetUpStarStreaks
     // 13 SetUpStarObject
     // 14 SetUpCheckerCube
     // 15 SetUpCubeField(CubeFieldMesh, "data\3d\kocak.ase")
-    // 16 SetUpLogo
+    SetUpLogo(); // 16
     // 17 SetUpRoomOrbit
     // 18 SetUpRoomFlight
     // 19 SetUpCubeField(CubeFieldMesh2, "data\3d\kocak2.ase")
