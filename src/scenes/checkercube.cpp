@@ -1,5 +1,221 @@
 // checkercube.cpp - cube over turning checkerboards, with greetings scroll.
-#include "scenes/scenes.h"
+//
+// Angles in degrees. The cube tumbles by T / 3 about Z, Y and X of its own centre; board A
+// turns by -T / 5 and board B by T / 8 about the view axis. Pixel bytes: blue 0, green 1,
+// red 2, alpha 3 of a little-endian 0xAARRGGBB word.
+#include "scenes/checkercube.h"
 
-// Draws nothing until the scene is built.
-void SceneCheckerCube() {}
+#include <cmath>
+
+#include "engine3d/asereader.h"
+#include "engine3d/camera.h"
+#include "engine3d/lighting.h"
+#include "engine3d/normals.h"
+#include "engine3d/renderer.h"
+#include "images/imagesetup.h"
+#include "images/textures.h"
+#include "scenes/scenes.h"
+#include "scenes/stereo.h"
+#include "scenes/stereoflight.h"
+#include "shell/music.h"
+#include "toolkit2d/anaglyph.h"
+#include "toolkit2d/buffers.h"
+#include "toolkit2d/rounding.h"
+
+Mesh HoleCubeMesh;
+Mesh CheckerMeshA;
+Mesh CheckerMeshB;
+
+namespace {
+
+constexpr int VenusTextureSlot = 5;
+constexpr int VolcanoTextureSlot = 20; // volcrck
+constexpr float CubeDepth = 300;       // the cube's centre is at z = -300
+constexpr int CubeShiftX = -35;        // pixels: the cube stands left of the centre
+
+constexpr int GreetingsLeft = 249;    // first column of the greetings
+constexpr int GreetingsStartT = 9300; // s = (9300 - T) / 3 + 320
+constexpr int DotWaves = 10;
+constexpr int DotBlueOffset = 5; // the blue dot stands this far left of the red one
+constexpr double DegreesToRadians = 0.017453292522222223;
+
+constexpr Pixel RedMask = 0x00FF0000u;
+constexpr Pixel GreenMask = 0x0000FF00u;
+constexpr Pixel BlueMask = 0x000000FFu;
+
+inline Pixel Red(Pixel p) {
+    return (p >> 16) & 0xFF;
+}
+inline Pixel Green(Pixel p) {
+    return (p >> 8) & 0xFF;
+}
+inline Pixel Blue(Pixel p) {
+    return p & 0xFF;
+}
+
+// The 220 cells, four vertices and two faces each, as the board is laid out row by row.
+void BuildCheckerboard(Mesh& mesh) {
+    int c = 0;
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 20; ++j) {
+            ++c;
+            if (c % 2 != 0) continue;
+            AddVertex(mesh, i - 10, j - 10, CheckerPlaneZ);
+            AddVertex(mesh, i - 9, j - 10, CheckerPlaneZ);
+            AddVertex(mesh, i - 9, j - 9, CheckerPlaneZ);
+            AddVertex(mesh, i - 10, j - 9, CheckerPlaneZ);
+            const std::int16_t n = mesh.VertexCount;
+            AddFace(mesh, n - 4, n - 3, n - 1);
+            AddFace(mesh, n - 3, n - 1, n - 2);
+        }
+}
+
+void FinishCheckerboard(Mesh& mesh) {
+    MapTexturePlanar(mesh, Textures.TextureSlots[VenusTextureSlot], 1, 1, 1);
+    ComputeMeshNormals(mesh);
+    LightMesh(mesh);
+}
+
+void TurnAboutViewAxis(Mesh& mesh, double angle) {
+    for (int v = 0; v < mesh.VertexCount; ++v)
+        RotateZ(mesh.WorkVertices[v], mesh.WorkVertices[v], Camera.OriginVector, angle);
+}
+
+void DrawMesh(Mesh& mesh) {
+    ProjectMesh(mesh);
+    RenderMesh(mesh);
+}
+
+// One eye: board B, board A, then the cube, each with its own eye x (pass B negates all
+// three).
+void DrawEye(float boardBEye, float boardAEye, float cubeEye) {
+    SceneSettingsRecord& s = SceneSettings;
+    Camera.ViewScaleX = 0.001;
+    Camera.ViewScaleY = 0.001;
+    s.CameraUp = {0, -1, 0, 0};
+    s.CameraTarget = {0, 0, 0, 0};
+    s.CameraPosition = {0, 0, 1, 0};
+    s.EyeOffset = {boardBEye, 0, -0.2f, 0};
+    SetSceneCamera();
+    DrawMesh(CheckerMeshB);
+    ResetDepth();
+
+    s.EyeOffset.x = boardAEye;
+    SetSceneCamera();
+    DrawMesh(CheckerMeshA);
+    ResetDepth();
+
+    Camera.ViewScaleX = 0.1;
+    Camera.ViewScaleY = 0.1;
+    s.EyeOffset = {cubeEye, 0, -2, 0};
+    SetSceneCamera();
+    ProjectMesh(HoleCubeMesh);
+    const int count = HoleCubeMesh.VertexCount + HoleCubeMesh.ClipVertexCount;
+    for (int v = 0; v < count; ++v)
+        HoleCubeMesh.ScreenPoints[v].x += CubeShiftX;
+    RenderMesh(HoleCubeMesh);
+}
+
+} // namespace
+
+void SetUpCheckerCube() {
+    ReadAseMesh("data\\3d\\kockaluk.ase", HoleCubeMesh, 1, 1);
+    CreateMesh(CheckerMeshA, ShadingNone, 1);
+    CreateMesh(CheckerMeshB, ShadingNone, 1);
+    BuildCheckerboard(CheckerMeshA);
+    BuildCheckerboard(CheckerMeshB);
+
+    HoleCubeMesh.ShadingMode = ShadingSmooth;
+    MapTexturePlanar(HoleCubeMesh, Textures.TextureSlots[VolcanoTextureSlot], 1, 0.25, 0.25);
+    AddLight(HoleCubeMesh, 0, 0, 1, 255, 255, 255, LightDirectional, 1);
+    AddLight(HoleCubeMesh, 0, 0, -1, 255, 255, 255, LightDirectional, 1);
+    LightMesh(HoleCubeMesh);
+
+    FinishCheckerboard(CheckerMeshA);
+    FinishCheckerboard(CheckerMeshB);
+}
+
+void ComposeRedCyan() {
+    const Pixel* w = Buffers.WorkBuffer;
+    Pixel* s = Buffers.ScratchBuffer;
+    for (int p = 0; p < WorkPixels; ++p)
+        s[p] = (s[p] & ~(GreenMask | BlueMask)) | (w[p] & GreenMask) | Red(w[p]);
+}
+
+void DrawSzakadOverlay() {
+    Pixel* w = Buffers.WorkBuffer;
+    for (int y = 0; y < WorkHeight; ++y) {
+        const std::uint8_t* row = ImageSetup.SzakadPicture + (WorkHeight - 1 - y) * WorkWidth;
+        for (int x = 0; x < WorkWidth; ++x) {
+            const Pixel m = row[x];
+            if (m == 0) continue;
+            Pixel& p = w[y * WorkWidth + x];
+            p = (p & ~(RedMask | BlueMask)) | (m << 16) | m;
+        }
+    }
+}
+
+std::int32_t GreetingsTop(std::int32_t t) {
+    return RoundToInt32((GreetingsStartT - t) / 3.0 + 320);
+}
+
+void DrawGreetings(std::int32_t t) {
+    const std::int32_t s = GreetingsTop(t);
+    const std::uint8_t* picture = ImageSetup.GreetzPicture;
+    Pixel* w = Buffers.WorkBuffer;
+    for (int j = 0; j < GreetzRows; ++j) {
+        const std::int32_t r = s + j;
+        if (r < 0 || r >= WorkHeight) continue;
+        const std::uint8_t* row = picture + (GreetzRows - 1 - j) * GreetzColumns;
+        for (int i = 0; i < GreetzColumns; ++i) {
+            const Pixel g = row[i];
+            Pixel& p = w[r * WorkWidth + GreetingsLeft + i];
+            // round(c (255 - g) / 255): the product over 255 is never a half.
+            const Pixel red = static_cast<Pixel>(RoundToInt32(Red(p) * (255.0 - g) / 255.0));
+            const Pixel blue = static_cast<Pixel>(RoundToInt32(Blue(p) * (255.0 - g) / 255.0));
+            p = (p & 0xFF000000u) | (red << 16) | (g << 8) | blue;
+        }
+    }
+}
+
+std::int32_t DotWaveColumn(std::int32_t t, int y, int k) {
+    const double a = (t + 1.3 * y) * DegreesToRadians / 1.5;
+    return 10 * k + RoundToInt32(230 + 30 * std::sin(a));
+}
+
+void DrawDotWaves(std::int32_t t) {
+    Pixel* w = Buffers.WorkBuffer;
+    for (int y = 0; y < WorkHeight; ++y)
+        for (int k = 0; k < DotWaves; ++k) {
+            const std::int32_t x = DotWaveColumn(t, y, k);
+            if (x >= WorkWidth) continue;
+            w[y * WorkWidth + x] |= RedMask;
+            w[y * WorkWidth + x - DotBlueOffset] |= BlueMask;
+        }
+}
+
+void SceneCheckerCube() {
+    const std::int32_t t = DemoClock.DemoTime;
+    ResetMeshVertices(HoleCubeMesh);
+    ResetMeshVertices(CheckerMeshA);
+    ResetMeshVertices(CheckerMeshB);
+    for (int v = 0; v < HoleCubeMesh.VertexCount; ++v) {
+        Vector3 p = HoleCubeMesh.WorkVertices[v];
+        p.z += CubeDepth;
+        TurnZYX(p, t / 3.0, t / 3.0, t / 3.0);
+        p.z -= CubeDepth;
+        HoleCubeMesh.WorkVertices[v] = p;
+    }
+    TurnAboutViewAxis(CheckerMeshA, -t / 5.0);
+    TurnAboutViewAxis(CheckerMeshB, t / 8.0);
+
+    DrawEye(0.3f, 0.2f, -3); // pass A, over the picture at entry
+    CopyWorkToScratch();
+    DrawEye(-0.3f, -0.2f, 3); // pass B
+    ComposeRedCyan();
+    FinishAnaglyphFrame();
+
+    DrawSzakadOverlay();
+    DrawGreetings(t);
+    DrawDotWaves(t);
+}

@@ -12,9 +12,11 @@
 // projected to; both cube-field scenes draw them before their cubes, in both passes.
 #pragma once
 
+#include <cstdint>
+
 #include "engine3d/mesh.h"
 
-constexpr int CubeFieldCubes = 55;       // cubes per field
+constexpr int CubeFieldCubes = 55;        // cubes per field
 constexpr int CubeFieldFacesPerCube = 12; // faces 12c .. 12c + 11 belong to cube c
 
 extern Mesh CubeFieldMesh;  // the credits' field
@@ -23,3 +25,19 @@ extern Mesh CubeFieldMesh2; // the cube flight's field
 void SetUpCubeField(Mesh& mesh, const char* fileName);
 
 void DrawCubeFieldStars();
+
+// The credits, by e = DemoTime - 14500: entry k holds for e up to LastE (from the end of
+// the entry before, e = 0 for the first). Portrait is the PortraitPictures entry (0
+// vextrim, 1 quadel, 2 tarn, 3 fesk).
+struct CreditEntry {
+    std::int32_t LastE;
+    int Portrait;
+    const char* Caption;
+};
+constexpr int CreditCount = 4;
+extern const CreditEntry Credits[CreditCount];
+// The entry shown at e, or nullptr outside 0..1080.
+const CreditEntry* CreditAt(std::int32_t e);
+// Every WorkBuffer pixel's green := the portrait byte (stored bottom row first), then the
+// caption through DrawText at centre x 320, top y 435, spacing 5.
+void DrawCredit(const CreditEntry& credit);

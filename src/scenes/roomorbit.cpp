@@ -1,5 +1,56 @@
 // roomorbit.cpp - camera orbit through the first room.
-#include "scenes/scenes.h"
+#include "scenes/roomorbit.h"
 
-// Draws nothing until the scene is built.
-void SceneRoomOrbit() {}
+#include "engine3d/asereader.h"
+#include "engine3d/camera.h"
+#include "engine3d/lighting.h"
+#include "engine3d/normals.h"
+#include "images/textures.h"
+#include "scenes/axislights.h"
+#include "scenes/scenes.h"
+#include "scenes/stereoflight.h"
+#include "shell/music.h"
+
+Mesh RoomMeshA;
+
+namespace {
+constexpr int VenusTextureSlot = 5;
+constexpr int TunnelTextureSlot = 6;
+constexpr float RoomEye = 1.5f; // eye x, -1.5 in pass A and +1.5 in pass B
+} // namespace
+
+void AddRoomLights(Mesh& mesh) {
+    AddAxisLights(mesh);
+    AddLight(mesh, 0, 0, 0, 255, 255, 255, LightPoint, 1);
+}
+
+void SetUpRoomOrbit() {
+    ReadAseMesh("data\\3d\\belso2.ase", RoomMeshA, 1, 1);
+    CentreMesh(RoomMeshA);
+    ResetMeshVertices(RoomMeshA);
+    RoomMeshA.ShadingMode = ShadingSmooth;
+    AddRoomLights(RoomMeshA);
+    MapTexturePlanar(RoomMeshA, Textures.TextureSlots[TunnelTextureSlot], 1, 1, 1);
+    const int venusFaces =
+        RoomMeshA.FaceCount < RoomVenusFaces ? RoomMeshA.FaceCount : RoomVenusFaces;
+    for (int f = 0; f < venusFaces; ++f)
+        RoomMeshA.Faces[f].Texture = Textures.TextureSlots[VenusTextureSlot];
+    LightMesh(RoomMeshA);
+}
+
+Vector3 RoomOrbitCamera(std::int32_t t) {
+    Vector3 p = {-40, -40, -40, 0};
+    TurnZYX(p, t / 10.0, t / 10.0, t / 10.0);
+    return p;
+}
+
+void SceneRoomOrbit() {
+    SceneSettingsRecord& s = SceneSettings;
+    Camera.ViewScaleX = 0.1;
+    Camera.ViewScaleY = 0.1;
+    s.CameraUp = {0, -1, 0, 0};
+    s.CameraTarget = {0, 0, 0, 0};
+    s.EyeOffset = {-RoomEye, 0, -1, 0};
+    s.CameraPosition = RoomOrbitCamera(DemoClock.DemoTime);
+    RenderStereoMesh(RoomMeshA, RoomEye);
+}

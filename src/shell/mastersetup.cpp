@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "images/imagesetup.h"
+#include "scenes/checkercube.h"
+#include "scenes/cubefield.h"
 #include "scenes/logo.h"
+#include "scenes/roomorbit.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
+#include "scenes/starstreaks.h"
 #include "scenes/stonecircle.h"
 #include "scenes/tileburst.h"
 #include "scenes/title.h"
@@ -63,12 +67,12 @@ void MasterSetup() {
     BuildTileDelay(); // 9
     SetUpTitle(); // 10
     SetUpStoneCircle(); // 11
-    // 12 SetUpStarStreaks
-    // 13 SetUpStarObject
-    // 14 SetUpCheckerCube
-    // 15 SetUpCubeField(CubeFieldMesh, "data\3d\kocak.ase")
+    SetUpStarStreaks(); // 12
+    SetUpStarObject(); // 13
+    SetUpCheckerCube(); // 14
+    SetUpCubeField(CubeFieldMesh, "data\\3d\\kocak.ase"); // 15
     SetUpLogo(); // 16
-    // 17 SetUpRoomOrbit
+    SetUpRoomOrbit(); // 17
     // 18 SetUpRoomFlight
-    // 19 SetUpCubeField(CubeFieldMesh2, "data\3d\kocak2.ase")
+    SetUpCubeField(CubeFieldMesh2, "data\\3d\\kocak2.ase"); // 19
 }
