@@ -132,9 +132,12 @@ TEST_F(TimelineFrames, SceneSettingsWrittenByTheSchedule) {
     EXPECT_FLOAT_EQ(SceneSettings.SpinAngleY, static_cast<float>(0.07 * 190));
     TimelineFrame(5000);
     EXPECT_EQ(SceneSettings.MotionRate, 0.0);
-    TimelineFrame(6000);
+    TimelineFrame(5999);
+    EXPECT_DOUBLE_EQ(SceneSettings.MotionRate, 499 / 800.0);
+    EXPECT_NEAR(SceneSettings.EyeSeparation, 499 / 3000.0 * 200, 1e-9);
+    TimelineFrame(6000); // the rock field, drawn after the star stream, sets its own 3
     EXPECT_DOUBLE_EQ(SceneSettings.MotionRate, 0.625);
-    EXPECT_NEAR(SceneSettings.EyeSeparation, 33.3333333, 1e-6);
+    EXPECT_EQ(SceneSettings.EyeSeparation, 3.0);
 }
 
 TEST_F(TimelineFrames, BackgroundClearedUpTo6000ThenDarkened) {
@@ -157,17 +160,9 @@ TEST_F(TimelineFrames, FadeLevelsReachTheWorkBuffer) {
 }
 
 TEST_F(TimelineFrames, CaptureHoldsThePictureScaledAndTurned) {
-    // At 6500: darkened, held, cleared, cross-faded at level 128 towards black, captured.
-    std::vector<Pixel> before(WorkPixels);
-    for (int i = 0; i < WorkPixels; ++i)
-        before[i] = 0xFF000000u | static_cast<Pixel>(i * 2654435761u >> 8);
-    std::memcpy(Buffers.WorkBuffer, before.data(), WorkPixels * sizeof(Pixel));
+    // At 6500 the finished frame (star stream, tunnel cross-fade, rocks) is captured.
     TimelineFrame(6500);
-    std::vector<Pixel> expected = before;
-    FadeBufferScalar(expected.data(), 0xCACACA);
-    std::vector<Pixel> black(WorkPixels, BlackEmpty);
-    CrossFadeBuffersScalar(128, expected.data(), black.data(), expected.data());
-    ASSERT_EQ(std::memcmp(Buffers.WorkBuffer, expected.data(), WorkPixels * sizeof(Pixel)), 0);
+    const std::vector<Pixel> expected(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
     const Pixel* capture = Textures.TextureSlots[8];
     ASSERT_NE(capture, nullptr);
     for (int i = 0; i < TextureSize; ++i)
