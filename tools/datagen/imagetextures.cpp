@@ -344,20 +344,22 @@ Canvas MakeRuneTexture() {
     Canvas height = StoneHeight(81, 0.12);
     for (float& h : height.Values)
         h *= 0.5f;
-    // Carve 4 x 3 runes per tile (cells of 64 x 85 texels) between two carved frieze lines.
+    // Carve 2 x 3 large runes (cells of 128 x 85 texels) between carved frieze lines: the
+    // rune stones show the whole texture on a face twice as tall as wide and far from the
+    // camera, so few broad strokes read best. Each rune is drawn once; no two alike.
     Canvas carve = MakeCanvas(N, N);
     const auto& shapes = RuneShapes();
+    for (int cell = 0; cell < 6; ++cell) {
+        const int row = cell / 2, column = cell % 2;
+        const auto& shape = shapes[std::size_t(cell * 2 + (Hash01(cell, 0, 82) < 0.5 ? 0 : 1))];
+        const double left = column * 128 + 39, top = row * 256.0 / 3 + 13;
+        const double w = 50, h = 256.0 / 3 - 26;
+        for (const RuneStroke& s : shape)
+            DrawLineMax(carve, left + s.X0 * w, top + s.Y0 * h, left + s.X1 * w, top + s.Y1 * h,
+                        8.0, 1.0f);
+    }
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 4; ++column) {
-            const auto& shape = shapes[std::size_t(Hash01(row, column, 82) * shapes.size())];
-            const double left = column * 64 + 16, top = row * 256.0 / 3 + 16;
-            const double w = 32, h = 256.0 / 3 - 32;
-            for (const RuneStroke& s : shape)
-                DrawLineMax(carve, left + s.X0 * w, top + s.Y0 * h, left + s.X1 * w, top + s.Y1 * h,
-                            5.0, 1.0f);
-        }
-    for (int row = 0; row < 3; ++row)
-        DrawLineMax(carve, -4, row * 256.0 / 3 + 5, 260, row * 256.0 / 3 + 5, 3.0, 0.8f);
+        DrawLineMax(carve, -4, row * 256.0 / 3 + 3, 260, row * 256.0 / 3 + 3, 3.0, 0.8f);
     const Canvas groove = BlurCanvas(carve, 1);
     for (std::size_t i = 0; i < height.Values.size(); ++i)
         height.Values[i] -= 0.9f * groove.Values[i];
@@ -368,7 +370,13 @@ Canvas MakeRuneTexture() {
             0.62 - 0.30 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
         tex.Values[i] = float(Clamp01(albedo * (0.25 + 1.0 * light.Values[i])));
     }
-    return tex;
+    // The rune stones' faces run v from the ground up (corners (0, 0) and (255, 0) at their
+    // foot), so the carving is stored upside down to stand upright, lit from above.
+    Canvas upright = MakeCanvas(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+            At(upright, x, y) = At(tex, x, N - 1 - y);
+    return upright;
 }
 
 Canvas MakeNew1Texture() {
