@@ -286,6 +286,10 @@ Canvas MakeGrassTexture() {
             }
         });
     }
+    // The blades' contrast is held within 0.12..0.62: the ground is seen mostly far and
+    // small, where full contrast would only sparkle.
+    for (float& v : tex.Values)
+        v = 0.12f + 0.5f * v;
     return tex;
 }
 
