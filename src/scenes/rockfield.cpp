@@ -9,6 +9,7 @@
 #include "engine3d/lighting.h"
 #include "engine3d/renderer.h"
 #include "scenes/scenes.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -122,8 +123,7 @@ void SceneRockField() {
         if (k < RespawningRocks && DepthOffset(k) < -20.0f - 100.0f * k) RespawnRock(k);
         DrawRock(k, e, -eyeX);
     }
-    std::memcpy(scratch, work, WorkPixels * sizeof(Pixel));
-    FillBuffer(work, BlackEmpty);
+    CopyWorkToScratch();
     SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
     // A rock that came back in pass A is drawn at its new place here too.
     for (int k = 0; k <= last; ++k) {

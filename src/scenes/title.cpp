@@ -12,6 +12,7 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -67,8 +68,7 @@ void SceneTitle() {
     ProjectMesh(TitleMesh);
     LightMesh(TitleMesh);
     RenderMesh(TitleMesh);
-    std::memcpy(Buffers.ScratchBuffer, work, WorkPixels * sizeof(Pixel));
-    FillBuffer(work, BlackEmpty);
+    CopyWorkToScratch();
     s.EyeOffset.x = -s.EyeOffset.x;
     SetSceneCamera();
     ProjectMesh(TitleMesh);

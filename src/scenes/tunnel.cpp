@@ -7,12 +7,11 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/rounding.h"
-
-#include <cstring>
 
 TunnelRecord Tunnel;
 
@@ -90,8 +89,7 @@ void SceneTunnel() {
                       static_cast<std::uint8_t>(-RoundToInt32(t / 10000.0)));
 
     RenderTunnelMesh(Tunnel.TunnelMeshA, Tunnel.DepthMinA, Tunnel.DepthMaxA);
-    std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
-    FillBuffer(Buffers.WorkBuffer, BlackEmpty);
+    CopyWorkToScratch();
     // Only the shared camera changes; neither tube is projected again.
     SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
     SetSceneCamera();
