@@ -34,12 +34,9 @@ constexpr double ScrollStartLift = 11;     // the pages' height above base at De
 constexpr double ScrollFinePerUnit = 3000; // DemoTimeFine units per model unit of slide
 constexpr double ScrollEyeSeparation = 0.1;
 
-struct ScrollRecord {
-    Mesh ScrollMesh;
-};
-ScrollRecord Scroll;
-
 } // namespace
+
+ScrollRecord Scroll;
 
 void ComposeRedAsBlue() {
     const Pixel* work = Buffers.WorkBuffer;
