@@ -23,7 +23,7 @@ struct TextureFile {
 
 // The read order; it decides nothing but the order of the allocations.
 constexpr TextureFile TextureFiles[] = {
-    {"data\\images\\earth.tga", 4},  {"data\\images\\venusmap.tga", 5},
+    {"data\\images\\earth.tga", 4},   {"data\\images\\venusmap.tga", 5},
     {"data\\images\\logotex.tga", 9}, {"data\\images\\tunnel.tga", 6},
     {"data\\images\\stone2.tga", 11}, {"data\\images\\fu.tga", 12},
     {"data\\images\\stone.tga", 13},  {"data\\images\\runa.tga", 14},
@@ -42,8 +42,8 @@ struct GlobeLight {
 };
 
 constexpr GlobeLight GlobeLights[] = {
-    {-1, -1, 1, 255, 0}, {1, 1, 0, 255, 1},  {1, 0, 0, 64, 1},
-    {-1, 0, 0, 64, 1},   {0, 1, 0, 64, 1},   {0, -1, 0, 64, 1},
+    {-1, -1, 1, 255, 0}, {1, 1, 0, 255, 1}, {1, 0, 0, 64, 1},
+    {-1, 0, 0, 64, 1},   {0, 1, 0, 64, 1},  {0, -1, 0, 64, 1},
 };
 
 void SetCornerUV(Face& face, int corner, int u, int v) {

@@ -23,9 +23,9 @@ Mesh StarSphereB;
 
 namespace {
 
-constexpr double GlobeTilt = -23.5;       // degrees about Z, like the earth's axis
-constexpr double GlobeOffset = 18;        // moved by (-18, -18) off the centre of the view
-constexpr float StarNearestViewZ = 30;    // stars at view z <= 30 are not drawn
+constexpr double GlobeTilt = -23.5;    // degrees about Z, like the earth's axis
+constexpr double GlobeOffset = 18;     // moved by (-18, -18) off the centre of the view
+constexpr float StarNearestViewZ = 30; // stars at view z <= 30 are not drawn
 constexpr double StarfieldViewScale = 0.3;
 constexpr double StarfieldEyeSeparation = 0.3;
 
@@ -55,16 +55,14 @@ void ShiftScreenPoints(Mesh& mesh, const ScreenShift& shift) {
 
 void DrawStereoPass(Mesh& mesh, const ScreenShift* shift) {
     ProjectMesh(mesh);
-    if (shift)
-        ShiftScreenPoints(mesh, *shift);
+    if (shift) ShiftScreenPoints(mesh, *shift);
     RenderMesh(mesh);
 }
 
 } // namespace
 
 void AddStarPoint(std::int32_t x, std::int32_t y, std::int32_t k, std::uint8_t colours) {
-    if (x < 0 || x >= WorkWidth || y < 0 || y >= WorkHeight)
-        return;
+    if (x < 0 || x >= WorkWidth || y < 0 || y >= WorkHeight) return;
     const Pixel add = static_cast<Pixel>(std::clamp(k, 0, 255));
     Pixel& p = Buffers.WorkBuffer[y * WorkWidth + x];
     Pixel out = (p & 0x00FFFFFFu) | 0xFF000000u;
@@ -95,8 +93,7 @@ void SpinAndProjectStarSphereA() {
 void DrawStarSphereA(double leftEdge) {
     for (int v = 0; v < StarSphereA.VertexCount; ++v) {
         const ScreenPoint& p = StarSphereA.ScreenPoints[v];
-        if (StarSphereA.ViewVertices[v].z <= StarNearestViewZ || !(p.x > leftEdge))
-            continue;
+        if (StarSphereA.ViewVertices[v].z <= StarNearestViewZ || !(p.x > leftEdge)) continue;
         AddStarPoint(p.x, p.y, 255 - static_cast<std::int32_t>(StarSphereA.VertexNormals[v].x),
                      StarRedBlue);
     }

@@ -24,10 +24,10 @@
 namespace {
 
 constexpr int ScrollPages = 4;
-constexpr int GridSide = 9;                          // vertices per row and column of a page
-constexpr int GridVertices = GridSide * GridSide;    // 81
-constexpr int GridCopies = 5;                        // the fifth grid belongs to no face
-constexpr int PageFaces = 2 * 8 * 8;                 // 128
+constexpr int GridSide = 9;                            // vertices per row and column of a page
+constexpr int GridVertices = GridSide * GridSide;      // 81
+constexpr int GridCopies = 5;                          // the fifth grid belongs to no face
+constexpr int PageFaces = 2 * 8 * 8;                   // 128
 constexpr int FloorVertex = GridCopies * GridVertices; // 405
 constexpr double PageOffsetY[ScrollPages] = {-6, 2, 10, 18};
 constexpr double ScrollStartLift = 11;     // the pages' height above base at DemoTimeFine 0

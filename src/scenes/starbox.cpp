@@ -21,11 +21,11 @@ Mesh StarBox;
 
 namespace {
 
-constexpr double StarBoxFarZ = 285;       // intensity of a box point = 285 - z
-constexpr float StarStreamNearZ = 30;     // a stream point at or before it starts again
-constexpr float StarStreamRestart = 255;  // added to the drawn point's z
+constexpr double StarBoxFarZ = 285;        // intensity of a box point = 285 - z
+constexpr float StarStreamNearZ = 30;      // drawn only beyond it; below it a point restarts
+constexpr float StarStreamRestart = 255;   // added to the drawn point's z
 constexpr float StarStreamReference = 256; // added to its reference depth (StarSphereA)
-constexpr int WipeSteps = 200;            // t = 1..200 moves the cross across the picture
+constexpr int WipeSteps = 200;             // t = 1..200 moves the cross across the picture
 constexpr double WipeViewScale = 1.1;
 constexpr double WipeSphereViewScale = 0.3;
 constexpr double StarBoxEyeZ = -1.5;
@@ -49,8 +49,7 @@ void DrawStarBox(std::uint8_t colours, double nearestZ, double rightEdge) {
     for (int v = 0; v < StarBox.VertexCount; ++v) {
         const double z = StarBox.BaseVertices[v].z;
         const ScreenPoint& p = StarBox.ScreenPoints[v];
-        if (!(z > nearestZ) || !(p.x < rightEdge))
-            continue;
+        if (!(z > nearestZ) || !(p.x < rightEdge)) continue;
         AddStarPoint(p.x, p.y, RoundToInt32(StarBoxFarZ - z), colours);
     }
 }

@@ -18,7 +18,7 @@
 
 #include "engine3d/mesh.h"
 
-constexpr int StarCount = 3001;         // vertices of each star mesh
+constexpr int StarCount = 3001;          // vertices of each star mesh
 constexpr double StarSphereRadius = 256; // base distance of every sphere star
 
 extern Mesh StarSphereA; // the opening scenes' sphere, later the stream's reference depths

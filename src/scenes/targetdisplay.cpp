@@ -126,10 +126,8 @@ void SceneTargetDisplay() {
         Bar(33, g);
         Diagonal(100, g);
     }
-    if (t > 100 && t < 700)
-        Marker(100);
-    if (t > 200 && t < 700)
-        Bar(33, 255);
+    if (t > 100 && t < 700) Marker(100);
+    if (t > 200 && t < 700) Bar(33, 255);
     if (t > 300 && t < 600) {
         Diagonal(100, 255);
         Pointers(100);

@@ -22,8 +22,8 @@
 
 namespace {
 
-// The minimal data folder (and its target image), with swscroll.raw byte (page 2, row 7, column 0) = 201 and every
-// other byte 0; the set-ups of steps 2 to 5 run once for the whole suite.
+// The minimal data folder (and its target image), with swscroll.raw byte (page 2, row 7, column 0)
+// = 201 and every other byte 0; the set-ups of steps 2 to 5 run once for the whole suite.
 class OpeningScenes : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -164,8 +164,7 @@ TEST_F(OpeningScenes, StarWipeSidesAndCross) {
         if (StarSphereA.ViewVertices[v].z > 30 && s.x >= 0 && s.x < 320 && s.y >= 0 && s.y < 200)
             sphere[s.y * 320 + s.x] = true;
         const ScreenPoint& b = StarBox.ScreenPoints[v];
-        if (b.x >= 0 && b.x < 320 && b.y >= 0 && b.y < 200)
-            box[b.y * 320 + b.x] = true;
+        if (b.x >= 0 && b.x < 320 && b.y >= 0 && b.y < 200) box[b.y * 320 + b.x] = true;
     }
     int left = 0, right = 0;
     for (int y = 0; y < 200; ++y)
@@ -173,8 +172,7 @@ TEST_F(OpeningScenes, StarWipeSidesAndCross) {
             const Pixel p = work[y * 320 + x];
             const bool onCross = x == 160 || y == 100;
             EXPECT_EQ(Green(p), onCross ? 255 : 0) << x << "," << y;
-            if ((p & 0x00FF00FFu) == 0)
-                continue;
+            if ((p & 0x00FF00FFu) == 0) continue;
             EXPECT_EQ(p >> 16 & 0xFF, p & 0xFF); // red and blue alike
             if (x < 160) {
                 EXPECT_TRUE(box[y * 320 + x]) << x << "," << y;
@@ -260,8 +258,7 @@ TEST_F(OpeningScenes, TargetDisplayPhases) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const Pixel p = work[y * 320 + x];
-            if ((p >> 16 & 0xFF) > 40 && (p & 0xFF) > 40 && x > 200 && y > 100)
-                ++globe;
+            if ((p >> 16 & 0xFF) > 40 && (p & 0xFF) > 40 && x > 200 && y > 100) ++globe;
         }
     EXPECT_GT(globe, 500);
     for (int p = 0; p < WorkPixels; ++p)

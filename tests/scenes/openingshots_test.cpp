@@ -14,8 +14,7 @@ namespace {
 std::vector<std::uint8_t> LoadShot(const std::string& path) {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
-    if (!ReadPngRgb(path, width, height, rgb) || width != 640 || height != 480)
-        rgb.clear();
+    if (!ReadPngRgb(path, width, height, rgb) || width != 640 || height != 480) rgb.clear();
     return rgb;
 }
 

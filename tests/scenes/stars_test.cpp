@@ -28,12 +28,11 @@ TEST_F(StarsTest, AddStarPointTable) {
         Pixel After;
     };
     const Case cases[] = {
-        {0x00102030u, 5, StarRedBlue, 0xFF152035u},  // red and blue, alpha 255, green kept
-        {0x00102030u, 5, StarRed, 0xFF152030u},
-        {0x00102030u, 5, StarBlue, 0xFF102035u},
-        {0x00F000FEu, 20, StarRedBlue, 0xFFFF00FFu}, // saturates at 255
-        {0x12345678u, 0, StarRedBlue, 0xFF345678u},  // b = 255: only the alpha changes
-        {0x00000000u, -7, StarRedBlue, 0xFF000000u}, // k below 0 is clamped to 0
+        {0x00102030u, 5, StarRedBlue, 0xFF152035u}, // red and blue, alpha 255, green kept
+        {0x00102030u, 5, StarRed, 0xFF152030u},       {0x00102030u, 5, StarBlue, 0xFF102035u},
+        {0x00F000FEu, 20, StarRedBlue, 0xFFFF00FFu},  // saturates at 255
+        {0x12345678u, 0, StarRedBlue, 0xFF345678u},   // b = 255: only the alpha changes
+        {0x00000000u, -7, StarRedBlue, 0xFF000000u},  // k below 0 is clamped to 0
         {0x00010001u, 400, StarRedBlue, 0xFFFF00FFu}, // k above 255 is clamped to 255
     };
     for (const Case& c : cases) {
