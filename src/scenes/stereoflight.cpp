@@ -2,8 +2,11 @@
 #include "scenes/stereoflight.h"
 
 #include "engine3d/camera.h"
+#include "engine3d/normals.h"
 #include "engine3d/renderer.h"
+#include "scenes/cubefield.h"
 #include "scenes/scenes.h"
+#include "scenes/stars.h"
 #include "scenes/stereo.h"
 #include "toolkit2d/anaglyph.h"
 
@@ -16,6 +19,24 @@ void RenderStereoMesh(Mesh& mesh, float passBEyeX) {
     CopyWorkToScratch();
     ProjectMesh(mesh);
     RenderMesh(mesh);
+    ComposeRedIntoBlue();
+    FinishAnaglyphFrame();
+}
+
+void RenderCubeFieldStereo(Mesh& field, float passBEyeX) {
+    SetSceneCamera();
+    ResetMeshVertices(StarSphereB);
+    ProjectMesh(StarSphereB);
+    DrawCubeFieldStars();
+    ResetMeshVertices(field);
+    ProjectMesh(field);
+    RenderMesh(field);
+    SceneSettings.EyeOffset.x = passBEyeX;
+    SetSceneCamera();
+    CopyWorkToScratch();
+    DrawCubeFieldStars();
+    ProjectMesh(field);
+    RenderMesh(field);
     ComposeRedIntoBlue();
     FinishAnaglyphFrame();
 }

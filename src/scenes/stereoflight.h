@@ -20,6 +20,12 @@
 
 void RenderStereoMesh(Mesh& mesh, float passBEyeX);
 
+// The same for a cube field inside the star sphere: each pass draws the stars first
+// (DrawCubeFieldStars, single red pixels of depth 255, so the cubes cover them), then the
+// field. StarSphereB is projected in pass A only, so the stars show no stereo depth. The
+// field's working vertices are reset from its base vertices.
+void RenderCubeFieldStereo(Mesh& field, float passBEyeX);
+
 // ViewScaleX = ViewScaleY = viewScale and the four camera vectors of SceneSettings, without
 // SetCamera.
 void SetSceneView(double viewScale, const Vector3& up, const Vector3& position,

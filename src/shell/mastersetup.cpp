@@ -9,15 +9,16 @@
 #include "scenes/checkercube.h"
 #include "scenes/cubefield.h"
 #include "scenes/logo.h"
+#include "scenes/roomflight.h"
 #include "scenes/roomorbit.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
+#include "scenes/stars.h"
 #include "scenes/starstreaks.h"
 #include "scenes/stonecircle.h"
 #include "scenes/tileburst.h"
 #include "scenes/title.h"
 #include "scenes/tunnel.h"
-#include "scenes/stars.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
 
@@ -73,6 +74,6 @@ void MasterSetup() {
     SetUpCubeField(CubeFieldMesh, "data\\3d\\kocak.ase"); // 15
     SetUpLogo(); // 16
     SetUpRoomOrbit(); // 17
-    // 18 SetUpRoomFlight
+    SetUpRoomFlight(); // 18
     SetUpCubeField(CubeFieldMesh2, "data\\3d\\kocak2.ase"); // 19
 }

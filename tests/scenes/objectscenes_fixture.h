@@ -24,7 +24,9 @@ class ObjectSceneTest : public testing::Test {
         folder = MakeTemporaryFolder("objectscenes");
         ASSERT_TRUE(WriteMinimalDataFolder(folder));
         SetDataFolder(folder.c_str());
-        textures.assign(Slots, std::vector<Pixel>(TexturePixels, 0));
+        // Kept for the whole run: the meshes set up here keep pointing at them.
+        static std::vector<std::vector<Pixel>> store(Slots, std::vector<Pixel>(TexturePixels, 0));
+        textures = store.data();
         Textures = TexturesRecord{};
         for (int k = 0; k < Slots; ++k)
             Textures.TextureSlots[k] = textures[k].data();
@@ -38,7 +40,7 @@ class ObjectSceneTest : public testing::Test {
         ASSERT_TRUE(WriteTestFile(folder + "/3d/" + name, text));
     }
     std::string folder;
-    std::vector<std::vector<Pixel>> textures;
+    std::vector<Pixel>* textures = nullptr; // slot k's texture is textures[k]
     TexturesRecord savedTextures;
     FilesRecord savedFiles;
 };
