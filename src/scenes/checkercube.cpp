@@ -92,11 +92,7 @@ void DrawEye(float boardBEye, float boardAEye, float cubeEye) {
     SceneSettingsRecord& s = SceneSettings;
     Camera.ViewScaleX = 0.001;
     Camera.ViewScaleY = 0.001;
-    s.CameraUp = {0, -1, 0, 0};
-    s.CameraTarget = {0, 0, 0, 0};
-    s.CameraPosition = {0, 0, 1, 0};
-    s.EyeOffset = {boardBEye, 0, -0.2f, 0};
-    SetSceneCamera();
+    AimSceneCamera({0, 0, 1, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {boardBEye, 0, -0.2f, 0});
     DrawMesh(CheckerMeshB);
     ResetDepth();
 

@@ -85,11 +85,8 @@ void SceneStarStreaks() {
     s.EyeSeparation = 6;
     Camera.ViewScaleX = 0.02;
     Camera.ViewScaleY = 0.02;
-    s.CameraUp = {0, -1, 0, 0};
-    s.CameraTarget = {0, 0, 0, 0};
-    s.CameraPosition = {0, 0, 10, 0};
-    s.EyeOffset = {static_cast<float>(-s.EyeSeparation), 0, -0.3f, 0};
-    SetSceneCamera();
+    AimSceneCamera({0, 0, 10, 0}, {0, 0, 0, 0}, {0, -1, 0, 0},
+                   {static_cast<float>(-s.EyeSeparation), 0, -0.3f, 0});
 
     ResetMeshVertices(StarStreakMesh);
     Vector3* work = StarStreakMesh.WorkVertices;
@@ -145,11 +142,7 @@ void SceneStarObject() {
 
     Camera.ViewScaleX = 0.1;
     Camera.ViewScaleY = 0.1;
-    s.CameraUp = {0, -1, 0, 0};
-    s.CameraTarget = {0, 0, 0, 0};
-    s.CameraPosition = {0, 0, 1, 0};
-    s.EyeOffset = {-3, 0, -2, 0};
-    SetSceneCamera();
+    AimSceneCamera({0, 0, 1, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {-3, 0, -2, 0});
     ProjectStarObject();
     RenderMesh(StarMesh); // pass A, over the streaks
 
