@@ -7,19 +7,15 @@
 #include "scenes/cubefield.h"
 
 #include "engine3d/asereader.h"
-#include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
-#include "engine3d/renderer.h"
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/roomorbit.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
-#include "scenes/stereo.h"
 #include "scenes/stereoflight.h"
 #include "shell/music.h"
-#include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
 
@@ -105,27 +101,8 @@ void DrawCredit(const CreditEntry& credit) {
 }
 
 void SceneCubeCredits() {
-    SceneSettingsRecord& s = SceneSettings;
     SphereFlightCamera(CreditsFlight, DemoClock.DemoTime - CubeFieldTimeBase);
-    SetSceneCamera();
-
-    ResetMeshVertices(StarSphereB); // pass A
-    ProjectMesh(StarSphereB);
-    DrawCubeFieldStars();
-    ResetMeshVertices(CubeFieldMesh);
-    ProjectMesh(CubeFieldMesh);
-    RenderMesh(CubeFieldMesh);
-
-    s.EyeOffset.x = CreditsFlight.EyeX;
-    SetSceneCamera();
-    CopyWorkToScratch();
-    DrawCubeFieldStars(); // pass B: the stars at pass A's points
-    ProjectMesh(CubeFieldMesh);
-    RenderMesh(CubeFieldMesh);
-
-    ComposeRedIntoBlue();
-    FinishAnaglyphFrame();
-
+    RenderCubeFieldStereo(CubeFieldMesh, CreditsFlight.EyeX);
     if (const CreditEntry* credit = CreditAt(DemoClock.DemoTime - CreditsTimeBase))
         DrawCredit(*credit);
 }
