@@ -15,7 +15,6 @@
 #include "shell/music.h"
 
 Mesh StoneCircleMesh;
-std::int16_t StoneCircleTableVertices;
 
 // Fits the faces of "data\3d\naptar.3sb"; runs 2, 7 and 10 lie inside runs 1, 6 and 9.
 const FaceIndexRun QuadFaceFlipTable[QuadFaceFlipRuns] = {
@@ -60,18 +59,21 @@ void SetUpStoneCircle() {
     static File3sbRecord table;
     Read3sbFile("data\\3d\\naptar.3sb", table);
     Add3sbToMesh(mesh, table);
-    const int s = mesh.VertexCount;
-    StoneCircleTableVertices = mesh.VertexCount;
+    const int s = mesh.VertexCount; // the table part is vertices 0 .. s - 1
     for (const FaceIndexRun& run : QuadFaceFlipTable)
         for (int f = run.First; f <= run.Last; ++f)
             FlipFaceWinding(mesh, f);
     ComputeMeshNormals(mesh);
 
+    // The reader appends the henge and moves every vertex by -300 in z: the table part
+    // goes back to its place.
     ReadAseMesh("data\\3d\\stonhen.ase", mesh, 0, 0);
     for (int i = 0; i < s; ++i)
         mesh.BaseVertices[i].z += AseDepthShift;
     const int n = mesh.VertexCount;
     CentreVertexRange(mesh, s, n - 1);
+    // The henge's normals turned round; its positions scaled down, mirrored in z and set
+    // on the ground of the circle.
     for (int i = s; i < n; ++i) {
         Vector3& normal = mesh.VertexNormals[i];
         normal.x = -normal.x;

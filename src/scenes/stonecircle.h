@@ -41,9 +41,6 @@ void FlipFaceWinding(Mesh& mesh, int face);
 // changes nothing.
 void CentreVertexRange(Mesh& mesh, int first, int last);
 
-// Vertex count of the 3SB part after the last SetUpStoneCircle (s above).
-extern std::int16_t StoneCircleTableVertices;
-
 void SetUpStoneCircle();
 
 // The camera of the frame at DemoTime t, written into SceneSettings and Camera's view
