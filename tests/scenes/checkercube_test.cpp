@@ -160,6 +160,15 @@ TEST_F(CheckerCubeTest, SceneEndsWithTheDotsOnTopAndScratchEmpty) {
             EXPECT_EQ(Buffers.WorkBuffer[y * WorkWidth + x - 5] & 0xFF, 0xFFu);
         }
     EXPECT_GT(drawn, 1000);
+    // The boards are turned against each other by T / 5 + T / 8 = 13 T / 40 degrees.
+    const double turn = 13.0 * 10000 / 40 * 0.0174532925222222;
+    for (int v = 0; v < 880; v += 97) {
+        const Vector3& a = CheckerMeshA.WorkVertices[v];
+        const Vector3& b = CheckerMeshB.WorkVertices[v];
+        const double angle = std::atan2(a.y, a.x) - std::atan2(b.y, b.x);
+        EXPECT_NEAR(std::remainder(angle - turn, 2 * M_PI), 0, 1e-5) << v;
+        EXPECT_EQ(a.z, CheckerPlaneZ);
+    }
 }
 
 } // namespace

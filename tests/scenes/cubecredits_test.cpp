@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -133,6 +134,11 @@ TEST_F(CubeCreditsTest, StarPointsInFrontOf30AreRed) {
 TEST_F(CubeCreditsTest, PortraitFillsTheGreenChannelAndCaptionTheBand) {
     SetObjectTime(14500 + 300); // vextrim
     SceneCubeCredits();
+    // The camera looks from one point of the sphere of radius 40 at another.
+    const SceneSettingsRecord& s = SceneSettings;
+    EXPECT_NEAR(std::hypot(s.CameraPosition.x, s.CameraPosition.y, s.CameraPosition.z), 40, 1e-4);
+    EXPECT_NEAR(std::hypot(s.CameraTarget.x, s.CameraTarget.y, s.CameraTarget.z), 40, 1e-4);
+    EXPECT_EQ(s.EyeOffset.x, 1.5f);
     const std::uint8_t* portrait = ImageSetup.PortraitPictures[0];
     for (int y = 0; y < WorkHeight; ++y)
         for (int x = 0; x < WorkWidth; ++x)
