@@ -1,6 +1,8 @@
 // cubefield.h - the two cube fields: 55 textured cubes each, read from an ASE file, centred
 // about the origin, lit once by six grey directional lights and a white point light at the
-// centre, and about a third of the cubes drawn additively.
+// centre, and about a third of the cubes drawn additively. Texture: volcrck (slot 20); every
+// side of a cube shows the part of it that the planar mapping (scale 0.25) gave the cube's
+// first two faces, and every side of cube 0 the whole texture.
 //
 // SetUpCubeField(mesh, fileName) builds one field (run-time error if the file is missing or
 // short, as every reader). It draws one value of the shared generator per cube (55), so it
