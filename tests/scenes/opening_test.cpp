@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine3d/camera.h"
+#include "engine3d/lighting.h"
 #include "engine3d/rasterizer.h"
 #include "images/imagefiles.h"
 #include "images/imagesetup.h"
@@ -263,6 +264,46 @@ TEST_F(OpeningScenes, TargetDisplayPhases) {
     EXPECT_GT(globe, 500);
     for (int p = 0; p < WorkPixels; ++p)
         ASSERT_EQ(scratch[p], BlackEmpty);
+}
+
+TEST_F(OpeningScenes, FighterTurnsAndMovesOverTheFrame) {
+    // A small craft: one triangle near its origin, lit from above.
+    CreateMesh(FighterMesh, ShadingSmooth, 1);
+    AddVertex(FighterMesh, 1, 0, 0);
+    AddVertex(FighterMesh, 0, 2, 0);
+    AddVertex(FighterMesh, 0, 0, 3);
+    AddFace(FighterMesh, 0, 1, 2);
+    for (int v = 0; v < 3; ++v)
+        FighterMesh.BaseVertexNormals[v] = Vector3{0, 1, 0, 0};
+    AddLight(FighterMesh, 0, 1, 0, 255, 255, 255, LightDirectional, 1);
+    struct Case {
+        int T;
+        double A; // degrees about X
+        double Dx, Dz;
+    };
+    for (const Case c : {Case{3060, 70, -18, 0}, Case{3700, 6, 46, -32}}) {
+        for (int p = 0; p < WorkPixels; ++p)
+            work[p] = 0x40112233u;
+        SetTime(c.T);
+        SceneFighter();
+        for (int v = 0; v < 3; ++v) {
+            Vector3 p = FighterMesh.BaseVertices[v];
+            const Vector3& o = Camera.OriginVector;
+            RotateZ(p, p, o, 180);
+            RotateX(p, p, o, c.A);
+            RotateZ(p, p, o, 20);
+            RotateY(p, p, o, 20);
+            EXPECT_NEAR(FighterMesh.WorkVertices[v].x, p.x + c.Dx, 1e-4) << c.T;
+            EXPECT_NEAR(FighterMesh.WorkVertices[v].y, p.y + c.Dx, 1e-4) << c.T;
+            EXPECT_NEAR(FighterMesh.WorkVertices[v].z, p.z + c.Dz, 1e-4) << c.T;
+        }
+        // The picture behind keeps its colours; ResetDepth leaves it at depth 255.
+        EXPECT_EQ(work[0], 0xFF112233u) << c.T;
+        EXPECT_EQ(work[WorkPixels - 1], 0xFF112233u) << c.T;
+    }
+    EXPECT_DOUBLE_EQ(SceneSettings.EyeSeparation, 0.5);
+    EXPECT_FLOAT_EQ(SceneSettings.EyeOffset.x, 0.5f);
+    EXPECT_FLOAT_EQ(SceneSettings.EyeOffset.z, -7);
 }
 
 } // namespace
