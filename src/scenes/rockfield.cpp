@@ -103,7 +103,6 @@ static void DrawRock(int k, double e, float eyeX) {
 void SceneRockField() {
     if (!RockMesh.WorkVertices) return; // not loaded
     Pixel* const work = Buffers.WorkBuffer;
-    Pixel* const scratch = Buffers.ScratchBuffer;
     Pixel* const hold = Buffers.HoldBuffer;
     const std::int32_t t = DemoClock.DemoTime;
     const int last = t < 6500 ? 4 : 5;
@@ -114,7 +113,7 @@ void SceneRockField() {
     const float eyeX = static_cast<float>(SceneSettings.EyeSeparation);
     std::memcpy(hold, work, WorkPixels * sizeof(Pixel)); // the picture the rocks go over
     FillBuffer(work, BlackEmpty);
-    FillBuffer(scratch, BlackEmpty);
+    FillBuffer(Buffers.ScratchBuffer, BlackEmpty);
     Camera.ViewScaleX = 2;
     Camera.ViewScaleY = 2;
 
@@ -131,7 +130,7 @@ void SceneRockField() {
         DrawRock(k, e, eyeX);
     }
     ComposeRedIntoBlue();
-    std::memcpy(work, scratch, WorkPixels * sizeof(Pixel));
+    FinishAnaglyphFrame(); // the rocks alone, in work; scratch empty again
 
     // Red and blue of the rocks replace the held picture's where they are not 0; green
     // and alpha of the held picture stay.
@@ -141,6 +140,5 @@ void SceneRockField() {
         if ((rocks & 0x00FF0000u) != 0) held = (held & ~0x00FF0000u) | (rocks & 0x00FF0000u);
         if ((rocks & 0x000000FFu) != 0) held = (held & ~0x000000FFu) | (rocks & 0x000000FFu);
     }
-    FillBuffer(scratch, BlackEmpty);
     std::memcpy(work, hold, WorkPixels * sizeof(Pixel));
 }
