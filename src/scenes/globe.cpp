@@ -4,7 +4,6 @@
 // Units: positions in model units (the sphere's radius is 256), angles in degrees,
 // DemoTimeFine at 1600 units per second (the globe turns one degree per 100 units).
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "engine3d/camera.h"
@@ -13,6 +12,7 @@
 #include "images/imagesetup.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -100,20 +100,15 @@ void DrawStarSphereA(double leftEdge) {
 }
 
 void AimOpeningCamera(double eyeX, double eyeZ) {
-    SceneSettingsRecord& s = SceneSettings;
-    s.CameraUp = Vector3{0, -1, 0, 0};
-    s.CameraTarget = Vector3{0, 0, 0, 0};
-    s.CameraPosition = Vector3{0, 0, 10, 0};
-    s.EyeOffset = Vector3{static_cast<float>(eyeX), 0, static_cast<float>(eyeZ), 0};
-    SetSceneCamera();
+    AimSceneCamera(Vector3{0, 0, 10, 0}, Vector3{0, 0, 0, 0}, Vector3{0, -1, 0, 0},
+                   Vector3{static_cast<float>(eyeX), 0, static_cast<float>(eyeZ), 0});
 }
 
 void RenderOpeningStereo(Mesh& mesh, double eyeZ, const ScreenShift* shift) {
     const double separation = SceneSettings.EyeSeparation;
     AimOpeningCamera(-separation, eyeZ);
     DrawStereoPass(mesh, shift);
-    std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
-    FillBuffer(Buffers.WorkBuffer, BlackEmpty);
+    CopyWorkToScratch();
     SceneSettings.EyeOffset.x = static_cast<float>(separation);
     SetSceneCamera();
     DrawStereoPass(mesh, shift);

@@ -5,6 +5,7 @@
 // can be moved into the blue channel as it is (ComposeRedAsBlue). Units: model units (a
 // page is 8 x 8, the grid 9 x 9 vertices), DemoTimeFine at 1600 units per second; the
 // pages slide 1 unit per 3000 units of DemoTimeFine and stand 11 units higher at 0.
+
 #include <cstring>
 
 #include "engine3d/camera.h"
@@ -17,6 +18,7 @@
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -123,15 +125,11 @@ void SceneScroll() {
             static_cast<float>(mesh.BaseVertices[v].y - slide + ScrollStartLift);
     Camera.ViewScaleX = 0.1;
     Camera.ViewScaleY = 0.5;
-    s.CameraUp = Vector3{0, 1, 0, 0};
-    s.CameraTarget = Vector3{0, -50, 0, 0};
-    s.CameraPosition = Vector3{0, 0, -10, 0};
-    s.EyeOffset = Vector3{static_cast<float>(-s.EyeSeparation), 0, -0.5f, 0};
-    SetSceneCamera();
+    AimSceneCamera(Vector3{0, 0, -10, 0}, Vector3{0, -50, 0, 0}, Vector3{0, 1, 0, 0},
+                   Vector3{static_cast<float>(-s.EyeSeparation), 0, -0.5f, 0});
     ProjectMesh(mesh);
     RenderMesh(mesh);
-    std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
-    FillBuffer(Buffers.WorkBuffer, BlackEmpty);
+    CopyWorkToScratch();
     s.EyeOffset.x = static_cast<float>(s.EyeSeparation);
     SetSceneCamera();
     ProjectMesh(mesh);
