@@ -58,6 +58,14 @@ float DrawRockSpinRate() {
     return static_cast<float>((static_cast<int>(RandomBelow(201)) - 100) / 100.0);
 }
 
+void DrawRockMotion(RockStateEntry& rock) {
+    rock.OffsetX = DrawRockOffset();
+    rock.OffsetY = DrawRockOffset();
+    rock.SpinX = DrawRockSpinRate();
+    rock.SpinY = DrawRockSpinRate();
+    rock.SpinZ = DrawRockSpinRate();
+}
+
 static float& DepthBase(int k) {
     return RockMesh.WorkVertices[RockDepthBaseVertex + k].z;
 }
@@ -85,12 +93,7 @@ void PlaceRock(int k, double e) {
 // The rock has passed the camera: further back, new side offset and spin.
 static void RespawnRock(int k) {
     DepthBase(k) += static_cast<float>(200 + RandomBelow(50));
-    RockStateEntry& rock = RockState[k];
-    rock.OffsetX = DrawRockOffset();
-    rock.OffsetY = DrawRockOffset();
-    rock.SpinX = DrawRockSpinRate();
-    rock.SpinY = DrawRockSpinRate();
-    rock.SpinZ = DrawRockSpinRate();
+    DrawRockMotion(RockState[k]);
 }
 
 static void DrawRock(int k, double e, float eyeX) {

@@ -15,6 +15,7 @@
 // RotateZ, RotateY and RotateX about the origin (camera.h).
 #pragma once
 
+#include "scenes/scenes.h"
 #include "engine3d/mesh.h"
 
 // Sines and cosines (long double) of the three turns of one rock, in the order applied:
@@ -35,6 +36,9 @@ Vector3 TurnRockVector(const RockTurn& turn, const Vector3& v);
 float DrawRockOffset();
 // (RandomBelow(201) - 100) / 100 stored as a float.
 float DrawRockSpinRate();
+// Offsets x, y (DrawRockOffset), then the three spin rates (DrawRockSpinRate), in that
+// order: the draws of a new rock.
+void DrawRockMotion(RockStateEntry& rock);
 
 // Places rock k for spin clock e: every vertex below min(VertexCount, 1000) and its normal
 // turned, the vertex moved by (ox, oy, -100 k - P); then LightMesh.

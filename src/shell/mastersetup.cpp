@@ -10,6 +10,7 @@
 #include "scenes/cubefield.h"
 #include "scenes/logo.h"
 #include "scenes/roomflight.h"
+#include "scenes/rockfield.h"
 #include "scenes/roomorbit.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
@@ -22,27 +23,9 @@
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
 
-// (RandomBelow(401) - 200) / 10, drawn again until it lies outside -16..16; the test is
-// made on the stored float.
-static float RockOffset() {
-    for (;;) {
-        const float v = static_cast<float>((static_cast<int>(RandomBelow(401)) - 200) / 10.0);
-        if (v > 16 || v < -16) return v;
-    }
-}
-
-static float SpinRate() {
-    return static_cast<float>((static_cast<int>(RandomBelow(201)) - 100) / 100.0);
-}
-
 void BuildRockData() {
-    for (RockStateEntry& rock : RockState) {
-        rock.OffsetX = RockOffset();
-        rock.OffsetY = RockOffset();
-        rock.SpinX = SpinRate();
-        rock.SpinY = SpinRate();
-        rock.SpinZ = SpinRate();
-    }
+    for (RockStateEntry& rock : RockState)
+        DrawRockMotion(rock);
     RockState[5].OffsetX = 0;
     RockState[5].OffsetY = 0;
     if (RockMesh.WorkVertices)
