@@ -15,11 +15,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // One generation shared by the tests of the suite (it takes well under a second).
 class GeneratedImages : public testing::Test {
   protected:
@@ -36,7 +31,7 @@ class GeneratedImages : public testing::Test {
         SetDataFolder(folder->c_str());
     }
     static std::vector<std::uint8_t> File(const std::string& name) {
-        return ReadBytes(*folder + "/images/" + name);
+        return ReadTestFileBytes(*folder + "/images/" + name);
     }
     static std::string* folder;
     static bool generated;
@@ -119,9 +114,9 @@ TEST_F(GeneratedImages, TwoGenerationsGiveTheSameBytes) {
     for (const FileSize& f : Files) {
         SCOPED_TRACE(f.Name);
         const std::vector<std::uint8_t> first = File(f.Name);
-        EXPECT_TRUE(first == ReadBytes(second + "/images/" + f.Name));
+        EXPECT_TRUE(first == ReadTestFileBytes(second + "/images/" + f.Name));
         if (haveBuilt) {
-            EXPECT_TRUE(first == ReadBytes(built + "/" + f.Name)) << "data folder is stale";
+            EXPECT_TRUE(first == ReadTestFileBytes(built + "/" + f.Name)) << "data folder is stale";
         }
     }
     RemoveFolder(second);

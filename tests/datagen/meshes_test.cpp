@@ -24,16 +24,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string ReadText(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 const char* const MeshFiles[] = {"3d.ase",      "kb.ase",     "csillag.ase", "kockaluk.ase",
                                  "kocak.ase",   "kocak2.ase", "belso2.ase",  "belso3.ase",
                                  "stonhen.ase", "naptar.3sb", "fighter.pdo", "rock.pdo"};
@@ -144,9 +134,9 @@ TEST_F(GeneratedMeshes, TwoGenerationsGiveTheSameBytes) {
     const std::string second = MakeTemporaryFolder("datagen-meshes-again");
     ASSERT_TRUE(GenerateMeshes(second));
     for (const char* name : MeshFiles) {
-        const std::vector<std::uint8_t> a = ReadBytes(Path(name));
+        const std::vector<std::uint8_t> a = ReadTestFileBytes(Path(name));
         EXPECT_FALSE(a.empty()) << name;
-        EXPECT_EQ(a, ReadBytes(second + "/3d/" + name)) << name;
+        EXPECT_EQ(a, ReadTestFileBytes(second + "/3d/" + name)) << name;
     }
     RemoveFolder(second);
 }
@@ -155,7 +145,7 @@ TEST_F(GeneratedMeshes, AseFilesHaveTheExportersLayout) {
     for (const char* name : MeshFiles) {
         const std::string file = name;
         if (file.substr(file.size() - 4) != ".ase") continue;
-        const std::string text = ReadText(Path(name));
+        const std::string text = ReadTestFile(Path(name));
         EXPECT_EQ(text.rfind("*3DSMAX_ASCIIEXPORT\t200\r\n", 0), 0u) << name;
         // Every line ends in CR LF, and fits the reader's 255 characters.
         std::size_t start = 0, lines = 0;
@@ -203,7 +193,7 @@ TEST_F(GeneratedMeshes, EveryAseFileLoadsWithBothReaders) {
         EXPECT_EQ(geometry.VertexCount, full.VertexCount) << c.Name;
         EXPECT_EQ(geometry.FaceCount, full.FaceCount) << c.Name;
         int sum = 0;
-        for (const auto& object : AseObjects(ReadText(Path(c.Name))))
+        for (const auto& object : AseObjects(ReadTestFile(Path(c.Name))))
             sum += object.second;
         EXPECT_EQ(sum, full.VertexCount) << c.Name;
         // Every vertex is used; every face and vertex normal of the file is a unit vector
@@ -257,7 +247,7 @@ TEST_F(GeneratedMeshes, ClosedModelsAreWoundOutwards) {
 // ---- the title ----
 
 TEST_F(GeneratedMeshes, TitleSwayGroupIsTheLettersTAndO) {
-    const auto objects = AseObjects(ReadText(Path("3d.ase")));
+    const auto objects = AseObjects(ReadTestFile(Path("3d.ase")));
     ASSERT_EQ(objects.size(), 8u);
     int first = 0;
     std::string group;
@@ -570,7 +560,7 @@ TEST_F(GeneratedMeshes, SecondRoomHasFiveCongruentBlocks) {
 // ---- the stone circle ----
 
 TEST_F(GeneratedMeshes, StoneTableHasTheFixedLayoutAndCounts) {
-    const std::vector<std::uint8_t> bytes = ReadBytes(Path("naptar.3sb"));
+    const std::vector<std::uint8_t> bytes = ReadTestFileBytes(Path("naptar.3sb"));
     ASSERT_EQ(bytes.size(), std::size_t(File3sbBytes));
     static File3sbRecord table;
     Decode3sbFile(bytes.data(), table);
@@ -746,7 +736,7 @@ TEST_F(GeneratedMeshes, PdoFilesLoadWithTheirRecords) {
         ReadPdoMesh(DemoPath(c.Name).c_str(), 128, mesh);
         ASSERT_EQ(mesh.VertexCount, int(c.Model.Vertices.size())) << c.Name;
         ASSERT_EQ(mesh.FaceCount, int(c.Model.Faces.size())) << c.Name;
-        const std::vector<std::uint8_t> bytes = ReadBytes(Path(c.Name));
+        const std::vector<std::uint8_t> bytes = ReadTestFileBytes(Path(c.Name));
         std::int32_t slot = 0;
         for (int f = 0; f < mesh.FaceCount; ++f) {
             const Face& face = mesh.Faces[f];

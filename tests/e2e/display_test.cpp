@@ -108,9 +108,11 @@ class XvfbDisplay : public ::testing::Test {
         ASSERT_GT(demo.Pid, 0);
     }
 
-    // The demo's window id, once it is mapped.
+    // The demo's window id, once it is mapped (within 30 s: the machine may be busy with
+    // other tests).
     std::string WaitForWindow() {
-        for (int i = 0; i < 200; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             const ProgramResult r = Tool(
                 {"xdotool", "search", "--onlyvisible", "--name", "Vantorel - Korvane Blazmoor"});
             if (r.ExitCode == 0 && !r.Output.empty())
@@ -118,7 +120,10 @@ class XvfbDisplay : public ::testing::Test {
             if (!ProgramRunning(demo)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ADD_FAILURE() << "the demo's window did not appear";
+        const bool running = ProgramRunning(demo);
+        const ProgramResult run = FinishProgram(demo, 5);
+        ADD_FAILURE() << "the demo's window did not appear (" << (running ? "still running" : "ended")
+                      << ", exit " << run.ExitCode << "): " << run.Output << run.Errors;
         return std::string();
     }
 

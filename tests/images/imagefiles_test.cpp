@@ -32,10 +32,8 @@ class ImageFileTest : public testing::Test {
                 body();
             },
             testing::ExitedWithCode(4), "");
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_NE(text.str().find(line), std::string::npos) << text.str();
+        const std::string text = ReadTestFile(log);
+        EXPECT_NE(text.find(line), std::string::npos) << text;
     }
 
     std::string Ppm(const std::string& header, int pixelBytes, std::uint8_t fill = 0) {

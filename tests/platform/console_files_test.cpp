@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs body with a fresh console whose standard output is the file path.
 template <typename Body> std::string CaptureConsole(Body body) {
     testing::internal::CaptureStdout();
@@ -171,7 +164,7 @@ TEST_F(DataFileTest, FailuresAreRunErrorsWithTheirNumbers) {
                 body(file);
             },
             testing::ExitedWithCode(4), "");
-        EXPECT_NE(ReadText(log).find(line), std::string::npos) << ReadText(log);
+        EXPECT_NE(ReadTestFile(log).find(line), std::string::npos) << ReadTestFile(log);
     };
     expectRunError([](DataFile& f) { OpenDataFile(f, "data\\missing.bin"); },
                    "RunError #2 at OpenDataFile data\\missing.bin");

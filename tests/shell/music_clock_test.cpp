@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct ClockCase {
     std::uint32_t restart, position;
     std::int32_t demoTime;
@@ -85,7 +78,7 @@ TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeZeroBeforeAnyAudioCall) {
             InitMusic("data\\Sound\\QZX2-1.mp3");
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadText(log), std::string("\n") + Tagged("Finding Console Window Handle", "[ ERROR ]"));
+    EXPECT_EQ(ReadTestFile(log), std::string("\n") + Tagged("Finding Console Window Handle", "[ ERROR ]"));
 }
 
 TEST_F(MusicStartTest, LastMatchingWindowWinsAndTitleIsRestored) {

@@ -36,13 +36,6 @@ Picture ReadShot(const std::string& path) {
     return p;
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The band below the picture as DrawText writes it with the fixture's font.
 std::vector<std::uint32_t> ExpectedScreen(const char* text, int spacing) {
     static std::vector<Pixel> screen(ScreenPixels);
@@ -114,11 +107,11 @@ TEST_F(Offline, ShotsOfTheSubtitleAndEndEdges) {
 
 TEST_F(Offline, ShotsAreReproducibleToTheBit) {
     ASSERT_EQ(Shots("16000,19500").ExitCode, 0);
-    const std::string a = ReadBytes(out + "/16000.png"), b = ReadBytes(out + "/19500.png");
+    const std::string a = ReadTestFile(out + "/16000.png"), b = ReadTestFile(out + "/19500.png");
     RemoveFolder(out);
     ASSERT_EQ(Shots("16000,19500").ExitCode, 0);
-    EXPECT_EQ(ReadBytes(out + "/16000.png"), a);
-    EXPECT_EQ(ReadBytes(out + "/19500.png"), b);
+    EXPECT_EQ(ReadTestFile(out + "/16000.png"), a);
+    EXPECT_EQ(ReadTestFile(out + "/19500.png"), b);
     EXPECT_FALSE(a.empty());
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -181,13 +182,6 @@ std::string MinimalAse(int vertexCount, int faceCount) {
     s << "\t\t}\r\n";
     s << "\t}\r\n";
     s << "}\r\n";
-    return s.str();
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
     return s.str();
 }
 
@@ -385,8 +379,8 @@ ProgramResult FinishProgram(RunningProgram& program, int timeoutSeconds) {
         else if (WIFSIGNALED(status))
             result.ExitCode = 128 + WTERMSIG(status);
     }
-    result.Output = ReadWholeFile(program.OutputPath);
-    result.Errors = ReadWholeFile(program.ErrorsPath);
+    result.Output = ReadTestFile(program.OutputPath);
+    result.Errors = ReadTestFile(program.ErrorsPath);
     RemoveFolder(std::filesystem::path(program.OutputPath).parent_path().string());
     return result;
 }
@@ -418,4 +412,14 @@ bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<st
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
     return true;
+}
+
+std::vector<std::uint8_t> ReadTestFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadTestFile(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadTestFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }

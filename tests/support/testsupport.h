@@ -21,6 +21,9 @@ void RemoveFolder(const std::string& folder);
 bool WriteTestFile(const std::string& path, const void* bytes, std::size_t count);
 bool WriteTestFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool WriteTestFile(const std::string& path, const std::string& text);
+// The whole file as bytes or as text; empty when it cannot be read.
+std::vector<std::uint8_t> ReadTestFileBytes(const std::string& path);
+std::string ReadTestFile(const std::string& path);
 
 // 18-byte uncompressed TGA header: type 2 (32 bits, 8 alpha bits) or type 3 (8-bit grey),
 // bottom-left origin.
