@@ -40,7 +40,8 @@ std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
 
 TEST(GoldenFrames, MatchTheAcceptedPictures) {
     const std::string data = std::string(VANTOREL_BUILD_DIR) + "/data";
-    ASSERT_TRUE(std::filesystem::exists(data + "/images/open.tga")) << "the data target was not built";
+    ASSERT_TRUE(std::filesystem::exists(data + "/images/open.tga"))
+        << "the data target was not built";
     const std::string out = MakeTemporaryFolder("golden");
     std::string at;
     for (const GoldenFrame& g : GoldenFrames)
