@@ -1,8 +1,7 @@
 // scenes.h - the scene routines the timeline calls, and the scene settings it writes.
 //
 // A scene routine takes no arguments: it reads DemoTime and the settings below, sets the
-// scene camera, and draws into WorkBuffer (stereo scenes through ScratchBuffer). Until a
-// scene is built its routine draws nothing.
+// scene camera, and draws into WorkBuffer (stereo scenes through ScratchBuffer).
 //
 // The scene camera state persists from one scene and frame to the next: the view scales
 // are the engine camera's (Camera.ViewScaleX, Camera.ViewScaleY); the four camera vectors

@@ -1,6 +1,5 @@
-// mastersetup.cpp - the scene set-ups in their fixed order (see mastersetup.h). A step whose
-// scene is not built yet is left as a numbered comment at its place; the scene adds its
-// call there.
+// mastersetup.cpp - the scene set-ups in their fixed order (see mastersetup.h), each call
+// marked with its step number.
 #include "shell/mastersetup.h"
 
 #include <cmath>
