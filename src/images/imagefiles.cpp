@@ -44,11 +44,10 @@ void ReadPpmTexture(const char* demoPath, Pixel* destination) {
     const int height = ReadHeaderNumber(file, '\n');
     while (ReadDataByte(file) != '\n') {
     }
-    // A side above 256 would write past the texture and the work buffer. A side of 0 (also
-    // what a header number that does not convert gives) reads no pixel and changes nothing.
-    if (width > MaxPpmSide || height > MaxPpmSide) {
+    // A side outside 1..256 would write past the texture and the work buffer.
+    if (width < 1 || width > MaxPpmSide || height < 1 || height > MaxPpmSide) {
         char where[MaxPathLength + 64];
-        std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, above 256)",
+        std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, not within 1..256)",
                       demoPath, width, height);
         CloseDataFile(file);
         RunError(RunErrorShortRead, where);

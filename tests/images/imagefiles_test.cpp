@@ -1,7 +1,6 @@
 // ReadRawFile and the PPM texture reader, with their run-time errors.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -94,19 +93,6 @@ TEST_F(ImageFileTest, FullSizePpmFillsTheTextureInFileOrder) {
     EXPECT_EQ(texture[TexturePixels - 1], 30u << 16);
 }
 
-TEST_F(ImageFileTest, PpmWithASideOfZeroReadsNoPixel) {
-    // Width or height 0, also from a header number that does not convert: no pixel is read
-    // and the texture keeps what it held.
-    const char* const headers[] = {"P6\n0 5\n255\n", "P6\n4 0\n255\n", "P6\n 4\n255\n"};
-    for (const char* header : headers) {
-        ASSERT_TRUE(WriteTestFile(folder + "/images/z.ppm", std::string(header)));
-        std::vector<Pixel> texture(TexturePixels, 0x12345678u);
-        ReadPpmTexture("data\\images\\z.ppm", texture.data());
-        EXPECT_EQ(std::count(texture.begin(), texture.end(), 0x12345678u), TexturePixels)
-            << header;
-    }
-}
-
 TEST_F(ImageFileTest, PpmFaultsEndTheProgram) {
     struct Case {
         const char* name;
@@ -117,6 +103,7 @@ TEST_F(ImageFileTest, PpmFaultsEndTheProgram) {
         {"short", Ppm("P6\n4 4\n255\n", 47), "RunError #100 at ReadDataFile"},
         {"wide", Ppm("P6\n300 2\n255\n", 300 * 2 * 3), "RunError #100 at ReadPpmTexture"},
         {"tall", Ppm("P6\n2 257\n255\n", 2 * 257 * 3), "RunError #100 at ReadPpmTexture"},
+        {"zero", Ppm("P6\n0 5\n255\n", 0), "RunError #100 at ReadPpmTexture"},
         {"huge", Ppm("P6\n99999999999999999999 1\n255\n", 3), "RunError #100 at ReadPpmTexture"},
         {"nospace", Ppm("P6\n256\n256\n255\n", 10), "RunError #100 at ReadDataFile"},
     };
