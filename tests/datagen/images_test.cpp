@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "datagen.h"
+#include "generatedgroup.h"
 #include "images.h"
 #include "images/imagefiles.h"
 #include "platform/files.h"
@@ -16,28 +17,12 @@
 namespace {
 
 // One generation shared by the tests of the suite (it takes well under a second).
-class GeneratedImages : public testing::Test {
+class GeneratedImages : public GeneratedGroup<GenerateImages> {
   protected:
-    static void SetUpTestSuite() {
-        folder = new std::string(MakeTemporaryFolder("datagen-images"));
-        generated = GenerateImages(*folder);
-    }
-    static void TearDownTestSuite() {
-        RemoveFolder(*folder);
-        delete folder;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(generated);
-        SetDataFolder(folder->c_str());
-    }
     static std::vector<std::uint8_t> File(const std::string& name) {
         return ReadTestFileBytes(*folder + "/images/" + name);
     }
-    static std::string* folder;
-    static bool generated;
 };
-std::string* GeneratedImages::folder = nullptr;
-bool GeneratedImages::generated = false;
 
 struct FileSize {
     const char* Name;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "datagen.h"
+#include "generatedgroup.h"
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
@@ -29,28 +30,15 @@ const char* const MeshFiles[] = {"3d.ase",      "kb.ase",     "csillag.ase", "ko
                                  "stonhen.ase", "naptar.3sb", "fighter.pdo", "rock.pdo"};
 
 // One generation shared by the tests (it takes a fraction of a second).
-class GeneratedMeshes : public testing::Test {
+class GeneratedMeshes : public GeneratedGroup<GenerateMeshes> {
   protected:
-    static void SetUpTestSuite() {
-        folder = new std::string(MakeTemporaryFolder("datagen-meshes"));
-        generated = GenerateMeshes(*folder);
-    }
-    static void TearDownTestSuite() {
-        RemoveFolder(*folder);
-        delete folder;
-    }
     void SetUp() override {
-        ASSERT_TRUE(generated);
-        SetDataFolder(folder->c_str());
+        GeneratedGroup::SetUp();
         RenderTarget.Width = 320;
         RenderTarget.Height = 200;
     }
     static std::string Path(const std::string& name) { return *folder + "/3d/" + name; }
-    static std::string* folder;
-    static bool generated;
 };
-std::string* GeneratedMeshes::folder = nullptr;
-bool GeneratedMeshes::generated = false;
 
 std::string DemoPath(const std::string& name) {
     return "data\\3d\\" + name;
