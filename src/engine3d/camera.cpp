@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine3d/fixedmath.h"
+#include "toolkit2d/angles.h"
 
 CameraRecord Camera;
 
@@ -334,7 +335,7 @@ namespace {
 
 // Sine and cosine of angle degrees in extended precision.
 void SineCosine(double angle, long double& s, long double& c) {
-    const long double radians = static_cast<long double>(angle) * 0.0174532925222222L;
+    const long double radians = static_cast<long double>(angle) * RadiansPerDegreeExtended;
     s = std::sin(radians);
     c = std::cos(radians);
 }

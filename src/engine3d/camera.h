@@ -17,7 +17,7 @@
 // DepthMin/DepthMax hold the view-z range (widened by 1 on both sides) of the visible faces
 // of the last mesh projected; RenderMesh of the same mesh reads them.
 //
-// Rotations take angles in degrees (factor 0.0174532925222222 to radians) and compute sine
+// Rotations take angles in degrees (factor RadiansPerDegreeExtended of toolkit2d/angles.h) and compute sine
 // and cosine in long double (x87 extended); results are stored as floats.
 #pragma once
 

@@ -8,13 +8,12 @@
 #include "images/imagefiles.h"
 #include "images/textures.h"
 #include "platform/runtime.h"
+#include "toolkit2d/angles.h"
 
 ImageSetupRecord ImageSetup;
 Mesh GlobeMesh;
 
 namespace {
-
-constexpr double DegreesToRadians = 0.0174532925222222; // 3.141592654 / 180
 
 struct TextureFile {
     const char* Path;
@@ -23,12 +22,17 @@ struct TextureFile {
 
 // The read order; it decides nothing but the order of the allocations.
 constexpr TextureFile TextureFiles[] = {
-    {"data\\images\\earth.tga", 4},   {"data\\images\\venusmap.tga", 5},
-    {"data\\images\\logotex.tga", 9}, {"data\\images\\tunnel.tga", 6},
-    {"data\\images\\stone2.tga", 11}, {"data\\images\\fu.tga", 12},
-    {"data\\images\\stone.tga", 13},  {"data\\images\\runa.tga", 14},
-    {"data\\images\\new1.tga", 15},   {"data\\images\\new2.tga", 16},
-    {"data\\images\\new3.tga", 17},
+    {"data\\images\\earth.tga", EarthTextureSlot},
+    {"data\\images\\venusmap.tga", VenusmapTextureSlot},
+    {"data\\images\\logotex.tga", LogotexTextureSlot},
+    {"data\\images\\tunnel.tga", TunnelTextureSlot},
+    {"data\\images\\stone2.tga", Stone2TextureSlot},
+    {"data\\images\\fu.tga", FuTextureSlot},
+    {"data\\images\\stone.tga", StoneTextureSlot},
+    {"data\\images\\runa.tga", RunaTextureSlot},
+    {"data\\images\\new1.tga", New1TextureSlot},
+    {"data\\images\\new2.tga", New2TextureSlot},
+    {"data\\images\\new3.tga", New3TextureSlot},
 };
 
 constexpr const char* PortraitFiles[PortraitCount] = {
@@ -72,7 +76,7 @@ void BuildGlobeMesh() {
     for (int i = 0; i < GlobeRings; ++i) {
         for (int j = 0; j < GlobeColumns; ++j) {
             const double r = std::sqrt(7.5 * 7.5 - (i - 7.5) * (i - 7.5));
-            const double a = j * DegreesToRadians * 360 / 15;
+            const double a = j * RadiansPerDegree16Digits * 360 / 15;
             AddVertex(globe, std::sin(a) * r, i - 7.5, std::cos(a) * r);
             Vector3& base = globe.BaseVertices[globe.VertexCount - 1];
             base.x = static_cast<float>(base.x / 7.5 * GlobeRadius);
@@ -90,7 +94,7 @@ void BuildGlobeMesh() {
                     static_cast<std::int16_t>(high + 1));
         }
     }
-    MapTexturePlanar(globe, Textures.TextureSlots[GlobeEarthSlot], 1, 1.0, 1.0);
+    MapTexturePlanar(globe, Textures.TextureSlots[EarthTextureSlot], 1, 1.0, 1.0);
     for (int b = 0; b < GlobeRings - 1; ++b) {
         for (int c = 0; c < GlobeColumns - 1; ++c) {
             Face& first = globe.Faces[30 * b + 2 * c];
@@ -124,6 +128,6 @@ void SetUpImages() {
     for (int k = 0; k < PortraitCount; ++k)
         ReadRawFile(PortraitFiles[k], TgaHeaderSize, PictureBytes, ImageSetup.PortraitPictures[k]);
     for (const TextureFile& file : TextureFiles)
-        LoadImageTexture(file.Path, file.Slot, file.Slot == GlobeEarthSlot);
+        LoadImageTexture(file.Path, file.Slot, file.Slot == EarthTextureSlot);
     BuildGlobeMesh();
 }

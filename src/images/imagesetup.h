@@ -42,8 +42,6 @@ constexpr int PortraitCount = 4;
 constexpr int GlobeRings = 16;
 constexpr int GlobeColumns = 16;
 constexpr double GlobeRadius = 6.378;
-constexpr int GlobeEarthSlot = 4;
-constexpr int GlobeVenusSlot = 5;
 
 struct ImageSetupRecord {
     std::uint8_t* LoadBuffer;    // LoadBufferBytes, allocated by SetUpScroll

@@ -19,6 +19,7 @@
 #include "scenes/stereoflight.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
+#include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/rounding.h"
 
@@ -28,8 +29,6 @@ Mesh CheckerMeshB;
 
 namespace {
 
-constexpr int VenusTextureSlot = 5;
-constexpr int VolcanoTextureSlot = 20; // volcrck
 constexpr float CubeDepth = 300;       // the cube's centre is at z = -300
 constexpr int CubeShiftX = -35;        // pixels: the cube stands left of the centre
 
@@ -37,7 +36,6 @@ constexpr int GreetingsLeft = 249;    // first column of the greetings
 constexpr int GreetingsStartT = 9300; // s = (9300 - T) / 3 + 320
 constexpr int DotWaves = 10;
 constexpr int DotBlueOffset = 5; // the blue dot stands this far left of the red one
-constexpr double DegreesToRadians = 0.017453292522222223;
 
 constexpr Pixel RedMask = 0x00FF0000u;
 constexpr Pixel GreenMask = 0x0000FF00u;
@@ -71,7 +69,7 @@ void BuildCheckerboard(Mesh& mesh) {
 }
 
 void FinishCheckerboard(Mesh& mesh) {
-    MapTexturePlanar(mesh, Textures.TextureSlots[VenusTextureSlot], 1, 1, 1);
+    MapTexturePlanar(mesh, Textures.TextureSlots[VenusmapTextureSlot], 1, 1, 1);
     ComputeMeshNormals(mesh);
     LightMesh(mesh);
 }
@@ -122,7 +120,7 @@ void SetUpCheckerCube() {
     BuildCheckerboard(CheckerMeshB);
 
     HoleCubeMesh.ShadingMode = ShadingSmooth;
-    MapTexturePlanar(HoleCubeMesh, Textures.TextureSlots[VolcanoTextureSlot], 1, 0.25, 0.25);
+    MapTexturePlanar(HoleCubeMesh, Textures.TextureSlots[VolcrckTextureSlot], 1, 0.25, 0.25);
     AddLight(HoleCubeMesh, 0, 0, 1, 255, 255, 255, LightDirectional, 1);
     AddLight(HoleCubeMesh, 0, 0, -1, 255, 255, 255, LightDirectional, 1);
     LightMesh(HoleCubeMesh);
@@ -175,7 +173,7 @@ void DrawGreetings(std::int32_t t) {
 }
 
 std::int32_t DotWaveColumn(std::int32_t t, int y, int k) {
-    const double a = (t + 1.3 * y) * DegreesToRadians / 1.5;
+    const double a = (t + 1.3 * y) * RadiansPerDegreePi10 / 1.5;
     return 10 * k + RoundToInt32(230 + 30 * std::sin(a));
 }
 

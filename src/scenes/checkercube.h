@@ -2,10 +2,10 @@
 // the overlay picture, the greetings scroll and the dot waves painted over the stereo frame.
 //
 // HoleCubeMesh: data\3d\kockaluk.ase (centre at (0, 0, -300)), smooth, the volcrck texture
-// (slot 20) planar at scale 0.25, lit once by two white directional lights along +-z.
+// (VolcrckTextureSlot) planar at scale 0.25, lit once by two white directional lights along +-z.
 // CheckerMeshA, CheckerMeshB: the same board of 220 unit squares (the cells (i, j) of a
 // 21 x 21 grid with i + j odd, covering -10..11 in x and y) at z = -101, unlit, the venus
-// texture (slot 5); 880 vertices and 440 faces each.
+// texture (VenusmapTextureSlot); 880 vertices and 440 faces each.
 //
 // SceneCheckerCube draws over what WorkBuffer holds at entry, composes with ComposeRedCyan
 // (red from pass A, green and blue from pass B) and leaves ScratchBuffer 0xFF000000.

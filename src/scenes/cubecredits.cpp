@@ -24,7 +24,6 @@ Mesh CubeFieldMesh2;
 
 namespace {
 
-constexpr int VolcanoTextureSlot = 20;  // volcrck
 constexpr int CubeFieldTimeBase = 9100; // t = DemoTime - 9100
 constexpr int CreditsTimeBase = 14500;  // e = DemoTime - 14500
 // From (0, 0, -40), turned by t / 18, t / 12, t / 30; eyes at x -1.5 and +1.5.
@@ -46,7 +45,7 @@ void SetUpCubeField(Mesh& mesh, const char* fileName) {
     ResetMeshVertices(mesh);
     mesh.ShadingMode = ShadingSmooth;
     AddRoomLights(mesh);
-    MapTexturePlanar(mesh, Textures.TextureSlots[VolcanoTextureSlot], 1, 0.25, 0.25);
+    MapTexturePlanar(mesh, Textures.TextureSlots[VolcrckTextureSlot], 1, 0.25, 0.25);
     Face* faces = mesh.Faces;
     static const std::uint8_t whole[2][3][2] = {{{0, 0}, {255, 0}, {255, 255}},
                                                 {{0, 0}, {255, 255}, {0, 255}}};

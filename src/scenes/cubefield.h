@@ -1,6 +1,6 @@
 // cubefield.h - the two cube fields: 55 textured cubes each, read from an ASE file, centred
 // about the origin, lit once by six grey directional lights and a white point light at the
-// centre, and about a third of the cubes drawn additively. Texture: volcrck (slot 20); every
+// centre, and about a third of the cubes drawn additively. Texture: volcrck (VolcrckTextureSlot); every
 // side of a cube shows the part of it that the planar mapping (scale 0.25) gave the cube's
 // first two faces, and every side of cube 0 the whole texture.
 //

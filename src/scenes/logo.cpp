@@ -12,8 +12,6 @@
 
 Mesh LogoMesh;
 
-constexpr int LogoTextureSlot = 5; // venusmap
-
 void SetUpLogo() {
     Mesh& mesh = LogoMesh;
     ReadAseMesh("data\\3d\\kb.ase", mesh, 1, 1);
@@ -28,7 +26,7 @@ void SetUpLogo() {
         mesh.BaseVertices[i].z = p.z;
     }
     mesh.ShadingMode = ShadingSmooth;
-    MapTexturePlanar(mesh, Textures.TextureSlots[LogoTextureSlot], 1, 1, 1);
+    MapTexturePlanar(mesh, Textures.TextureSlots[VenusmapTextureSlot], 1, 1, 1);
     AddLight(mesh, 10, 3, -1, 255, 255, 255, LightDirectional, 1);
     LightMesh(mesh);
 }

@@ -12,6 +12,7 @@
 #include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
+#include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
 
 Mesh RockMesh;
@@ -20,13 +21,10 @@ RockStateEntry RockState[RockStateCount];
 constexpr int RespawningRocks = 5; // rocks 0..4 come back; rock 5 flies once
 constexpr float RockEyeSeparation = 3;
 
-// The rotation factor of camera.cpp, in long double as its rotations use it.
-constexpr long double RockRadiansPerDegree = 0.0174532925222222L;
-
 RockTurn MakeRockTurn(double e, float spinX, float spinY, float spinZ) {
-    const long double z = static_cast<long double>(e * spinZ) * RockRadiansPerDegree;
-    const long double y = static_cast<long double>(e * spinY) * RockRadiansPerDegree;
-    const long double x = static_cast<long double>(e * spinX) * RockRadiansPerDegree;
+    const long double z = static_cast<long double>(e * spinZ) * RadiansPerDegreeExtended;
+    const long double y = static_cast<long double>(e * spinY) * RadiansPerDegreeExtended;
+    const long double x = static_cast<long double>(e * spinX) * RadiansPerDegreeExtended;
     return {std::sin(z), std::cos(z), std::sin(y), std::cos(y), std::sin(x), std::cos(x)};
 }
 

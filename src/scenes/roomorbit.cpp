@@ -14,8 +14,6 @@
 Mesh RoomMeshA;
 
 namespace {
-constexpr int VenusTextureSlot = 5;
-constexpr int TunnelTextureSlot = 6;
 constexpr float RoomEye = 1.5f; // eye x, -1.5 in pass A and +1.5 in pass B
 } // namespace
 
@@ -34,7 +32,7 @@ void SetUpRoomOrbit() {
     const int venusFaces =
         RoomMeshA.FaceCount < RoomVenusFaces ? RoomMeshA.FaceCount : RoomVenusFaces;
     for (int f = 0; f < venusFaces; ++f)
-        RoomMeshA.Faces[f].Texture = Textures.TextureSlots[VenusTextureSlot];
+        RoomMeshA.Faces[f].Texture = Textures.TextureSlots[VenusmapTextureSlot];
     LightMesh(RoomMeshA);
 }
 

@@ -2,7 +2,7 @@
 //
 // RoomMeshA: data\3d\belso2.ase centred twice (about the origin), smooth, lit once by six
 // grey directional lights and a white point light at the centre, the tunnel texture
-// (slot 6) planar except the first 192 faces, which show the venus texture (slot 5).
+// (TunnelTextureSlot) planar except the first 192 faces, which show the venus texture (VenusmapTextureSlot).
 // SceneRoomOrbit turns the camera position (-40, -40, -40) by T / 10 degrees about Z, Y
 // and X, always looking at the centre; the room itself never moves.
 #pragma once

@@ -10,9 +10,6 @@
 
 #include "engine3d/mesh.h"
 
-// The program's degree-to-radian factor, 3.141592654 / 180.
-constexpr double RadiansPerDegree = 0.0174532925222222;
-
 struct SceneSettingsRecord {
     Vector3 CameraPosition;
     Vector3 CameraTarget;

@@ -1,7 +1,7 @@
 // scroll.cpp - opening text scroll: four pages of text on one plane slide in -y past a
 // camera that looks almost straight down -y, in red/blue stereo.
 //
-// The page textures (texture slots 0..3) carry the grey level in red only, so that pass B
+// The page textures (ScrollPageSlot + 0..3) carry the grey level in red only, so that pass B
 // can be moved into the blue channel as it is (ComposeRedAsBlue). Units: model units (a
 // page is 8 x 8, the grid 9 x 9 vertices), DemoTimeFine at 1600 units per second; the
 // pages slide 1 unit per 3000 units of DemoTimeFine and stand 11 units higher at 0.
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int ScrollPages = 4;
+constexpr int ScrollPages = ScrollPageSlotCount;
 constexpr int GridSide = 9;                            // vertices per row and column of a page
 constexpr int GridVertices = GridSide * GridSide;      // 81
 constexpr int GridCopies = 5;                          // the fifth grid belongs to no face
@@ -51,7 +51,7 @@ void SetUpScroll() {
     Pixel* pages[ScrollPages];
     for (int k = 0; k < ScrollPages; ++k) {
         pages[k] = static_cast<Pixel*>(AllocateMemory(TextureBytes));
-        Textures.TextureSlots[k] = pages[k];
+        Textures.TextureSlots[ScrollPageSlot + k] = pages[k];
     }
     ImageSetup.LoadBuffer = static_cast<std::uint8_t*>(AllocateMemory(LoadBufferBytes));
     const std::uint8_t* load = ImageSetup.LoadBuffer;

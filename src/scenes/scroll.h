@@ -2,7 +2,7 @@
 //
 // SetUpScroll (master set-up step 2, before the image set-up) reads swscroll.raw into
 // ImageSetup.LoadBuffer, which it allocates (262144 bytes) and the image set-up reuses,
-// makes the four page textures of texture slots 0..3 (file page k, row y, column x -> red
+// makes the four page textures of ScrollPageSlot + 0..3 (file page k, row y, column x -> red
 // of texel (255 - x, y); blue and green 0, alpha 0) and builds the scroll mesh.
 //
 // ScrollMesh: shading mode 0, depth mode 1; vertices 0..404 five 9x9 grids (vertex

@@ -59,7 +59,7 @@ void DrawStarBox(std::uint8_t colours, double nearestZ, double rightEdge) {
 void SceneStarWipe() {
     const int t = DemoClock.DemoTime - 4500;
     const double w = static_cast<double>(t) / WipeSteps * 319;
-    Pixel* venus = Textures.TextureSlots[GlobeVenusSlot];
+    Pixel* venus = Textures.TextureSlots[VenusmapTextureSlot];
     for (int f = 0; f < GlobeMesh.FaceCount; ++f)
         GlobeMesh.Faces[f].Texture = venus;
 

@@ -27,7 +27,6 @@ constexpr int StreakTimeBase = 8340;   // t = DemoTime - 8340
 constexpr float StreakSpeed = 7;       // z units per DemoTime unit
 constexpr float StreakWrap = 1000;     // the depth of the field
 constexpr float StreakNearestZ = -30;  // ends nearer than this are not drawn
-constexpr int StarLogoTextureSlot = 9; // logotex
 constexpr float StarObjectDepth = 300; // the object's centre is at z = -300
 
 // One eye's streaks, from the current screen points.
@@ -110,7 +109,7 @@ void SceneStarStreaks() {
 void SetUpStarObject() {
     ReadAseGeometry("data\\3d\\csillag.ase", StarMesh);
     StarMesh.ShadingMode = ShadingSmooth;
-    MapTexturePlanar(StarMesh, Textures.TextureSlots[StarLogoTextureSlot], 1, 1, 1);
+    MapTexturePlanar(StarMesh, Textures.TextureSlots[LogotexTextureSlot], 1, 1, 1);
     ComputeMeshNormals(StarMesh);
     for (int v = 0; v < StarMesh.VertexCount; ++v)
         StarMesh.BaseVertexNormals[v] = StarMesh.VertexNormals[v];

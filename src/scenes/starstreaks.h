@@ -4,7 +4,7 @@
 // sharing z (-1000..0) and differing in x or y by 0..499. SetUpStarStreaks draws 2505
 // values of the shared generator, so it runs only at its place in MasterSetup.
 // StarMesh: data\3d\csillag.ase (centre at (0, 0, -300)), smooth, the logotex texture
-// (slot 9), one white directional light; BaseVertexNormals keep the unrotated normals.
+// (LogotexTextureSlot), one white directional light; BaseVertexNormals keep the unrotated normals.
 //
 // SceneStarStreaks draws the streaks (pure red, alpha 0) as a red/blue frame; the timeline
 // then calls ResetDepth and SceneStarObject, which draws the object over them with the

@@ -13,6 +13,7 @@
 #include "scenes/scenes.h"
 #include "scenes/stereoflight.h"
 #include "shell/music.h"
+#include "toolkit2d/angles.h"
 
 Mesh StoneCircleMesh;
 
@@ -98,7 +99,7 @@ void StoneCircleCamera(std::int32_t t) {
     const Vector3 position = {static_cast<float>(-20 + (t - 15500) / 100.0), 0, -2.1f, 0};
     // The target swings along the camera's line: 0.36 degrees per DemoTime unit, written
     // as this chain of factors, whose order fixes its rounding.
-    const double a = (15501 - t) * 0.017453292522222223 / 10 * 180 / 3600 * 36 * 2;
+    const double a = (15501 - t) * RadiansPerDegreePi10 / 10 * 180 / 3600 * 36 * 2;
     Vector3 target = position;
     target.x = static_cast<float>(10 * std::cos(static_cast<long double>(a)));
     SetSceneView(0.02, {0, 0, 1, 0}, position, target, {-0.2f, 0, -0.2f, 0});

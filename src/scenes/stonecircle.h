@@ -2,7 +2,7 @@
 //
 // StoneCircleMesh joins two models into one smooth-shaded, depth-tested mesh that never
 // moves: first the 3SB table "data\3d\naptar.3sb" (vertices 0 .. s - 1; every quad two
-// textured triangles, texture slot 11 + the quad's texture number), then the model of
+// textured triangles, texture slot Stone2TextureSlot + the quad's texture number), then the model of
 // "data\3d\stonhen.ase" appended after it (vertices s .. VertexCount - 1), centred, turned
 // inside out (normals negated), scaled down by 13 and mirrored in z to stand on the
 // circle's ground. Seven lights (six grey axis lights, one white from (1, 0, 1)) are
@@ -44,5 +44,6 @@ void CentreVertexRange(Mesh& mesh, int first, int last);
 void SetUpStoneCircle();
 
 // The camera of the frame at DemoTime t, written into SceneSettings and Camera's view
-// scales (the scene's steps 1 to 5, before SetCamera).
+// scales, before SetCamera: the position on its line, the target swinging along it, the
+// view scales, up and eye offset, then target and position turned about the z axis.
 void StoneCircleCamera(std::int32_t t);

@@ -16,12 +16,12 @@
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "shell/music.h"
+#include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/rounding.h"
 
 namespace {
 
-constexpr double DegreesToRadians = 0.0174532925222222; // 3.141592654 / 180
 constexpr int TargetSide = 30;                          // TargetImage is 30x30
 constexpr int MarkerLeft = 145;                         // marker columns 145..174
 constexpr int MarkerTop = 85;                           // marker rows 85..114
@@ -76,7 +76,7 @@ void GlobeStereo(double d) {
 
 // d = 100 sin(u x K x 90 / 100).
 double Slide(int u) {
-    return 100 * std::sin(u * DegreesToRadians * 90 / 100);
+    return 100 * std::sin(u * RadiansPerDegree16Digits * 90 / 100);
 }
 
 } // namespace

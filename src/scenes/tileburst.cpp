@@ -23,7 +23,7 @@ void SetUpTiles() {
             AddFace(TileMesh, n - 4, n - 3, n - 1);
             AddFace(TileMesh, n - 3, n - 1, n - 2);
         }
-    MapTexturePlanar(TileMesh, Textures.TextureSlots[TileCaptureSlot], 1, 1.0, 1.0);
+    MapTexturePlanar(TileMesh, Textures.TextureSlots[CaptureTextureSlot], 1, 1.0, 1.0);
     LightMesh(TileMesh);
 }
 

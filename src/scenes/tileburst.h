@@ -1,4 +1,4 @@
-// tileburst.h - the tile burst: the last rock-field frame (CaptureTexture, slot 8) on a
+// tileburst.h - the tile burst: the last rock-field frame (CaptureTextureSlot) on a
 // wall of 16 x 10 square tiles that burst apart from the centre outwards and towards the
 // viewer, uncovering the title behind them. Not stereo: the captured picture already is.
 //
@@ -16,13 +16,11 @@
 
 #include "engine3d/mesh.h"
 
-constexpr int TileCaptureSlot = 8;
-
 extern Mesh TileMesh;
 
 // Builds TileMesh; draws no random numbers.
 void SetUpTiles();
 
-// Moves the tiles whose time has come to their places for e = T - 7310 (step 3 of the
-// scene, without camera or drawing).
+// Moves the tiles whose time has come to their places for e = T - 7310: the per-frame
+// motion of SceneTileBurst, without its camera, projection or drawing.
 void MoveTiles(std::uint32_t e);

@@ -15,6 +15,7 @@
 #include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
+#include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
 
 Mesh TitleMesh;
@@ -26,7 +27,7 @@ void SetUpTitle() {
     ReadAseGeometry("data\\3d\\3d.ase", TitleMesh);
     ResetMeshVertices(TitleMesh);
     TitleMesh.ShadingMode = ShadingNone;
-    MapTexturePlanar(TitleMesh, Textures.TextureSlots[TitleTextureSlot], 1, 1.0, 1.0);
+    MapTexturePlanar(TitleMesh, Textures.TextureSlots[LogotexTextureSlot], 1, 1.0, 1.0);
     // Stand the title up about its own centre and lower it.
     for (int v = 0; v < TitleMesh.VertexCount; ++v) {
         Vector3& p = TitleMesh.BaseVertices[v];
@@ -38,7 +39,7 @@ void SetUpTitle() {
 }
 
 double TitleSway(std::int32_t t) {
-    return (t - 7311) / 3.0 * std::sin(t * RadiansPerDegree);
+    return (t - 7311) / 3.0 * std::sin(t * RadiansPerDegree16Digits);
 }
 
 void SceneTitle() {

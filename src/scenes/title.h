@@ -1,5 +1,5 @@
 // title.h - the 3D title over the backdrop: TitleMesh (data\3d\3d.ase, textured with the
-// logo texture of slot 9, shading mode 0) in front of TitleBackdrop, in red/blue stereo.
+// logo texture of LogotexTextureSlot, shading mode 0) in front of TitleBackdrop, in red/blue stereo.
 //
 // Set-up: the mesh is read centred and moved to z = -300 (asereader.h), mapped planar
 // (scales 1), then stood up by a quarter turn about X about its own centre and lowered by
@@ -16,7 +16,6 @@
 
 constexpr int TitleSwayFirst = 92; // the swaying group of vertices, inclusive
 constexpr int TitleSwayLast = 207;
-constexpr int TitleTextureSlot = 9;
 
 extern Mesh TitleMesh;
 

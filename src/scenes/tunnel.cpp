@@ -10,6 +10,7 @@
 #include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
+#include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/rounding.h"
 
@@ -20,7 +21,7 @@ constexpr double TunnelStepLength = 20;
 constexpr float TunnelEyeX = 5;
 
 std::uint8_t TunnelCornerRed(float z) {
-    const double s = std::sin(-z * 180.0 / 300.0 * RadiansPerDegree);
+    const double s = std::sin(-z * 180.0 / 300.0 * RadiansPerDegree16Digits);
     return static_cast<std::uint8_t>(RoundToInt32(255 * s * s));
 }
 
@@ -32,7 +33,7 @@ static void BuildTunnelMesh(Mesh& mesh) {
     CreateMesh(mesh, ShadingNone, 1);
     for (int a = 0; a < TunnelRings; ++a)
         for (int d = 0; d < TunnelRingSteps; ++d) {
-            const double angle = a * RadiansPerDegree * 360 / 15;
+            const double angle = a * RadiansPerDegree16Digits * 360 / 15;
             AddVertex(mesh, TunnelRadius * std::sin(angle), TunnelRadius * std::cos(angle),
                       -TunnelStepLength * d);
         }

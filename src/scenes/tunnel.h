@@ -1,5 +1,5 @@
 // tunnel.h - the stereo tunnel: two textured tube meshes, one per eye, projected once at
-// set-up; each frame only scrolls the tunnel texture (slot 6) and renders them.
+// set-up; each frame only scrolls the tunnel texture (TunnelTextureSlot) and renders them.
 //
 // Tube geometry (both meshes alike, shading mode 0, depth mode 1): vertex (a, d), a = 0..15
 // around and d = 0..15 along, index 16 a + d, at (20 sin 24a deg, 20 cos 24a deg, -20 d):
@@ -16,10 +16,10 @@
 #pragma once
 
 #include "engine3d/mesh.h"
+#include "images/textures.h"
 
 constexpr int TunnelRings = 16;     // a: around
 constexpr int TunnelRingSteps = 16; // d: along
-constexpr int TunnelTextureSlot = 6;
 
 struct TunnelRecord {
     Mesh TunnelMeshA;            // left eye's projection

@@ -576,7 +576,11 @@ TEST_F(GeneratedMeshes, StoneTableHasTheFixedLayoutAndCounts) {
         ASSERT_EQ(bytes[at], 0) << at;
 }
 
-// The stone circle's set-up, steps 1 to 10.
+// The stone circle's set-up up to its lights (normals untouched): the 3SB table read into a
+// smooth mesh, the flip runs' windings swapped, the face normals computed, stonhen.ase
+// appended, the table part moved back by 300 in z, the henge centred on the mean of vertex 0
+// and its own vertices (divided by one less than their number), scaled down by 13, mirrored
+// in z and lowered by 2.7, and the working vertices reset.
 void SetUpStoneCircleMesh(Mesh& mesh, int& tableVertices) {
     static File3sbRecord table;
     Read3sbFile("data\\3d\\naptar.3sb", table);

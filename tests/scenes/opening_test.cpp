@@ -158,7 +158,7 @@ TEST_F(OpeningScenes, StarWipeSidesAndCross) {
     SetTime(4600); // t = 100: w = 159.5, cross at column 160, row 100
     SceneStarWipe();
     for (int f = 0; f < GlobeMesh.FaceCount; ++f)
-        ASSERT_EQ(GlobeMesh.Faces[f].Texture, Textures.TextureSlots[GlobeVenusSlot]);
+        ASSERT_EQ(GlobeMesh.Faces[f].Texture, Textures.TextureSlots[VenusmapTextureSlot]);
     std::vector<bool> sphere(WorkPixels, false), box(WorkPixels, false);
     for (int v = 0; v < StarCount; ++v) {
         const ScreenPoint& s = StarSphereA.ScreenPoints[v];

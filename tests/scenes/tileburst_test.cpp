@@ -46,7 +46,7 @@ TEST_F(TileBurstTest, SixteenByTenTilesOfTheirOwn) {
             EXPECT_EQ(second.A, n + 1);
             EXPECT_EQ(second.B, n + 3);
             EXPECT_EQ(second.C, n + 2);
-            EXPECT_EQ(first.Texture, Textures.TextureSlots[TileCaptureSlot]);
+            EXPECT_EQ(first.Texture, Textures.TextureSlots[CaptureTextureSlot]);
             // Planar over the whole wall: 250 / 16 texels per column, 25 per row.
             EXPECT_EQ(first.CornerUV[0][0], std::nearbyint(i * 250.0 / 16)) << i;
             EXPECT_EQ(first.CornerUV[0][1], 25 * j);

@@ -34,8 +34,8 @@ TEST(SetUpTitle, StandsTheTitleUpAndLowersIt) {
     ASSERT_EQ(TitleMesh.VertexCount, read.VertexCount);
     ASSERT_GE(TitleMesh.VertexCount, TitleSwayLast + 1);
     EXPECT_EQ(TitleMesh.ShadingMode, 0);
-    EXPECT_EQ(TitleMesh.Texture, Textures.TextureSlots[TitleTextureSlot]);
-    EXPECT_EQ(TitleMesh.Faces[0].Texture, Textures.TextureSlots[TitleTextureSlot]);
+    EXPECT_EQ(TitleMesh.Texture, Textures.TextureSlots[LogotexTextureSlot]);
+    EXPECT_EQ(TitleMesh.Faces[0].Texture, Textures.TextureSlots[LogotexTextureSlot]);
     for (int v = 0; v < read.VertexCount; ++v) {
         const Vector3& r = read.BaseVertices[v];
         const Vector3& t = TitleMesh.BaseVertices[v];
@@ -57,7 +57,7 @@ void MakeTestTitle() {
         AddVertex(TitleMesh, 0, 0, -300 + TitleMesh.VertexCount);
     AddFace(TitleMesh, 0, 1, 2);
     AddFace(TitleMesh, 0, 2, 3);
-    MapTexturePlanar(TitleMesh, Textures.TextureSlots[TitleTextureSlot], 1, 1, 1);
+    MapTexturePlanar(TitleMesh, Textures.TextureSlots[LogotexTextureSlot], 1, 1, 1);
 }
 
 class TitleSceneTest : public testing::Test {
@@ -65,7 +65,7 @@ class TitleSceneTest : public testing::Test {
     void SetUp() override {
         StartOpeningScenes();
         MakeTestTitle();
-        FillPatternTexture(Textures.TextureSlots[TitleTextureSlot]);
+        FillPatternTexture(Textures.TextureSlots[LogotexTextureSlot]);
         FillBuffer(Buffers.TitleBackdrop, Backdrop);
     }
     static constexpr Pixel Backdrop = 0x80336699u;

@@ -10,6 +10,7 @@
 #include "openingfixture.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
+#include "toolkit2d/angles.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST_F(TunnelTest, TubesOfSixteenRingsWithTheirCellPairs) {
         for (int a : {0, 3, 15})
             for (int d : {0, 7, 15}) {
                 const Vector3& v = mesh->BaseVertices[16 * a + d];
-                EXPECT_NEAR(v.x, 20 * std::sin(24 * a * RadiansPerDegree), 1e-5);
-                EXPECT_NEAR(v.y, 20 * std::cos(24 * a * RadiansPerDegree), 1e-5);
+                EXPECT_NEAR(v.x, 20 * std::sin(24 * a * RadiansPerDegree16Digits), 1e-5);
+                EXPECT_NEAR(v.y, 20 * std::cos(24 * a * RadiansPerDegree16Digits), 1e-5);
                 EXPECT_EQ(v.z, -20.0f * d);
             }
         for (int a : {0, 6, 14})
