@@ -15,7 +15,6 @@
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "scenes/stereo.h"
 #include "scenes/stereoflight.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
@@ -29,8 +28,8 @@ Mesh CheckerMeshB;
 
 namespace {
 
-constexpr float CubeDepth = 300;       // the cube's centre is at z = -300
-constexpr int CubeShiftX = -35;        // pixels: the cube stands left of the centre
+constexpr float CubeDepth = 300; // the cube's centre is at z = -300
+constexpr int CubeShiftX = -35;  // pixels: the cube stands left of the centre
 
 constexpr int GreetingsLeft = 249;    // first column of the greetings
 constexpr int GreetingsStartT = 9300; // s = (9300 - T) / 3 + 320
@@ -129,13 +128,6 @@ void SetUpCheckerCube() {
     FinishCheckerboard(CheckerMeshB);
 }
 
-void ComposeRedCyan() {
-    const Pixel* w = Buffers.WorkBuffer;
-    Pixel* s = Buffers.ScratchBuffer;
-    for (int p = 0; p < WorkPixels; ++p)
-        s[p] = (s[p] & ~(GreenMask | BlueMask)) | (w[p] & GreenMask) | Red(w[p]);
-}
-
 void DrawSzakadOverlay() {
     Pixel* w = Buffers.WorkBuffer;
     for (int y = 0; y < WorkHeight; ++y) {
@@ -203,11 +195,14 @@ void SceneCheckerCube() {
     TurnAboutViewAxis(CheckerMeshA, -t / 5.0);
     TurnAboutViewAxis(CheckerMeshB, t / 8.0);
 
-    DrawEye(0.3f, 0.2f, -3); // pass A, over the picture at entry
-    CopyWorkToScratch();
-    DrawEye(-0.3f, -0.2f, 3); // pass B
-    ComposeRedCyan();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame(
+        [](AnaglyphPass pass) {
+            if (pass == AnaglyphPassA)
+                DrawEye(0.3f, 0.2f, -3); // over the picture at entry
+            else
+                DrawEye(-0.3f, -0.2f, 3);
+        },
+        ComposeRedCyan);
 
     DrawSzakadOverlay();
     DrawGreetings(t);

@@ -24,9 +24,6 @@ extern Mesh CheckerMeshB;
 
 void SetUpCheckerCube();
 
-// ScratchBuffer.blue := WorkBuffer.red, ScratchBuffer.green := WorkBuffer.green, per pixel.
-void ComposeRedCyan();
-
 // The 2D layers, each over the finished frame in WorkBuffer at DemoTime t:
 // the overlay: where the SzakadPicture byte m (stored bottom row first) is not 0, red and
 // blue := m;

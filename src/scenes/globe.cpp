@@ -12,7 +12,6 @@
 #include "images/imagesetup.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
-#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -107,13 +106,13 @@ void AimOpeningCamera(double eyeX, double eyeZ) {
 void RenderOpeningStereo(Mesh& mesh, double eyeZ, const ScreenShift* shift) {
     const double separation = SceneSettings.EyeSeparation;
     AimOpeningCamera(-separation, eyeZ);
-    DrawStereoPass(mesh, shift);
-    CopyWorkToScratch();
-    SceneSettings.EyeOffset.x = static_cast<float>(separation);
-    SetSceneCamera();
-    DrawStereoPass(mesh, shift);
-    ComposeRedIntoBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame([&](AnaglyphPass pass) {
+        if (pass == AnaglyphPassB) {
+            SceneSettings.EyeOffset.x = static_cast<float>(separation);
+            SetSceneCamera();
+        }
+        DrawStereoPass(mesh, shift);
+    });
 }
 
 void SetUpStarSpheres() {

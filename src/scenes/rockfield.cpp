@@ -9,7 +9,6 @@
 #include "engine3d/lighting.h"
 #include "engine3d/renderer.h"
 #include "scenes/scenes.h"
-#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"
@@ -118,20 +117,18 @@ void SceneRockField() {
     Camera.ViewScaleX = 2;
     Camera.ViewScaleY = 2;
 
-    for (int k = 0; k <= last; ++k) {
-        DepthOffset(k) = DepthBase(k) - flown;
-        if (k < RespawningRocks && DepthOffset(k) < -20.0f - 100.0f * k) RespawnRock(k);
-        DrawRock(k, e, -eyeX);
-    }
-    CopyWorkToScratch();
-    SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
-    // A rock that came back in pass A is drawn at its new place here too.
-    for (int k = 0; k <= last; ++k) {
-        DepthOffset(k) = DepthBase(k) - flown;
-        DrawRock(k, e, eyeX);
-    }
-    ComposeRedIntoBlue();
-    FinishAnaglyphFrame(); // the rocks alone, in work; scratch empty again
+    // The rocks alone, in work; scratch empty again.
+    DrawAnaglyphFrame([&](AnaglyphPass pass) {
+        if (pass == AnaglyphPassB) SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
+        for (int k = 0; k <= last; ++k) {
+            DepthOffset(k) = DepthBase(k) - flown;
+            // Rocks come back in pass A only; pass B draws them at their new place too.
+            if (pass == AnaglyphPassA && k < RespawningRocks &&
+                DepthOffset(k) < -20.0f - 100.0f * k)
+                RespawnRock(k);
+            DrawRock(k, e, pass == AnaglyphPassA ? -eyeX : eyeX);
+        }
+    });
 
     // Red and blue of the rocks replace the held picture's where they are not 0; green
     // and alpha of the held picture stay.

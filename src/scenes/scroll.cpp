@@ -18,7 +18,6 @@
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
-#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -39,13 +38,6 @@ constexpr double ScrollEyeSeparation = 0.1;
 } // namespace
 
 ScrollRecord Scroll;
-
-void ComposeRedAsBlue() {
-    const Pixel* work = Buffers.WorkBuffer;
-    Pixel* scratch = Buffers.ScratchBuffer;
-    for (int p = 0; p < WorkPixels; ++p)
-        scratch[p] = (scratch[p] & 0xFFFFFF00u) | ((work[p] >> 16) & 0xFFu);
-}
 
 void SetUpScroll() {
     Pixel* pages[ScrollPages];
@@ -127,13 +119,14 @@ void SceneScroll() {
     Camera.ViewScaleY = 0.5;
     AimSceneCamera(Vector3{0, 0, -10, 0}, Vector3{0, -50, 0, 0}, Vector3{0, 1, 0, 0},
                    Vector3{static_cast<float>(-s.EyeSeparation), 0, -0.5f, 0});
-    ProjectMesh(mesh);
-    RenderMesh(mesh);
-    CopyWorkToScratch();
-    s.EyeOffset.x = static_cast<float>(s.EyeSeparation);
-    SetSceneCamera();
-    ProjectMesh(mesh);
-    RenderMesh(mesh);
-    ComposeRedAsBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame(
+        [&](AnaglyphPass pass) {
+            if (pass == AnaglyphPassB) {
+                s.EyeOffset.x = static_cast<float>(s.EyeSeparation);
+                SetSceneCamera();
+            }
+            ProjectMesh(mesh);
+            RenderMesh(mesh);
+        },
+        ComposeRedAsBlue);
 }

@@ -1,4 +1,4 @@
-// scroll.h - the opening text scroll's set-up and its composition step.
+// scroll.h - the opening text scroll's set-up (its frame composes with ComposeRedAsBlue).
 //
 // SetUpScroll (master set-up step 2, before the image set-up) reads swscroll.raw into
 // ImageSetup.LoadBuffer, which it allocates (262144 bytes) and the image set-up reuses,
@@ -19,6 +19,3 @@ struct ScrollRecord {
 extern ScrollRecord Scroll;
 
 void SetUpScroll();
-
-// ScratchBuffer blue := WorkBuffer red at all 64000 pixels; nothing else changes.
-void ComposeRedAsBlue();

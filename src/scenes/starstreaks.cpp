@@ -12,7 +12,6 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -93,17 +92,14 @@ void SceneStarStreaks() {
         work[v].z = StreakDepth(StarStreakMesh.BaseVertices[v].z, t);
         RotateZ(work[v], work[v], Camera.OriginVector, t);
     }
-    ProjectMesh(StarStreakMesh);
-    DrawStreaks(); // pass A
-
-    CopyWorkToScratch();
-    s.EyeOffset.x = -s.EyeOffset.x;
-    SetSceneCamera();
-    ProjectMesh(StarStreakMesh);
-    DrawStreaks(); // pass B
-
-    ComposeRedIntoBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame([&](AnaglyphPass pass) {
+        if (pass == AnaglyphPassB) {
+            s.EyeOffset.x = -s.EyeOffset.x;
+            SetSceneCamera();
+        }
+        ProjectMesh(StarStreakMesh);
+        DrawStreaks();
+    });
 }
 
 void SetUpStarObject() {
@@ -142,16 +138,15 @@ void SceneStarObject() {
     Camera.ViewScaleX = 0.1;
     Camera.ViewScaleY = 0.1;
     AimSceneCamera({0, 0, 1, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {-3, 0, -2, 0});
-    ProjectStarObject();
-    RenderMesh(StarMesh); // pass A, over the streaks
-
-    CopyWorkToScratch();
-    s.EyeOffset.x = 3;
-    SetSceneCamera();
-    ProjectStarObject();
-    RenderMesh(StarMesh); // pass B
-
-    ComposeMaskedRedIntoBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame(
+        [&](AnaglyphPass pass) { // pass A over the streaks
+            if (pass == AnaglyphPassB) {
+                s.EyeOffset.x = 3;
+                SetSceneCamera();
+            }
+            ProjectStarObject();
+            RenderMesh(StarMesh);
+        },
+        ComposeMaskedRedIntoBlue);
     ResetDepth();
 }

@@ -7,38 +7,38 @@
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
-#include "scenes/stereo.h"
 #include "toolkit2d/anaglyph.h"
 
+namespace {
+
+// The scene camera as it stands for pass A; EyeOffset.x := passBEyeX for pass B.
+void AimPass(AnaglyphPass pass, float passBEyeX) {
+    if (pass == AnaglyphPassB) SceneSettings.EyeOffset.x = passBEyeX;
+    SetSceneCamera();
+}
+
+} // namespace
+
 void RenderStereoMesh(Mesh& mesh, float passBEyeX) {
-    SetSceneCamera();
-    ProjectMesh(mesh);
-    RenderMesh(mesh);
-    SceneSettings.EyeOffset.x = passBEyeX;
-    SetSceneCamera();
-    CopyWorkToScratch();
-    ProjectMesh(mesh);
-    RenderMesh(mesh);
-    ComposeRedIntoBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame([&](AnaglyphPass pass) {
+        AimPass(pass, passBEyeX);
+        ProjectMesh(mesh);
+        RenderMesh(mesh);
+    });
 }
 
 void RenderCubeFieldStereo(Mesh& field, float passBEyeX) {
-    SetSceneCamera();
-    ResetMeshVertices(StarSphereB);
-    ProjectMesh(StarSphereB);
-    DrawCubeFieldStars();
-    ResetMeshVertices(field);
-    ProjectMesh(field);
-    RenderMesh(field);
-    SceneSettings.EyeOffset.x = passBEyeX;
-    SetSceneCamera();
-    CopyWorkToScratch();
-    DrawCubeFieldStars();
-    ProjectMesh(field);
-    RenderMesh(field);
-    ComposeRedIntoBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame([&](AnaglyphPass pass) {
+        AimPass(pass, passBEyeX);
+        if (pass == AnaglyphPassA) {
+            ResetMeshVertices(StarSphereB);
+            ProjectMesh(StarSphereB);
+        }
+        DrawCubeFieldStars();
+        if (pass == AnaglyphPassA) ResetMeshVertices(field);
+        ProjectMesh(field);
+        RenderMesh(field);
+    });
 }
 
 void SetSceneView(double viewScale, const Vector3& up, const Vector3& position,

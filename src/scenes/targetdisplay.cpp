@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int TargetSide = 30;                          // TargetImage is 30x30
-constexpr int MarkerLeft = 145;                         // marker columns 145..174
-constexpr int MarkerTop = 85;                           // marker rows 85..114
+constexpr int TargetSide = 30;  // TargetImage is 30x30
+constexpr int MarkerLeft = 145; // marker columns 145..174
+constexpr int MarkerTop = 85;   // marker rows 85..114
 constexpr int BarLeft = 168;
 constexpr int BarRow = 100;
 constexpr int DiagonalLeft = 201;

@@ -12,7 +12,6 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"
@@ -66,15 +65,16 @@ void SceneTitle() {
     for (int v = TitleSwayFirst; v <= last; ++v)
         TitleMesh.WorkVertices[v].z = static_cast<float>(TitleMesh.BaseVertices[v].z + sway);
 
-    ProjectMesh(TitleMesh);
-    LightMesh(TitleMesh);
-    RenderMesh(TitleMesh);
-    CopyWorkToScratch();
-    s.EyeOffset.x = -s.EyeOffset.x;
-    SetSceneCamera();
-    ProjectMesh(TitleMesh);
-    RenderMesh(TitleMesh);
-    ComposeMaskedRedIntoBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame(
+        [&](AnaglyphPass pass) {
+            if (pass == AnaglyphPassB) {
+                s.EyeOffset.x = -s.EyeOffset.x;
+                SetSceneCamera();
+            }
+            ProjectMesh(TitleMesh);
+            if (pass == AnaglyphPassA) LightMesh(TitleMesh); // lit once, before pass A
+            RenderMesh(TitleMesh);
+        },
+        ComposeMaskedRedIntoBlue);
     ResetDepth();
 }

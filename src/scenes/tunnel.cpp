@@ -7,7 +7,6 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"
@@ -89,12 +88,14 @@ void SceneTunnel() {
         ScrollTexture(texture, static_cast<std::uint8_t>(-RoundToInt32(t / 1000.0)),
                       static_cast<std::uint8_t>(-RoundToInt32(t / 10000.0)));
 
-    RenderTunnelMesh(Tunnel.TunnelMeshA, Tunnel.DepthMinA, Tunnel.DepthMaxA);
-    CopyWorkToScratch();
-    // Only the shared camera changes; neither tube is projected again.
-    SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
-    SetSceneCamera();
-    RenderTunnelMesh(Tunnel.TunnelMeshB, Tunnel.DepthMinB, Tunnel.DepthMaxB);
-    ComposeRedIntoBlue();
-    FinishAnaglyphFrame();
+    DrawAnaglyphFrame([](AnaglyphPass pass) {
+        if (pass == AnaglyphPassA) {
+            RenderTunnelMesh(Tunnel.TunnelMeshA, Tunnel.DepthMinA, Tunnel.DepthMaxA);
+            return;
+        }
+        // Only the shared camera changes; neither tube is projected again.
+        SceneSettings.EyeOffset.x = -SceneSettings.EyeOffset.x;
+        SetSceneCamera();
+        RenderTunnelMesh(Tunnel.TunnelMeshB, Tunnel.DepthMinB, Tunnel.DepthMaxB);
+    });
 }

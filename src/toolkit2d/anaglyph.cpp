@@ -22,6 +22,26 @@ void ComposeMaskedRedIntoBlue() {
         if ((w[p] >> 24) != 0xFF) s[p] = (s[p] & 0xFFFF0000u) | ((w[p] >> 16) & 0xFF);
 }
 
+void CopyWorkToScratch() {
+    std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
+    FillBuffer(Buffers.WorkBuffer, BlackEmpty);
+}
+
+void ComposeRedAsBlue() {
+    const Pixel* w = Buffers.WorkBuffer;
+    Pixel* s = Buffers.ScratchBuffer;
+    for (int p = 0; p < WorkPixels; ++p)
+        s[p] = (s[p] & 0xFFFFFF00u) | ((w[p] >> 16) & 0xFFu);
+}
+
+void ComposeRedCyan() {
+    constexpr Pixel GreenBlue = 0x0000FFFFu;
+    const Pixel* w = Buffers.WorkBuffer;
+    Pixel* s = Buffers.ScratchBuffer;
+    for (int p = 0; p < WorkPixels; ++p)
+        s[p] = (s[p] & ~GreenBlue) | (w[p] & 0x0000FF00u) | ((w[p] >> 16) & 0xFFu);
+}
+
 void FinishAnaglyphFrame() {
     std::memcpy(Buffers.WorkBuffer, Buffers.ScratchBuffer, WorkPixels * sizeof(Pixel));
     FillBuffer(Buffers.ScratchBuffer, BlackEmpty);

@@ -10,6 +10,7 @@
 #include "objectfixture.h"
 #include "scenes/checkercube.h"
 #include "scenes/scenes.h"
+#include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
 
 namespace {
