@@ -15,7 +15,7 @@
 #include "toolkit2d/buffers.h"
 
 Mesh RockMesh;
-RockStateEntry RockState[RockStateCount];
+RockFieldRecord RockField;
 
 constexpr int RespawningRocks = 5; // rocks 0..4 come back; rock 5 flies once
 constexpr float RockEyeSeparation = 3;
@@ -55,6 +55,17 @@ float DrawRockSpinRate() {
     return static_cast<float>((static_cast<int>(RandomBelow(201)) - 100) / 100.0);
 }
 
+void SetUpRockField() {
+    RockStateEntry* rocks = RockField.RockState;
+    for (int k = 0; k < RockStateCount; ++k)
+        DrawRockMotion(rocks[k]);
+    rocks[5].OffsetX = 0;
+    rocks[5].OffsetY = 0;
+    if (RockMesh.WorkVertices)
+        for (int k = 0; k <= 5; ++k)
+            RockMesh.WorkVertices[RockDepthBaseVertex + k].z = static_cast<float>(300 + 100 * k);
+}
+
 void DrawRockMotion(RockStateEntry& rock) {
     rock.OffsetX = DrawRockOffset();
     rock.OffsetY = DrawRockOffset();
@@ -71,7 +82,7 @@ static float& DepthOffset(int k) {
 }
 
 void PlaceRock(int k, double e) {
-    const RockStateEntry& rock = RockState[k];
+    const RockStateEntry& rock = RockField.RockState[k];
     const RockTurn turn = MakeRockTurn(e, rock.SpinX, rock.SpinY, rock.SpinZ);
     const double shiftZ = -100.0 * k - DepthOffset(k);
     // Vertices from 1000 on hold the rocks' depths, so they are never placed.
@@ -90,7 +101,7 @@ void PlaceRock(int k, double e) {
 // The rock has passed the camera: further back, new side offset and spin.
 static void RespawnRock(int k) {
     DepthBase(k) += static_cast<float>(200 + RandomBelow(50));
-    DrawRockMotion(RockState[k]);
+    DrawRockMotion(RockField.RockState[k]);
 }
 
 static void DrawRock(int k, double e, float eyeX) {

@@ -4,7 +4,7 @@
 //
 // Rock k's centre moves from z = -100 k - Q + (T - 6000) towards the camera at one unit
 // per DemoTime unit (T = DemoTime). Its depth base Q and offset P = Q - (T - 6000) live in
-// the z of RockMesh.WorkVertices[1006 + k] and [1000 + k] (scenes.h), so only vertices
+// the z of RockMesh.WorkVertices[1006 + k] and [1000 + k] (below), so only vertices
 // below 1000 are ever placed. When P falls below -20 - 100 k (rocks 0..4 only) the rock
 // has passed the camera at z = 10: Q grows by 200 + RandomBelow(50) and the rock gets a new
 // side offset and new spin rates from the shared generator.
@@ -15,8 +15,33 @@
 // RotateZ, RotateY and RotateX about the origin (camera.h).
 #pragma once
 
-#include "scenes/scenes.h"
 #include "engine3d/mesh.h"
+
+// One rock's motion: sideways offset (ox, oy) and spin rates about X, Y, Z in degrees per
+// DemoTime unit, all 32-bit floats. Entries 0..5 are used; the depth base Q and offset P of
+// entry k live in the z of RockMesh.WorkVertices 1006 + k and 1000 + k.
+struct RockStateEntry {
+    float OffsetX;
+    float OffsetY;
+    float SpinX;
+    float SpinY;
+    float SpinZ;
+};
+constexpr int RockStateCount = 11;
+constexpr int RockDepthBaseVertex = 1006;   // WorkVertices[1006 + k].z = Q of rock k
+constexpr int RockDepthOffsetVertex = 1000; // WorkVertices[1000 + k].z = P of rock k
+
+// The rock field's state between frames (RockMesh itself is read by the start-up loader).
+struct RockFieldRecord {
+    RockStateEntry RockState[RockStateCount];
+};
+extern RockFieldRecord RockField;
+
+// The rock data, at its place in MasterSetup (right after SetUpTunnel): every RockState
+// entry from the shared generator (DrawRockMotion, entries 0..10 in order: 55 or more
+// draws), then rock 5 put at the origin (offsets 0), and the depth bases 300 + 100 k of
+// rocks 0..5 in RockMesh when it is loaded.
+void SetUpRockField();
 
 // Sines and cosines (long double) of the three turns of one rock, in the order applied:
 // Z, then Y, then X.

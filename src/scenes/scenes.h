@@ -27,28 +27,6 @@ extern SceneSettingsRecord SceneSettings;
 extern Mesh FighterMesh;
 extern Mesh RockMesh;
 
-// The rock field's rocks, made by the master set-up: sideways offset (ox, oy) and spin rates
-// about X, Y, Z in degrees per DemoTime unit, all 32-bit floats. Entries 0..5 are used;
-// the depth base Q and offset P of entry k live in the z of RockMesh.WorkVertices
-// 1006 + k and 1000 + k.
-struct RockStateEntry {
-    float OffsetX;
-    float OffsetY;
-    float SpinX;
-    float SpinY;
-    float SpinZ;
-};
-constexpr int RockStateCount = 11;
-constexpr int RockDepthBaseVertex = 1006;   // WorkVertices[1006 + k].z = Q of rock k
-constexpr int RockDepthOffsetVertex = 1000; // WorkVertices[1000 + k].z = P of rock k
-extern RockStateEntry RockState[RockStateCount];
-
-// The tile burst's delays: TileDelay[j][i] = distance of tile (i, j) from the centre of the
-// 16 x 10 wall, made by the master set-up.
-constexpr int TileColumns = 16;
-constexpr int TileRows = 10;
-extern double TileDelay[TileRows][TileColumns];
-
 // SetCamera(CameraPosition, CameraTarget, CameraUp, EyeOffset) with their current values.
 void SetSceneCamera();
 // CameraPosition, CameraTarget, CameraUp, EyeOffset := the arguments, then SetSceneCamera.

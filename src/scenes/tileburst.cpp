@@ -1,6 +1,8 @@
 // tileburst.cpp - tile burst (see tileburst.h).
 #include "scenes/tileburst.h"
 
+#include <cmath>
+
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/renderer.h"
@@ -9,7 +11,7 @@
 #include "shell/music.h"
 
 Mesh TileMesh;
-double TileDelay[TileRows][TileColumns];
+TileBurstRecord TileBurst;
 
 void SetUpTiles() {
     CreateMesh(TileMesh, ShadingNone, 1);
@@ -25,12 +27,19 @@ void SetUpTiles() {
         }
     MapTexturePlanar(TileMesh, Textures.TextureSlots[CaptureTextureSlot], 1, 1.0, 1.0);
     LightMesh(TileMesh);
+    BuildTileDelay();
+}
+
+void BuildTileDelay() {
+    for (int j = 0; j < TileRows; ++j)
+        for (int i = 0; i < TileColumns; ++i)
+            TileBurst.TileDelay[j][i] = std::sqrt((i - 7.5) * (i - 7.5) + (j - 4.5) * (j - 4.5));
 }
 
 void MoveTiles(std::uint32_t e) {
     for (int j = 0; j < TileRows; ++j)
         for (int i = 0; i < TileColumns; ++i) {
-            const double d = TileDelay[j][i];
+            const double d = TileBurst.TileDelay[j][i];
             if (!(e > 10 * d - 10)) continue; // its time has not come
             const double spread = e - 10 * d + 1;
             const int first = 4 * (16 * j + i);

@@ -7,7 +7,7 @@
 // (i - 6.5, j - 3.5, 0), (i - 7.5, j - 3.5, 0) and the faces (0, 1, 3), (1, 3, 2) of them;
 // tiles share no vertices. Planar texture coordinates over the whole wall.
 //
-// Tile (i, j) with delay D = TileDelay[j][i] moves once e = T - 7310 (unsigned) exceeds
+// Tile (i, j) with delay D = TileBurst.TileDelay[j][i] moves once e = T - 7310 (unsigned) exceeds
 // 10 D - 10: its working x := base x + (i - 7.5) / 50 x (e - 10 D + 1), y likewise with
 // j - 4.5, z := (e - 10 D) / 100. Nothing restores them: the wall stays open.
 #pragma once
@@ -16,10 +16,22 @@
 
 #include "engine3d/mesh.h"
 
+constexpr int TileColumns = 16;
+constexpr int TileRows = 10;
+
 extern Mesh TileMesh;
 
-// Builds TileMesh; draws no random numbers.
+// The tile burst's state: TileDelay[j][i] = distance of tile (i, j) from the centre of the
+// wall.
+struct TileBurstRecord {
+    double TileDelay[TileRows][TileColumns];
+};
+extern TileBurstRecord TileBurst;
+
+// Builds TileMesh, then TileDelay (BuildTileDelay); draws no random numbers.
 void SetUpTiles();
+// TileDelay[j][i] := sqrt((i - 7.5)^2 + (j - 4.5)^2).
+void BuildTileDelay();
 
 // Moves the tiles whose time has come to their places for e = T - 7310: the per-frame
 // motion of SceneTileBurst, without its camera, projection or drawing.

@@ -2,8 +2,6 @@
 // marked with its step number.
 #include "shell/mastersetup.h"
 
-#include <cmath>
-
 #include "images/imagesetup.h"
 #include "scenes/checkercube.h"
 #include "scenes/cubefield.h"
@@ -22,22 +20,6 @@
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
 
-void BuildRockData() {
-    for (RockStateEntry& rock : RockState)
-        DrawRockMotion(rock);
-    RockState[5].OffsetX = 0;
-    RockState[5].OffsetY = 0;
-    if (RockMesh.WorkVertices)
-        for (int k = 0; k <= 5; ++k)
-            RockMesh.WorkVertices[RockDepthBaseVertex + k].z = static_cast<float>(300 + 100 * k);
-}
-
-void BuildTileDelay() {
-    for (int j = 0; j < TileRows; ++j)
-        for (int i = 0; i < TileColumns; ++i)
-            TileDelay[j][i] = std::sqrt((i - 7.5) * (i - 7.5) + (j - 4.5) * (j - 4.5));
-}
-
 void MasterSetup() {
     SetUpFont(); // 1
     SetUpScroll(); // 2
@@ -45,9 +27,8 @@ void MasterSetup() {
     SetUpStarSpheres(); // 4
     SetUpStarBox(); // 5
     SetUpTunnel(); // 6
-    BuildRockData(); // 7
-    SetUpTiles(); // 8
-    BuildTileDelay(); // 9
+    SetUpRockField(); // 7
+    SetUpTiles(); // 8 and 9: the tiles, then their delays
     SetUpTitle(); // 10
     SetUpStoneCircle(); // 11
     SetUpStarStreaks(); // 12

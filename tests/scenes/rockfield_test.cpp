@@ -34,8 +34,8 @@ void MakeTestRocks() {
         RockMesh.BaseVertexNormals[v] = {0, 0, 1, 0};
     AddLight(RockMesh, 0, 0, 1, 255, 255, 255, LightDirectional, 1);
     for (int k = 0; k < RockStateCount; ++k)
-        RockState[k] = {k % 2 ? 17.0f : -17.0f, k % 3 ? 17.0f : -17.0f, 0.5f, -0.25f, 0.75f};
-    RockState[5].OffsetX = RockState[5].OffsetY = 0;
+        RockField.RockState[k] = {k % 2 ? 17.0f : -17.0f, k % 3 ? 17.0f : -17.0f, 0.5f, -0.25f, 0.75f};
+    RockField.RockState[5].OffsetX = RockField.RockState[5].OffsetY = 0;
     for (int k = 0; k <= 5; ++k)
         DepthBase(k) = static_cast<float>(300 + 100 * k);
 }
@@ -76,8 +76,8 @@ TEST_F(RockFieldTest, AtTheStartEachRockIsCentredAtItsDepth) {
         DepthOffset(k) = DepthBase(k) - 0; // T = 6000
         PlaceRock(k, 4294967295.0 - 999);
         const Vector3& centre = RockMesh.WorkVertices[4];
-        EXPECT_EQ(centre.x, RockState[k].OffsetX) << k;
-        EXPECT_EQ(centre.y, RockState[k].OffsetY) << k;
+        EXPECT_EQ(centre.x, RockField.RockState[k].OffsetX) << k;
+        EXPECT_EQ(centre.y, RockField.RockState[k].OffsetY) << k;
         EXPECT_EQ(centre.z, -300.0f - 200.0f * k) << k;
     }
 }
@@ -90,20 +90,20 @@ TEST_F(RockFieldTest, ARockComesBackOnceItHasPassedTheCamera) {
     } cases[] = {{6320, 0, false}, {6321, 0, true}, {6520, 1, false}, {6521, 1, true}};
     for (const auto& c : cases) {
         MakeTestRocks();
-        const RockStateEntry before = RockState[c.k];
+        const RockStateEntry before = RockField.RockState[c.k];
         SetOpeningTime(c.t);
         SceneRockField();
         const float q = DepthBase(c.k);
         if (c.back) {
             EXPECT_GE(q, 300 + 100 * c.k + 200) << c.t;
             EXPECT_LE(q, 300 + 100 * c.k + 249) << c.t;
-            for (float v : {RockState[c.k].OffsetX, RockState[c.k].OffsetY})
+            for (float v : {RockField.RockState[c.k].OffsetX, RockField.RockState[c.k].OffsetY})
                 EXPECT_TRUE(v > 16 || v < -16) << c.t;
             // Pass B draws the rock at its new place.
             EXPECT_EQ(DepthOffset(c.k), q - (c.t - 6000)) << c.t;
         } else {
             EXPECT_EQ(q, 300 + 100 * c.k) << c.t;
-            EXPECT_EQ(std::memcmp(&before, &RockState[c.k], sizeof before), 0) << c.t;
+            EXPECT_EQ(std::memcmp(&before, &RockField.RockState[c.k], sizeof before), 0) << c.t;
         }
     }
 }
@@ -126,7 +126,7 @@ TEST_F(RockFieldTest, TheSixthRockJoinsLateAndNeverComesBack) {
     SceneRockField();
     EXPECT_EQ(DepthBase(5), 0.0f);
     EXPECT_EQ(Random.RandomSeed, seed);
-    EXPECT_EQ(RockState[5].OffsetX, 0.0f);
+    EXPECT_EQ(RockField.RockState[5].OffsetX, 0.0f);
 }
 
 // The rocks' red and blue replace the held picture's where they are not 0; green and alpha
@@ -135,7 +135,7 @@ TEST_F(RockFieldTest, RocksAreLaidOverTheHeldPictureChannelByChannel) {
     constexpr Pixel Held = 0x00AA5511u;
     for (int k = 0; k <= 4; ++k) {
         DepthBase(k) = static_cast<float>(250 - 100 * k); // centres at z = -50 at T = 6200
-        RockState[k].SpinX = RockState[k].SpinY = RockState[k].SpinZ = 0; // facing the camera
+        RockField.RockState[k].SpinX = RockField.RockState[k].SpinY = RockField.RockState[k].SpinZ = 0; // facing the camera
     }
     FillBuffer(Buffers.WorkBuffer, Held);
     SetOpeningTime(6200);

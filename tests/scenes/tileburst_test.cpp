@@ -16,7 +16,7 @@ class TileBurstTest : public testing::Test {
         StartOpeningScenes();
         for (int j = 0; j < TileRows; ++j)
             for (int i = 0; i < TileColumns; ++i)
-                TileDelay[j][i] = std::sqrt((i - 7.5) * (i - 7.5) + (j - 4.5) * (j - 4.5));
+                TileBurst.TileDelay[j][i] = std::sqrt((i - 7.5) * (i - 7.5) + (j - 4.5) * (j - 4.5));
         SetUpTiles();
     }
 };
@@ -66,7 +66,7 @@ TEST_F(TileBurstTest, TilesStartFromTheMiddleOutwards) {
     for (const auto& c : cases) {
         SetUpTiles();
         MoveTiles(c.e);
-        const double d = TileDelay[c.j][c.i];
+        const double d = TileBurst.TileDelay[c.j][c.i];
         for (int v = 4 * (16 * c.j + c.i); v < 4 * (16 * c.j + c.i) + 4; ++v) {
             const Vector3& base = TileMesh.BaseVertices[v];
             const Vector3& w = TileMesh.WorkVertices[v];

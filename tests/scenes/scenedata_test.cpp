@@ -1,26 +1,26 @@
-// mastersetup_test.cpp - the scene data the master set-up builds itself: the rocks and the
-// tile delays.
+// scenedata_test.cpp - the scene data that the set-ups build besides meshes: the rocks and
+// the tile delays.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "scenes/scenes.h"
-#include "shell/mastersetup.h"
+#include "scenes/rockfield.h"
+#include "scenes/tileburst.h"
 #include "toolkit2d/buffers.h"
 
 namespace {
 
 TEST(RockData, SameSeedSameRocksAndEveryOffsetOutsideTheAxisBand) {
     Random.RandomSeed = 0;
-    BuildRockData();
+    SetUpRockField();
     RockStateEntry first[RockStateCount];
-    std::memcpy(first, RockState, sizeof first);
+    std::memcpy(first, RockField.RockState, sizeof first);
     Random.RandomSeed = 0;
-    BuildRockData();
-    EXPECT_EQ(std::memcmp(first, RockState, sizeof first), 0);
+    SetUpRockField();
+    EXPECT_EQ(std::memcmp(first, RockField.RockState, sizeof first), 0);
     for (int k = 0; k < RockStateCount; ++k) {
-        const RockStateEntry& r = RockState[k];
+        const RockStateEntry& r = RockField.RockState[k];
         if (k == 5) {
             EXPECT_EQ(r.OffsetX, 0.0f);
             EXPECT_EQ(r.OffsetY, 0.0f);
@@ -42,19 +42,19 @@ TEST(RockData, SameSeedSameRocksAndEveryOffsetOutsideTheAxisBand) {
 // is kept; the draws after it follow in the fixed order x, y, three spins.
 TEST(RockData, FirstOffsetFromSeedZero) {
     Random.RandomSeed = 0;
-    BuildRockData();
-    EXPECT_EQ(RockState[0].OffsetX, -20.0f);
+    SetUpRockField();
+    EXPECT_EQ(RockField.RockState[0].OffsetX, -20.0f);
 }
 
 TEST(TileDelay, DistancesFromTheWallCentre) {
     BuildTileDelay();
     const double corner = std::sqrt(7.5 * 7.5 + 4.5 * 4.5);
-    EXPECT_DOUBLE_EQ(TileDelay[0][0], corner);
-    EXPECT_DOUBLE_EQ(TileDelay[9][15], corner);
+    EXPECT_DOUBLE_EQ(TileBurst.TileDelay[0][0], corner);
+    EXPECT_DOUBLE_EQ(TileBurst.TileDelay[9][15], corner);
     EXPECT_NEAR(corner, 8.746, 1e-3);
     for (int j : {4, 5})
         for (int i : {7, 8})
-            EXPECT_NEAR(TileDelay[j][i], 0.70710678, 1e-8);
+            EXPECT_NEAR(TileBurst.TileDelay[j][i], 0.70710678, 1e-8);
 }
 
 } // namespace
