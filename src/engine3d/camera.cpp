@@ -344,7 +344,8 @@ struct Delta {
     long double x, y, z;
 };
 
-Delta Difference(const Vector3& point, const Vector3& pivot) {
+// point - pivot, each float widened to long double first.
+Delta ExtendedDifference(const Vector3& point, const Vector3& pivot) {
     return {static_cast<long double>(point.x) - pivot.x,
             static_cast<long double>(point.y) - pivot.y,
             static_cast<long double>(point.z) - pivot.z};
@@ -356,28 +357,63 @@ void Store(Vector3& out, const Vector3& pivot, long double x, long double y, lon
     out.z = static_cast<float>(pivot.z + z);
 }
 
+// The three rotations with their sine s and cosine c given.
+void TurnAboutX(Vector3& out, const Vector3& point, const Vector3& pivot, long double s,
+                long double c) {
+    const Delta d = ExtendedDifference(point, pivot);
+    const Vector3 pv = pivot;
+    Store(out, pv, d.x, d.y * c + d.z * s, -d.y * s + d.z * c);
+}
+
+void TurnAboutY(Vector3& out, const Vector3& point, const Vector3& pivot, long double s,
+                long double c) {
+    const Delta d = ExtendedDifference(point, pivot);
+    const Vector3 pv = pivot;
+    Store(out, pv, d.x * c - d.z * s, d.y, d.x * s + d.z * c);
+}
+
+void TurnAboutZ(Vector3& out, const Vector3& point, const Vector3& pivot, long double s,
+                long double c) {
+    const Delta d = ExtendedDifference(point, pivot);
+    const Vector3 pv = pivot;
+    Store(out, pv, d.x * c + d.y * s, -d.x * s + d.y * c, d.z);
+}
+
 } // namespace
 
 void RotateX(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
     long double s, c;
     SineCosine(angle, s, c);
-    const Delta d = Difference(point, pivot);
-    const Vector3 pv = pivot;
-    Store(out, pv, d.x, d.y * c + d.z * s, -d.y * s + d.z * c);
+    TurnAboutX(out, point, pivot, s, c);
 }
 
 void RotateY(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
     long double s, c;
     SineCosine(angle, s, c);
-    const Delta d = Difference(point, pivot);
-    const Vector3 pv = pivot;
-    Store(out, pv, d.x * c - d.z * s, d.y, d.x * s + d.z * c);
+    TurnAboutY(out, point, pivot, s, c);
 }
 
 void RotateZ(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
     long double s, c;
     SineCosine(angle, s, c);
-    const Delta d = Difference(point, pivot);
-    const Vector3 pv = pivot;
-    Store(out, pv, d.x * c + d.y * s, -d.x * s + d.y * c, d.z);
+    TurnAboutZ(out, point, pivot, s, c);
+}
+
+TurnZYXRecord MakeTurnZYX(double z, double y, double x) {
+    TurnZYXRecord turn;
+    SineCosine(z, turn.SineZ, turn.CosineZ);
+    SineCosine(y, turn.SineY, turn.CosineY);
+    SineCosine(x, turn.SineX, turn.CosineX);
+    return turn;
+}
+
+void ApplyTurnZYX(Vector3& out, const Vector3& in, const TurnZYXRecord& turn) {
+    const Vector3& o = Camera.OriginVector;
+    TurnAboutZ(out, in, o, turn.SineZ, turn.CosineZ);
+    TurnAboutY(out, out, o, turn.SineY, turn.CosineY);
+    TurnAboutX(out, out, o, turn.SineX, turn.CosineX);
+}
+
+void TurnZYX(Vector3& v, double z, double y, double x) {
+    ApplyTurnZYX(v, v, MakeTurnZYX(z, y, x));
 }

@@ -86,3 +86,18 @@ void ProjectMesh(Mesh& mesh);
 void RotateX(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
 void RotateY(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
 void RotateZ(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
+
+// A turn about the origin by RotateZ z, then RotateY y, then RotateX x degrees, its sines
+// and cosines taken once (long double, as the rotations take them), for turning many
+// vectors alike: the rock field's rocks, the rooms' and flights' cameras, the spin angles.
+struct TurnZYXRecord {
+    long double SineZ, CosineZ;
+    long double SineY, CosineY;
+    long double SineX, CosineX;
+};
+TurnZYXRecord MakeTurnZYX(double z, double y, double x);
+// out := in turned, bit for bit what RotateZ, RotateY, RotateX about Camera.OriginVector give
+// (out may be in; its flag byte is kept).
+void ApplyTurnZYX(Vector3& out, const Vector3& in, const TurnZYXRecord& turn);
+// v := v turned by MakeTurnZYX(z, y, x).
+void TurnZYX(Vector3& v, double z, double y, double x);

@@ -15,7 +15,6 @@
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "scenes/stereoflight.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"

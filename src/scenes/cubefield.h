@@ -1,8 +1,8 @@
-// cubefield.h - the two cube fields: 55 textured cubes each, read from an ASE file, centred
-// about the origin, lit once by six grey directional lights and a white point light at the
-// centre, and about a third of the cubes drawn additively. Texture: volcrck (VolcrckTextureSlot); every
-// side of a cube shows the part of it that the planar mapping (scale 0.25) gave the cube's
-// first two faces, and every side of cube 0 the whole texture.
+// cubefield.h - the two cube fields and their stereo frame: 55 textured cubes each, read from an
+// ASE file, centred about the origin, lit once by six grey directional lights and a white point
+// light at the centre, and about a third of the cubes drawn additively. Texture: volcrck
+// (VolcrckTextureSlot); every side of a cube shows the part of it that the planar mapping (scale
+// 0.25) gave the cube's first two faces, and every side of cube 0 the whole texture.
 //
 // SetUpCubeField(mesh, fileName) builds one field (run-time error if the file is missing or
 // short, as every reader). It draws one value of the shared generator per cube (55), so it
@@ -28,18 +28,9 @@ void SetUpCubeField(Mesh& mesh, const char* fileName);
 
 void DrawCubeFieldStars();
 
-// The credits, by e = DemoTime - 14500: entry k holds for e up to LastE (from the end of
-// the entry before, e = 0 for the first). Portrait is the PortraitPictures entry (0
-// vextrim, 1 quadel, 2 tarn, 3 fesk).
-struct CreditEntry {
-    std::int32_t LastE;
-    int Portrait;
-    const char* Caption;
-};
-constexpr int CreditCount = 4;
-extern const CreditEntry Credits[CreditCount];
-// The entry shown at e, or nullptr outside 0..1080.
-const CreditEntry* CreditAt(std::int32_t e);
-// Every WorkBuffer pixel's green := the portrait byte (stored bottom row first), then the
-// caption through DrawText at centre x 320, top y 435, spacing 5.
-void DrawCredit(const CreditEntry& credit);
+// The stereo frame of a cube field inside the star sphere (RenderStereoMesh's passes,
+// stereo.h): each pass draws the stars first (DrawCubeFieldStars, single red pixels of depth
+// 255, so the cubes cover them), then the field. StarSphereB is projected in pass A only, so
+// the stars show no stereo depth. The field's working vertices are reset from its base
+// vertices.
+void RenderCubeFieldStereo(Mesh& field, float passBEyeX);

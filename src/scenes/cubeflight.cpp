@@ -1,9 +1,10 @@
 // cubeflight.cpp - flight through the second cube field: the credits' flight, closer to the
 // centre and faster, without portraits or captions.
+#include "scenes/cubeflight.h"
+
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
-#include "scenes/stereoflight.h"
 #include "shell/music.h"
 
 const SphereFlightPath CubeFlightPath = {{0, 0, -10, 0}, 8, 12, 10, 2};

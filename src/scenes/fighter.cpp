@@ -6,7 +6,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "scenes/scenes.h"
-#include "scenes/stars.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 

@@ -7,7 +7,7 @@
 #include "engine3d/normals.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "scenes/stereoflight.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 
 Mesh LogoMesh;

@@ -2,7 +2,6 @@
 #include "scenes/rockfield.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine3d/camera.h"
@@ -11,7 +10,6 @@
 #include "scenes/scenes.h"
 #include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
-#include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
 
 Mesh RockMesh;
@@ -19,30 +17,6 @@ RockFieldRecord RockField;
 
 constexpr int RespawningRocks = 5; // rocks 0..4 come back; rock 5 flies once
 constexpr float RockEyeSeparation = 3;
-
-RockTurn MakeRockTurn(double e, float spinX, float spinY, float spinZ) {
-    const long double z = static_cast<long double>(e * spinZ) * RadiansPerDegreeExtended;
-    const long double y = static_cast<long double>(e * spinY) * RadiansPerDegreeExtended;
-    const long double x = static_cast<long double>(e * spinX) * RadiansPerDegreeExtended;
-    return {std::sin(z), std::cos(z), std::sin(y), std::cos(y), std::sin(x), std::cos(x)};
-}
-
-// Each step as camera.cpp's rotations compute it: the float components widened, the
-// result added to the zero pivot and stored as floats.
-static Vector3 Store(long double x, long double y, long double z) {
-    constexpr long double Pivot = 0.0f;
-    return {static_cast<float>(Pivot + x), static_cast<float>(Pivot + y),
-            static_cast<float>(Pivot + z), 0};
-}
-
-Vector3 TurnRockVector(const RockTurn& t, const Vector3& v) {
-    long double x = v.x, y = v.y, z = v.z;
-    Vector3 p = Store(x * t.CosineZ + y * t.SineZ, -x * t.SineZ + y * t.CosineZ, z);
-    x = p.x, y = p.y, z = p.z;
-    p = Store(x * t.CosineY - z * t.SineY, y, x * t.SineY + z * t.CosineY);
-    x = p.x, y = p.y, z = p.z;
-    return Store(x, y * t.CosineX + z * t.SineX, -y * t.SineX + z * t.CosineX);
-}
 
 float DrawRockOffset() {
     for (;;) {
@@ -83,13 +57,15 @@ static float& DepthOffset(int k) {
 
 void PlaceRock(int k, double e) {
     const RockStateEntry& rock = RockField.RockState[k];
-    const RockTurn turn = MakeRockTurn(e, rock.SpinX, rock.SpinY, rock.SpinZ);
+    const TurnZYXRecord turn = MakeTurnZYX(e * rock.SpinZ, e * rock.SpinY, e * rock.SpinX);
     const double shiftZ = -100.0 * k - DepthOffset(k);
     // Vertices from 1000 on hold the rocks' depths, so they are never placed.
     const int count = std::min<int>(RockMesh.VertexCount, RockDepthOffsetVertex);
     for (int v = 0; v < count; ++v) {
-        const Vector3 p = TurnRockVector(turn, RockMesh.BaseVertices[v]);
-        RockMesh.VertexNormals[v] = TurnRockVector(turn, RockMesh.BaseVertexNormals[v]);
+        Vector3 p{}, n{};
+        ApplyTurnZYX(p, RockMesh.BaseVertices[v], turn);
+        ApplyTurnZYX(n, RockMesh.BaseVertexNormals[v], turn);
+        RockMesh.VertexNormals[v] = n;
         Vector3& w = RockMesh.WorkVertices[v];
         w.x = static_cast<float>(static_cast<double>(p.x) + rock.OffsetX);
         w.y = static_cast<float>(static_cast<double>(p.y) + rock.OffsetY);

@@ -10,9 +10,8 @@
 // side offset and new spin rates from the shared generator.
 //
 // Spin angles are e x rate degrees with e = (T - 7000) taken as an unsigned 32-bit number,
-// so they restart from 0 at T = 7000. Each rotation's sine and cosine is taken once per
-// rock (RockTurn) and applied to every vertex and normal with exactly the arithmetic of
-// RotateZ, RotateY and RotateX about the origin (camera.h).
+// so they restart from 0 at T = 7000. Each rock's turn (MakeTurnZYX of e x rz, e x ry,
+// e x rx, camera.h) is taken once and applied to every vertex and normal.
 #pragma once
 
 #include "engine3d/mesh.h"
@@ -42,19 +41,6 @@ extern RockFieldRecord RockField;
 // draws), then rock 5 put at the origin (offsets 0), and the depth bases 300 + 100 k of
 // rocks 0..5 in RockMesh when it is loaded.
 void SetUpRockField();
-
-// Sines and cosines (long double) of the three turns of one rock, in the order applied:
-// Z, then Y, then X.
-struct RockTurn {
-    long double SineZ, CosineZ;
-    long double SineY, CosineY;
-    long double SineX, CosineX;
-};
-
-// The turns of spin angles e x rz, e x ry, e x rx (degrees).
-RockTurn MakeRockTurn(double e, float spinX, float spinY, float spinZ);
-// RotateX(RotateY(RotateZ(v))) about the origin, bit for bit, with the turn's sines.
-Vector3 TurnRockVector(const RockTurn& turn, const Vector3& v);
 
 // (RandomBelow(401) - 200) / 10 stored as a float, drawn again until it lies outside
 // -16..16 (the test made on the stored float).

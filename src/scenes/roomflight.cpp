@@ -7,9 +7,8 @@
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
 #include "images/textures.h"
-#include "scenes/roomorbit.h"
+#include "scenes/scenelights.h"
 #include "scenes/scenes.h"
-#include "scenes/stereoflight.h"
 #include "shell/music.h"
 
 Mesh RoomMeshB;

@@ -15,6 +15,7 @@
 
 #include "engine3d/mesh.h"
 #include "images/textures.h"
+#include "scenes/stereo.h"
 
 constexpr int RoomFlightBlockFaces = 192;
 constexpr int RoomFlightBlocks = 5;
@@ -23,5 +24,9 @@ constexpr int RoomFlightBlockSlots[RoomFlightBlocks] = {
     VenusmapTextureSlot, StoneTextureSlot, New1TextureSlot, New2TextureSlot, New3TextureSlot};
 
 extern Mesh RoomMeshB;
+
+// The camera's flight: from (-40, -40, -40), turns t / 10 degrees about all three axes,
+// eyes 1.5 to the sides.
+extern const SphereFlightPath RoomFlightPath;
 
 void SetUpRoomFlight();

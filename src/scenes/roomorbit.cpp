@@ -6,9 +6,9 @@
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
 #include "images/textures.h"
-#include "scenes/axislights.h"
+#include "scenes/scenelights.h"
 #include "scenes/scenes.h"
-#include "scenes/stereoflight.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 
 Mesh RoomMeshA;
@@ -16,11 +16,6 @@ Mesh RoomMeshA;
 namespace {
 constexpr float RoomEye = 1.5f; // eye x, -1.5 in pass A and +1.5 in pass B
 } // namespace
-
-void AddRoomLights(Mesh& mesh) {
-    AddAxisLights(mesh);
-    AddLight(mesh, 0, 0, 0, 255, 255, 255, LightPoint, 1);
-}
 
 void SetUpRoomOrbit() {
     ReadAseMesh("data\\3d\\belso2.ase", RoomMeshA, 1, 1);

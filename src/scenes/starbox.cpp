@@ -1,6 +1,6 @@
-// starbox.cpp - star box, wipe and star stream: a flat box of random points in front of the
-// camera, wiped in from the star sphere behind a green cross, then streaming towards the
-// viewer with one eye in blue and the other in red.
+// starbox.cpp - star wipe and star stream over the star box (stars.h): a flat box of random
+// points in front of the camera, wiped in from the star sphere behind a green cross, then streaming
+// towards the viewer with one eye in blue and the other in red.
 //
 // Units: box positions in model units (x, y in -500..500, z 30..285 when built); the wipe
 // position w in WorkBuffer columns, a real number; t in DemoTime units from the window's
@@ -13,15 +13,13 @@
 #include "images/textures.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/rounding.h"
 
-Mesh StarBox;
-
 namespace {
 
-constexpr double StarBoxFarZ = 285;        // intensity of a box point = 285 - z
 constexpr float StarStreamNearZ = 30;      // drawn only beyond it; below it a point restarts
 constexpr float StarStreamRestart = 255;   // added to the drawn point's z
 constexpr float StarStreamReference = 256; // added to its reference depth (StarSphereA)
@@ -34,25 +32,6 @@ constexpr Pixel GreenByte = 0x0000FF00u;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 } // namespace
-
-void SetUpStarBox() {
-    CreateMesh(StarBox, ShadingSmooth, 1);
-    for (int i = 0; i < StarCount; ++i) {
-        const int x = static_cast<int>(RandomBelow(1001)) - 500;
-        const int y = static_cast<int>(RandomBelow(1001)) - 500;
-        const int z = static_cast<int>(RandomBelow(256)) + 30;
-        AddVertex(StarBox, x, y, z);
-    }
-}
-
-void DrawStarBox(std::uint8_t colours, double nearestZ, double rightEdge) {
-    for (int v = 0; v < StarBox.VertexCount; ++v) {
-        const double z = StarBox.BaseVertices[v].z;
-        const ScreenPoint& p = StarBox.ScreenPoints[v];
-        if (!(z > nearestZ) || !(p.x < rightEdge)) continue;
-        AddStarPoint(p.x, p.y, RoundToInt32(StarBoxFarZ - z), colours);
-    }
-}
 
 // The star sphere stays right of the wipe position w, the box appears left of it; a green
 // cross marks the wipe's column and row.

@@ -1,4 +1,5 @@
-// stars.h - the star meshes of the opening and object scenes and the additive star point.
+// stars.h - the star meshes of the opening and object scenes, their set-ups, the additive
+// star point and the spin helpers that turn the spheres.
 //
 // StarSphereA, StarSphereB: 3001 vertices each, no faces, every base vertex on the sphere
 // of radius 256 about the origin; VertexNormals[v].x holds the star's brightness b, an
@@ -11,7 +12,8 @@
 // in 30..285 when built (the star stream moves z later); drawn with intensity 285 - z.
 //
 // Both set-ups draw from the shared generator (4 draws per sphere star, 3 per box point),
-// so they run only at their places in MasterSetup (steps 4 and 5).
+// so they run only at their places in MasterSetup (right after the image set-up, spheres
+// first).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,8 @@ constexpr std::uint8_t StarRedBlue = StarRed | StarBlue;
 void AddStarPoint(std::int32_t x, std::int32_t y, std::int32_t k, std::uint8_t colours);
 
 // out := RotateX(RotateY(RotateZ(in, SpinAngleZ), SpinAngleY), SpinAngleX) about the
-// origin, with the shared spin angles of SceneSettings (out may be in).
+// origin, with the shared spin angles of SceneSettings (out may be in), through one
+// MakeTurnZYX (camera.h).
 void TurnBySpinAngles(Vector3& out, const Vector3& in);
 
 // Every working vertex of StarSphereA := its base turned by the spin angles; then
@@ -51,24 +54,6 @@ void DrawStarSphereA(double leftEdge);
 // AddStarPoint(projected point, round(285 - z), colours) for every StarBox vertex with base
 // z > nearestZ and projected x < rightEdge, z being its base z (after ProjectMesh(StarBox)).
 void DrawStarBox(std::uint8_t colours, double nearestZ, double rightEdge);
-
-// The opening scenes' camera: CameraUp (0, -1, 0), CameraTarget (0, 0, 0), CameraPosition
-// (0, 0, 10), EyeOffset (eyeX, 0, eyeZ); then SetSceneCamera.
-void AimOpeningCamera(double eyeX, double eyeZ);
-
-// Shift of the projected points between ProjectMesh and RenderMesh: (x, y) :=
-// (round(x + BaseX - D), round(y + BaseY - D)), halves to even.
-struct ScreenShift {
-    double BaseX;
-    double BaseY;
-    double D;
-};
-
-// The red/blue frame of one lit mesh over the opening camera: pass A with EyeOffset
-// (-EyeSeparation, 0, eyeZ) drawn over WorkBuffer as it is, kept in ScratchBuffer; pass B
-// with +EyeSeparation on an empty WorkBuffer; ComposeRedIntoBlue; FinishAnaglyphFrame.
-// shift, if given, moves the projected points of both passes.
-void RenderOpeningStereo(Mesh& mesh, double eyeZ, const ScreenShift* shift);
 
 // Builds StarSphereA, then StarSphereB (24008 draws; the spin angles end holding the last
 // star's random angles).

@@ -9,9 +9,9 @@
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
 #include "engine3d/pdoreader.h"
-#include "scenes/axislights.h"
+#include "scenes/scenelights.h"
 #include "scenes/scenes.h"
-#include "scenes/stereoflight.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/angles.h"
 

@@ -15,6 +15,7 @@
 #include "images/textures.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
+#include "scenes/stereo.h"
 #include "shell/music.h"
 #include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"

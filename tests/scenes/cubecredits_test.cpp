@@ -13,6 +13,7 @@
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "objectfixture.h"
+#include "scenes/cubecredits.h"
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"

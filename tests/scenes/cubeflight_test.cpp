@@ -8,7 +8,8 @@
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
-#include "scenes/stereoflight.h"
+#include "scenes/cubeflight.h"
+#include "scenes/stereo.h"
 #include "toolkit2d/buffers.h"
 
 namespace {

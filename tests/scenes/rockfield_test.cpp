@@ -49,8 +49,8 @@ class RockFieldTest : public testing::Test {
     }
 };
 
-// The per-rock sines give exactly what the three rotations of the engine give.
-TEST(RockTurn, SameBitsAsTheEngineRotations) {
+// A turn's sines, taken once, give exactly what the three rotations of the engine give.
+TEST(TurnZYX, SameBitsAsTheEngineRotations) {
     std::uint32_t seed = 7;
     const auto next = [&seed](float range) {
         seed = seed * 1103515245u + 12345u;
@@ -65,7 +65,8 @@ TEST(RockTurn, SameBitsAsTheEngineRotations) {
             RotateZ(expected, v, Camera.OriginVector, e * rz);
             RotateY(expected, expected, Camera.OriginVector, e * ry);
             RotateX(expected, expected, Camera.OriginVector, e * rx);
-            const Vector3 got = TurnRockVector(MakeRockTurn(e, rx, ry, rz), v);
+            Vector3 got = v;
+            ApplyTurnZYX(got, v, MakeTurnZYX(e * rz, e * ry, e * rx));
             ASSERT_EQ(std::memcmp(&got, &expected, 3 * sizeof(float)), 0)
                 << "e " << e << " vector " << n;
         }

@@ -11,7 +11,8 @@
 #include "objectscenes_fixture.h"
 #include "scenes/roomflight.h"
 #include "scenes/scenes.h"
-#include "scenes/stereoflight.h"
+#include "scenes/cubeflight.h"
+#include "scenes/stereo.h"
 
 namespace {
 

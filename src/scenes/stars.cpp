@@ -1,0 +1,101 @@
+// stars.cpp - the star meshes (two spheres and the box), the additive star point and the
+// spin helpers (see stars.h).
+#include "scenes/stars.h"
+
+#include <algorithm>
+
+#include "engine3d/camera.h"
+#include "scenes/scenes.h"
+#include "toolkit2d/buffers.h"
+#include "toolkit2d/rounding.h"
+
+Mesh StarSphereA;
+Mesh StarSphereB;
+Mesh StarBox;
+
+namespace {
+
+constexpr float StarNearestViewZ = 30; // sphere stars at view z <= 30 are not drawn
+constexpr double StarBoxFarZ = 285;    // intensity of a box point = 285 - z
+
+TurnZYXRecord SpinTurn() {
+    const SceneSettingsRecord& s = SceneSettings;
+    return MakeTurnZYX(s.SpinAngleZ, s.SpinAngleY, s.SpinAngleX);
+}
+
+void BuildStarSphere(Mesh& sphere) {
+    CreateMesh(sphere, ShadingSmooth, 1);
+    SceneSettingsRecord& s = SceneSettings;
+    for (int i = 0; i < StarCount; ++i) {
+        s.SpinAngleX = static_cast<float>(RandomBelow(361));
+        s.SpinAngleY = static_cast<float>(RandomBelow(361));
+        s.SpinAngleZ = static_cast<float>(RandomBelow(361));
+        const std::uint32_t brightness = RandomBelow(256);
+        AddVertex(sphere, StarSphereRadius, 0, 0);
+        Vector3& base = sphere.BaseVertices[i];
+        TurnBySpinAngles(base, base);
+        sphere.VertexNormals[i] = Vector3{static_cast<float>(brightness), 0, 0, 0};
+    }
+}
+
+} // namespace
+
+void SetUpStarSpheres() {
+    BuildStarSphere(StarSphereA);
+    BuildStarSphere(StarSphereB);
+}
+
+void SetUpStarBox() {
+    CreateMesh(StarBox, ShadingSmooth, 1);
+    for (int i = 0; i < StarCount; ++i) {
+        const int x = static_cast<int>(RandomBelow(1001)) - 500;
+        const int y = static_cast<int>(RandomBelow(1001)) - 500;
+        const int z = static_cast<int>(RandomBelow(256)) + 30;
+        AddVertex(StarBox, x, y, z);
+    }
+}
+
+void AddStarPoint(std::int32_t x, std::int32_t y, std::int32_t k, std::uint8_t colours) {
+    if (x < 0 || x >= WorkWidth || y < 0 || y >= WorkHeight) return;
+    const Pixel add = static_cast<Pixel>(std::clamp(k, 0, 255));
+    Pixel& p = Buffers.WorkBuffer[y * WorkWidth + x];
+    Pixel out = (p & 0x00FFFFFFu) | 0xFF000000u;
+    if (colours & StarRed) {
+        const Pixel red = SaturatingAddTable[((out >> 16) & 0xFF) * 256 + add];
+        out = (out & 0xFF00FFFFu) | (red << 16);
+    }
+    if (colours & StarBlue) {
+        const Pixel blue = SaturatingAddTable[(out & 0xFF) * 256 + add];
+        out = (out & 0xFFFFFF00u) | blue;
+    }
+    p = out;
+}
+
+void TurnBySpinAngles(Vector3& out, const Vector3& in) {
+    ApplyTurnZYX(out, in, SpinTurn());
+}
+
+void SpinAndProjectStarSphereA() {
+    const TurnZYXRecord turn = SpinTurn();
+    for (int v = 0; v < StarSphereA.VertexCount; ++v)
+        ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
+    ProjectMesh(StarSphereA);
+}
+
+void DrawStarSphereA(double leftEdge) {
+    for (int v = 0; v < StarSphereA.VertexCount; ++v) {
+        const ScreenPoint& p = StarSphereA.ScreenPoints[v];
+        if (StarSphereA.ViewVertices[v].z <= StarNearestViewZ || !(p.x > leftEdge)) continue;
+        AddStarPoint(p.x, p.y, 255 - static_cast<std::int32_t>(StarSphereA.VertexNormals[v].x),
+                     StarRedBlue);
+    }
+}
+
+void DrawStarBox(std::uint8_t colours, double nearestZ, double rightEdge) {
+    for (int v = 0; v < StarBox.VertexCount; ++v) {
+        const double z = StarBox.BaseVertices[v].z;
+        const ScreenPoint& p = StarBox.ScreenPoints[v];
+        if (!(z > nearestZ) || !(p.x < rightEdge)) continue;
+        AddStarPoint(p.x, p.y, RoundToInt32(StarBoxFarZ - z), colours);
+    }
+}
