@@ -126,7 +126,7 @@ Mesh& Room() {
                     AddVertex(m, p[0], p[1], p[2]);
                     Vector3 n = {static_cast<float>(p[0]), static_cast<float>(p[1]),
                                  static_cast<float>(p[2]), 0};
-                    NormalizeVector(n); // outward: lit from the centre
+                    NormalizeVectorExtended(n); // outward: lit from the centre
                     m.VertexNormals[m.VertexCount - 1] = n;
                 }
             }

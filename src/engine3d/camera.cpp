@@ -182,7 +182,7 @@ void TransformPoint(const Matrix4& m, const double in[4], double out[4]) {
     }
 }
 
-void NormalizeVector(Vector3& v) {
+void NormalizeVectorExtended(Vector3& v) {
     const long double x = v.x, y = v.y, z = v.z;
     const long double length = std::sqrt(x * x + y * y + z * z);
     if (length == 0) {

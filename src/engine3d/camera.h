@@ -17,8 +17,8 @@
 // DepthMin/DepthMax hold the view-z range (widened by 1 on both sides) of the visible faces
 // of the last mesh projected; RenderMesh of the same mesh reads them.
 //
-// Rotations take angles in degrees (factor RadiansPerDegreeExtended of toolkit2d/angles.h) and compute sine
-// and cosine in long double (x87 extended); results are stored as floats.
+// Rotations take angles in degrees (factor RadiansPerDegreeExtended of toolkit2d/angles.h) and
+// compute sine and cosine in long double (x87 extended); results are stored as floats.
 #pragma once
 
 #include "engine3d/mesh.h"
@@ -51,9 +51,10 @@ Matrix4 MatrixInvert(const Matrix4& m);
 // out = M·(x, y, z, w).
 void TransformPoint(const Matrix4& m, const double in[4], double out[4]);
 
-// Divides v by its Euclidean length (taken in long double), components stored as floats;
-// a vector of length exactly 0 is left unchanged. The flag byte is kept.
-void NormalizeVector(Vector3& v);
+// Divides v by its Euclidean length in long double (x87 extended) arithmetic, components
+// stored as floats; a vector of length exactly 0 is left unchanged. The flag byte is kept.
+// (NormalizeVectorDouble, lighting.h, is the double one.)
+void NormalizeVectorExtended(Vector3& v);
 
 // Rebuilds ViewMatrix and ProjectionMatrix from the current RenderTarget size; see the
 // file header for what each parameter does. eyeOffset's z sets the focal length.

@@ -7,7 +7,7 @@
 
 #include "engine3d/fixedmath.h"
 
-bool NormalizeVector3(const Vector3& in, Vector3& out) {
+bool NormalizeVectorDouble(const Vector3& in, Vector3& out) {
     const double x = in.x, y = in.y, z = in.z;
     const double length = std::sqrt(x * x + y * y + z * z);
     if (length == 0) {
@@ -24,10 +24,8 @@ float DotVector3(const Vector3& a, const Vector3& b) {
                               static_cast<double>(a.z) * b.z);
 }
 
-void SubtractVector3(const Vector3& a, const Vector3& b, Vector3& out) {
-    out.x = b.x - a.x;
-    out.y = b.y - a.y;
-    out.z = b.z - a.z;
+Vector3 SubtractVectorsFloat(const Vector3& a, const Vector3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, 0};
 }
 
 void AddLight(Mesh& mesh, double x, double y, double z, std::uint8_t red, std::uint8_t green,
@@ -38,7 +36,7 @@ void AddLight(Mesh& mesh, double x, double y, double z, std::uint8_t red, std::u
     Light& light = mesh.Lights[mesh.LightCount];
     light.Vector = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0};
     if (kind == LightDirectional) {
-        NormalizeVector3(light.Vector, light.Vector);
+        NormalizeVectorDouble(light.Vector, light.Vector);
     }
     light.Red = red;
     light.Green = green;
@@ -53,7 +51,7 @@ namespace {
 // Dot product of the two vectors normalised; 0 when either has length 0.
 double NormalizedDot(const Vector3& a, const Vector3& b) {
     Vector3 na, nb;
-    if (!NormalizeVector3(a, na) || !NormalizeVector3(b, nb)) {
+    if (!NormalizeVectorDouble(a, na) || !NormalizeVectorDouble(b, nb)) {
         return 0;
     }
     return DotVector3(na, nb);
@@ -93,7 +91,7 @@ void LightMesh(Mesh& mesh) {
         }
         if (mesh.ShadingMode == ShadingFlat) {
             Vector3 direction;
-            const bool hasDirection = NormalizeVector3(light.Vector, direction);
+            const bool hasDirection = NormalizeVectorDouble(light.Vector, direction);
             for (int f = 0; f < faceCount; ++f) {
                 const Face& face = mesh.Faces[f];
                 double value = 0;
@@ -105,8 +103,7 @@ void LightMesh(Mesh& mesh) {
                     const Vector3& c = mesh.WorkVertices[face.C];
                     const Vector3 centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3,
                                             (a.z + b.z + c.z) / 3, 0};
-                    Vector3 toSurface;
-                    SubtractVector3(light.Vector, centre, toSurface);
+                    const Vector3 toSurface = SubtractVectorsFloat(centre, light.Vector);
                     value = NormalizedDot(face.Normal, toSurface);
                 }
                 intensity[f] = std::max(value, 0.0);
@@ -125,8 +122,8 @@ void LightMesh(Mesh& mesh) {
                             std::max<double>(DotVector3(light.Vector, mesh.VertexNormals[v]), 0);
                     }
                 } else {
-                    Vector3 toSurface;
-                    SubtractVector3(light.Vector, mesh.WorkVertices[v], toSurface);
+                    const Vector3 toSurface =
+                        SubtractVectorsFloat(mesh.WorkVertices[v], light.Vector);
                     intensity[v] = std::max(NormalizedDot(mesh.VertexNormals[v], toSurface), 0.0);
                 }
             }

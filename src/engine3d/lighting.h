@@ -12,13 +12,16 @@
 
 #include "engine3d/mesh.h"
 
-// out = in / |in|, components rounded to floats. Returns false (out untouched) for a zero
-// vector.
-bool NormalizeVector3(const Vector3& in, Vector3& out);
-// a.x b.x + a.y b.y + a.z b.z, rounded to a float.
+// The vector helpers of the engine; each name says its precision (the arithmetic's type)
+// and the direction of a difference.
+//
+// out = in / |in| in double arithmetic, components rounded to floats. Returns false (out
+// untouched) for a zero vector. (NormalizeVectorExtended, camera.h, is the long double one.)
+bool NormalizeVectorDouble(const Vector3& in, Vector3& out);
+// a.x b.x + a.y b.y + a.z b.z in double arithmetic, rounded to a float.
 float DotVector3(const Vector3& a, const Vector3& b);
-// out = b - a.
-void SubtractVector3(const Vector3& a, const Vector3& b, Vector3& out);
+// a - b, component by component in float arithmetic; the flag byte is 0.
+Vector3 SubtractVectorsFloat(const Vector3& a, const Vector3& b);
 
 // Appends a light (vector as floats; a directional light's vector is stored normalised).
 // Ignored at MaxMeshLights.

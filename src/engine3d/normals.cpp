@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine3d/camera.h"
+#include "engine3d/lighting.h"
 
 namespace {
 
@@ -12,10 +13,6 @@ struct NormalSumsRecord {
     Vector3 Sums[MaxMeshVertices]; // per vertex: sum of its faces' normals, in face order
 };
 NormalSumsRecord NormalSums;
-
-Vector3 Difference(const Vector3& a, const Vector3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z, 0};
-}
 
 void AddTo(Vector3& sum, const Vector3& v) {
     sum.x += v.x;
@@ -39,10 +36,10 @@ void ComputeMeshNormals(Mesh& mesh) {
         const Vector3& p0 = mesh.WorkVertices[face.A];
         const Vector3& p1 = mesh.WorkVertices[face.B];
         const Vector3& p2 = mesh.WorkVertices[face.C];
-        Vector3 u = Difference(p2, p0);
-        Vector3 w = Difference(p2, p1);
-        NormalizeVector(u);
-        NormalizeVector(w);
+        Vector3 u = SubtractVectorsFloat(p2, p0);
+        Vector3 w = SubtractVectorsFloat(p2, p1);
+        NormalizeVectorExtended(u);
+        NormalizeVectorExtended(w);
         face.Normal.x =
             static_cast<float>(static_cast<double>(u.y) * w.z - static_cast<double>(u.z) * w.y);
         face.Normal.y =
@@ -75,7 +72,7 @@ void ComputeMeshNormals(Mesh& mesh) {
             continue;
         }
         Vector3 n = NormalSums.Sums[v];
-        NormalizeVector(n);
+        NormalizeVectorExtended(n);
         n.flag = mesh.VertexNormals[v].flag;
         mesh.VertexNormals[v] = n;
     }

@@ -112,7 +112,7 @@ void BuildGlobeMesh() {
                  LightDirectional, light.Enabled);
     for (int v = 0; v < globe.VertexCount; ++v) {
         Vector3 normal = globe.BaseVertices[v];
-        NormalizeVector(normal);
+        NormalizeVectorExtended(normal);
         globe.VertexNormals[v] = normal;
     }
     LightMesh(globe);

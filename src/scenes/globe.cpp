@@ -48,7 +48,7 @@ void SceneGlobe() {
         work.x = p.x;
         work.y = p.y;
         work.z = p.z;
-        NormalizeVector(p);
+        NormalizeVectorExtended(p);
         globe.VertexNormals[v] = p;
         work.x = static_cast<float>(work.x - GlobeOffset);
         work.y = static_cast<float>(work.y - GlobeOffset);

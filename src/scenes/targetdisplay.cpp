@@ -95,7 +95,7 @@ void SceneTargetDisplay() {
         Vector3& work = GlobeMesh.WorkVertices[v];
         RotateY(work, GlobeMesh.BaseVertices[v], Camera.OriginVector, time);
         Vector3 normal = work;
-        NormalizeVector(normal);
+        NormalizeVectorExtended(normal);
         GlobeMesh.VertexNormals[v] = normal;
     }
     LightMesh(GlobeMesh);

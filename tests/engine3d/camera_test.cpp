@@ -313,11 +313,11 @@ TEST(Rotation, PivotStaysAndOutMayBeThePoint) {
 
 TEST(Vector, NormalizeVectorLeavesAZeroVector) {
     Vector3 v = {3, 0, 4, 9};
-    NormalizeVector(v);
+    NormalizeVectorExtended(v);
     EXPECT_FLOAT_EQ(v.x, 0.6f);
     EXPECT_FLOAT_EQ(v.z, 0.8f);
     EXPECT_EQ(v.flag, 9);
     Vector3 zero = {0, 0, 0, 0};
-    NormalizeVector(zero);
+    NormalizeVectorExtended(zero);
     EXPECT_EQ(zero.x, 0);
 }

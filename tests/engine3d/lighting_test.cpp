@@ -152,12 +152,11 @@ TEST_F(LightingTest, SmoothPointLightUsesTheVertexPositions) {
 TEST(Vector3Operations, DotSubtractNormalise) {
     const Vector3 a = {1, 2, 3, 0}, b = {4, -5, 6, 0};
     EXPECT_EQ(DotVector3(a, b), 12.0f);
-    Vector3 d;
-    SubtractVector3(a, b, d);
+    const Vector3 d = SubtractVectorsFloat(b, a); // b - a
     EXPECT_EQ(d.x, 3);
     EXPECT_EQ(d.y, -7);
     Vector3 n;
-    EXPECT_TRUE(NormalizeVector3({0, 3, 4, 0}, n));
+    EXPECT_TRUE(NormalizeVectorDouble({0, 3, 4, 0}, n));
     EXPECT_FLOAT_EQ(n.y, 0.6f);
-    EXPECT_FALSE(NormalizeVector3({0, 0, 0, 0}, n));
+    EXPECT_FALSE(NormalizeVectorDouble({0, 0, 0, 0}, n));
 }

@@ -50,12 +50,12 @@ TEST(Normals, SmoothVertexNormalsAverageTheirFacesAndSkipUnusedVertices) {
     const Vector3 n0 = mesh.Faces[0].Normal;
     const Vector3 n1 = mesh.Faces[1].Normal;
     Vector3 sum = {n0.x + n1.x, n0.y + n1.y, n0.z + n1.z, 0};
-    NormalizeVector(sum);
+    NormalizeVectorExtended(sum);
     EXPECT_EQ(mesh.VertexNormals[0].x, sum.x);
     EXPECT_EQ(mesh.VertexNormals[0].z, sum.z);
     EXPECT_NEAR(std::hypot(sum.x, sum.y, sum.z), 1, 1e-6);
     Vector3 only = n0;
-    NormalizeVector(only);
+    NormalizeVectorExtended(only);
     EXPECT_EQ(mesh.VertexNormals[2].z, only.z);
     EXPECT_EQ(mesh.VertexNormals[4].x, 0.25f);
 }
@@ -88,7 +88,7 @@ TEST(Normals, VertexSumsEqualAScanOverAllFacesInOrder) {
                 s.z += face.Normal.z;
             }
         }
-        NormalizeVector(s);
+        NormalizeVectorExtended(s);
         EXPECT_EQ(mesh.VertexNormals[v].x, s.x) << v;
         EXPECT_EQ(mesh.VertexNormals[v].y, s.y) << v;
         EXPECT_EQ(mesh.VertexNormals[v].z, s.z) << v;

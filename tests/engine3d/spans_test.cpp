@@ -125,7 +125,7 @@ void MakeRoom(Mesh& room, std::uint8_t shading, std::uint8_t depthMode, Pixel* t
                 AddVertex(room, p[0], p[1], p[2]);
                 Vector3 n = {static_cast<float>(p[0]), static_cast<float>(p[1]),
                              static_cast<float>(p[2]), 0};
-                NormalizeVector(n);
+                NormalizeVectorExtended(n);
                 room.VertexNormals[room.VertexCount - 1] = n;
             }
         }
