@@ -6,6 +6,14 @@
 // The scene camera state persists from one scene and frame to the next: the view scales
 // are the engine camera's (Camera.ViewScaleX, Camera.ViewScaleY); the four camera vectors
 // are kept here, and SetSceneCamera hands them to SetCamera.
+//
+// Module state: each scene module keeps what persists between frames in one record
+// (SceneSettings here; Scroll, Tunnel, RockField, TileBurst, StoneCircle in their headers),
+// except its meshes. The 19 meshes (18 in the scene modules, GlobeMesh in the image set-up)
+// stay loose `extern Mesh` globals on purpose: a Mesh already is a record that holds all of
+// its state; each carries the name the scene routines, the start-up loader (FighterMesh,
+// RockMesh, filled by the shell before any set-up) and the tests use for it; and a
+// one-member record around each would add a prefix without showing the reader anything more.
 #pragma once
 
 #include "engine3d/mesh.h"

@@ -16,6 +16,7 @@
 #include "toolkit2d/angles.h"
 
 Mesh StoneCircleMesh;
+StoneCircleRecord StoneCircle;
 
 // Fits the faces of "data\3d\naptar.3sb"; runs 2, 7 and 10 lie inside runs 1, 6 and 9.
 const FaceIndexRun QuadFaceFlipTable[QuadFaceFlipRuns] = {
@@ -57,9 +58,8 @@ void CentreVertexRange(Mesh& mesh, int first, int last) {
 void SetUpStoneCircle() {
     Mesh& mesh = StoneCircleMesh;
     CreateMesh(mesh, ShadingSmooth, 1);
-    static File3sbRecord table;
-    Read3sbFile("data\\3d\\naptar.3sb", table);
-    Add3sbToMesh(mesh, table);
+    Read3sbFile("data\\3d\\naptar.3sb", StoneCircle.Table);
+    Add3sbToMesh(mesh, StoneCircle.Table);
     const int s = mesh.VertexCount; // the table part is vertices 0 .. s - 1
     for (const FaceIndexRun& run : QuadFaceFlipTable)
         for (int f = run.First; f <= run.Last; ++f)

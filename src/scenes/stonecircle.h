@@ -2,8 +2,8 @@
 //
 // StoneCircleMesh joins two models into one smooth-shaded, depth-tested mesh that never
 // moves: first the 3SB table "data\3d\naptar.3sb" (vertices 0 .. s - 1; every quad two
-// textured triangles, texture slot Stone2TextureSlot + the quad's texture number), then the model of
-// "data\3d\stonhen.ase" appended after it (vertices s .. VertexCount - 1), centred, turned
+// textured triangles, texture slot Stone2TextureSlot + the quad's texture number), then the model
+// of "data\3d\stonhen.ase" appended after it (vertices s .. VertexCount - 1), centred, turned
 // inside out (normals negated), scaled down by 13 and mirrored in z to stand on the
 // circle's ground. Seven lights (six grey axis lights, one white from (1, 0, 1)) are
 // applied once at set-up; the scene never relights or moves it.
@@ -17,8 +17,15 @@
 #include <cstdint>
 
 #include "engine3d/mesh.h"
+#include "engine3d/pdoreader.h"
 
 extern Mesh StoneCircleMesh;
+
+// The set-up's read buffer for the 3SB table (a large record, kept off the stack).
+struct StoneCircleRecord {
+    File3sbRecord Table;
+};
+extern StoneCircleRecord StoneCircle;
 
 // Runs of face indices (first, last, inclusive) whose winding the set-up flips, in order.
 // Some runs lie inside others, so their faces are flipped twice and end as they were read.
