@@ -2,10 +2,10 @@
 //
 // LogoMesh: "data\3d\kb.ase", centred by the reader at (0, 0, -300), turned there by
 // RotateX 90 and RotateY 45 degrees about its own centre, smooth-shaded, planar-mapped with
-// the venusmap texture (VenusmapTextureSlot) from the turned positions, one white directional light from
-// (10, 3, -1). Each frame rebuilds its working vertices from the base ones (spin T degrees
-// about the vertical axis through its centre, then a tilt of -30 degrees), its normals and
-// its corner colours, so the light stays fixed while the logo turns under it.
+// the venusmap texture (VenusmapTextureSlot) from the turned positions, one white
+// directional light from (10, 3, -1). Each frame rebuilds its working vertices from the base ones
+// (spin T degrees about the vertical axis through its centre, then a tilt of -30 degrees), its
+// normals and its corner colours, so the light stays fixed while the logo turns under it.
 //
 // SetUpLogo runs once in MasterSetup (step 16); a missing file ends the program with a
 // run-time error.
