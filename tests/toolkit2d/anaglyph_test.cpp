@@ -1,6 +1,8 @@
 // anaglyph_test.cpp - the composition steps of the stereo frame.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/runtime.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -62,6 +64,38 @@ TEST_F(Anaglyph, ResetDepthSetsOnlyAlpha) {
     ResetDepth();
     EXPECT_EQ(W(0), 0xFF123456u);
     EXPECT_EQ(W(7), 0xFFFFFFFFu);
+}
+
+// The two-pass frame: pass A sees the picture at entry, pass B an emptied WorkBuffer, and
+// the frame is pass A with pass B composed in; the compose step is the one passed.
+TEST_F(Anaglyph, DrawAnaglyphFrameRunsBothPassesAroundTheCopy) {
+    struct Case {
+        void (*Compose)();
+        Pixel Drawn;     // pass A 0x11220033 over entry 0x00000044, pass B 0x7F405500
+        Pixel Untouched; // neither pass drew: entry 0x00000044 in A, empty in B
+    };
+    const Case cases[] = {
+        {ComposeRedIntoBlue, 0x11220073, 0x00000044},       // blue 0x33 + red 0x40
+        {ComposeRedAsBlue, 0x11220040, 0x00000000},         // blue := red of B
+        {ComposeMaskedRedIntoBlue, 0x11220040, 0x00000044}, // only where B drew
+        {ComposeRedCyan, 0x11225540, 0x00000000},           // green and blue from B
+    };
+    for (const Case& c : cases) {
+        FillBuffer(Buffers.WorkBuffer, 0x00000044);
+        std::vector<Pixel> seen;
+        DrawAnaglyphFrame(
+            [&](AnaglyphPass pass) {
+                seen.push_back(W(WorkPixels / 2));
+                W(WorkPixels / 2) = pass == AnaglyphPassA ? 0x11220033u : 0x7F405500u;
+            },
+            c.Compose);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], 0x00000044u) << "pass A draws over the picture at entry";
+        EXPECT_EQ(seen[1], BlackEmpty) << "pass B draws on an emptied WorkBuffer";
+        EXPECT_EQ(W(WorkPixels / 2), c.Drawn);
+        EXPECT_EQ(W(0), c.Untouched);
+        EXPECT_EQ(S(WorkPixels / 2), BlackEmpty);
+    }
 }
 
 } // namespace
