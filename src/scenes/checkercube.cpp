@@ -184,10 +184,11 @@ void SceneCheckerCube() {
     ResetMeshVertices(HoleCubeMesh);
     ResetMeshVertices(CheckerMeshA);
     ResetMeshVertices(CheckerMeshB);
+    const TurnZYXRecord tumble = MakeTurnZYX(t / 3.0, t / 3.0, t / 3.0);
     for (int v = 0; v < HoleCubeMesh.VertexCount; ++v) {
         Vector3 p = HoleCubeMesh.WorkVertices[v];
         p.z += CubeDepth;
-        TurnZYX(p, t / 3.0, t / 3.0, t / 3.0);
+        ApplyTurnZYX(p, p, tumble);
         p.z -= CubeDepth;
         HoleCubeMesh.WorkVertices[v] = p;
     }

@@ -40,6 +40,7 @@ void SceneGlobe() {
     SceneSettings.EyeSeparation = StarfieldEyeSeparation;
     const double spin = DemoClock.DemoTimeFine / 100;
     Mesh& globe = GlobeMesh;
+    const TurnZYXRecord spinTurn = SpinAnglesTurn();
     for (int v = 0; v < globe.VertexCount; ++v) {
         Vector3 p = globe.BaseVertices[v];
         RotateY(p, p, Camera.OriginVector, spin);
@@ -52,7 +53,7 @@ void SceneGlobe() {
         globe.VertexNormals[v] = p;
         work.x = static_cast<float>(work.x - GlobeOffset);
         work.y = static_cast<float>(work.y - GlobeOffset);
-        TurnBySpinAngles(work, work);
+        ApplyTurnZYX(work, work, spinTurn);
     }
     LightMesh(globe);
     RenderOpeningStereo(globe, -3, nullptr);

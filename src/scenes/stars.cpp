@@ -18,11 +18,6 @@ namespace {
 constexpr float StarNearestViewZ = 30; // sphere stars at view z <= 30 are not drawn
 constexpr double StarBoxFarZ = 285;    // intensity of a box point = 285 - z
 
-TurnZYXRecord SpinTurn() {
-    const SceneSettingsRecord& s = SceneSettings;
-    return MakeTurnZYX(s.SpinAngleZ, s.SpinAngleY, s.SpinAngleX);
-}
-
 void BuildStarSphere(Mesh& sphere) {
     CreateMesh(sphere, ShadingSmooth, 1);
     SceneSettingsRecord& s = SceneSettings;
@@ -39,6 +34,11 @@ void BuildStarSphere(Mesh& sphere) {
 }
 
 } // namespace
+
+TurnZYXRecord SpinAnglesTurn() {
+    const SceneSettingsRecord& s = SceneSettings;
+    return MakeTurnZYX(s.SpinAngleZ, s.SpinAngleY, s.SpinAngleX);
+}
 
 void SetUpStarSpheres() {
     BuildStarSphere(StarSphereA);
@@ -72,11 +72,11 @@ void AddStarPoint(std::int32_t x, std::int32_t y, std::int32_t k, std::uint8_t c
 }
 
 void TurnBySpinAngles(Vector3& out, const Vector3& in) {
-    ApplyTurnZYX(out, in, SpinTurn());
+    ApplyTurnZYX(out, in, SpinAnglesTurn());
 }
 
 void SpinAndProjectStarSphereA() {
-    const TurnZYXRecord turn = SpinTurn();
+    const TurnZYXRecord turn = SpinAnglesTurn();
     for (int v = 0; v < StarSphereA.VertexCount; ++v)
         ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
     ProjectMesh(StarSphereA);

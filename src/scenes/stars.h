@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "engine3d/camera.h"
 #include "engine3d/mesh.h"
 
 constexpr int StarCount = 3001;          // vertices of each star mesh
@@ -42,6 +43,8 @@ void AddStarPoint(std::int32_t x, std::int32_t y, std::int32_t k, std::uint8_t c
 // origin, with the shared spin angles of SceneSettings (out may be in), through one
 // MakeTurnZYX (camera.h).
 void TurnBySpinAngles(Vector3& out, const Vector3& in);
+// The turn of the current spin angles, for turning many vectors by it.
+TurnZYXRecord SpinAnglesTurn();
 
 // Every working vertex of StarSphereA := its base turned by the spin angles; then
 // ProjectMesh(StarSphereA) with the current camera.
