@@ -1,20 +1,13 @@
-// imagesetup.cpp - the pictures, the texture slots of the 8-bit images, and the globe.
+// imagesetup.cpp - the pictures and the texture slots of the 8-bit images.
 #include "images/imagesetup.h"
 
-#include <cmath>
-
-#include "engine3d/camera.h"
-#include "engine3d/lighting.h"
 #include "images/imagefiles.h"
 #include "images/textures.h"
 #include "platform/runtime.h"
 
 ImageSetupRecord ImageSetup;
-Mesh GlobeMesh;
 
 namespace {
-
-constexpr double DegreesToRadians = 0.0174532925222222; // 3.141592654 / 180
 
 struct TextureFile {
     const char* Path;
@@ -35,22 +28,6 @@ constexpr const char* PortraitFiles[PortraitCount] = {
     "data\\images\\vextrim.tga", "data\\images\\quadel.tga", "data\\images\\tarn.tga",
     "data\\images\\fesk.tga"};
 
-struct GlobeLight {
-    double X, Y, Z;
-    std::uint8_t Level; // red = green = blue
-    std::uint8_t Enabled;
-};
-
-constexpr GlobeLight GlobeLights[] = {
-    {-1, -1, 1, 255, 0}, {1, 1, 0, 255, 1}, {1, 0, 0, 64, 1},
-    {-1, 0, 0, 64, 1},   {0, 1, 0, 64, 1},  {0, -1, 0, 64, 1},
-};
-
-void SetCornerUV(Face& face, int corner, int u, int v) {
-    face.CornerUV[corner][0] = static_cast<std::uint8_t>(u);
-    face.CornerUV[corner][1] = static_cast<std::uint8_t>(v);
-}
-
 } // namespace
 
 void LoadImageTexture(const char* demoPath, int slot, bool earth) {
@@ -66,54 +43,6 @@ void LoadImageTexture(const char* demoPath, int slot, bool earth) {
     }
 }
 
-void BuildGlobeMesh() {
-    Mesh& globe = GlobeMesh;
-    CreateMesh(globe, ShadingSmooth, 1);
-    for (int i = 0; i < GlobeRings; ++i) {
-        for (int j = 0; j < GlobeColumns; ++j) {
-            const double r = std::sqrt(7.5 * 7.5 - (i - 7.5) * (i - 7.5));
-            const double a = j * DegreesToRadians * 360 / 15;
-            AddVertex(globe, std::sin(a) * r, i - 7.5, std::cos(a) * r);
-            Vector3& base = globe.BaseVertices[globe.VertexCount - 1];
-            base.x = static_cast<float>(base.x / 7.5 * GlobeRadius);
-            base.y = static_cast<float>(base.y / 7.5 * GlobeRadius);
-            base.z = static_cast<float>(base.z / 7.5 * GlobeRadius);
-        }
-    }
-    for (int b = 0; b < GlobeRings - 1; ++b) {
-        for (int c = 0; c < GlobeColumns - 1; ++c) {
-            const int low = GlobeColumns * b + c;
-            const int high = GlobeColumns * (b + 1) + c;
-            AddFace(globe, static_cast<std::int16_t>(low), static_cast<std::int16_t>(high),
-                    static_cast<std::int16_t>(high + 1));
-            AddFace(globe, static_cast<std::int16_t>(low), static_cast<std::int16_t>(low + 1),
-                    static_cast<std::int16_t>(high + 1));
-        }
-    }
-    MapTexturePlanar(globe, Textures.TextureSlots[GlobeEarthSlot], 1, 1.0, 1.0);
-    for (int b = 0; b < GlobeRings - 1; ++b) {
-        for (int c = 0; c < GlobeColumns - 1; ++c) {
-            Face& first = globe.Faces[30 * b + 2 * c];
-            SetCornerUV(first, 0, 17 * c, 17 * b);
-            SetCornerUV(first, 1, 17 * c, 17 * (b + 1));
-            SetCornerUV(first, 2, 17 * (c + 1), 17 * (b + 1));
-            Face& second = globe.Faces[30 * b + 2 * c + 1];
-            SetCornerUV(second, 0, 17 * c, 17 * b);
-            SetCornerUV(second, 1, 17 * (c + 1), 17 * b);
-            SetCornerUV(second, 2, 17 * (c + 1), 17 * (b + 1));
-        }
-    }
-    for (const GlobeLight& light : GlobeLights)
-        AddLight(globe, light.X, light.Y, light.Z, light.Level, light.Level, light.Level,
-                 LightDirectional, light.Enabled);
-    for (int v = 0; v < globe.VertexCount; ++v) {
-        Vector3 normal = globe.BaseVertices[v];
-        NormalizeVector(normal);
-        globe.VertexNormals[v] = normal;
-    }
-    LightMesh(globe);
-}
-
 void SetUpImages() {
     if (!ImageSetup.LoadBuffer)
         ImageSetup.LoadBuffer = static_cast<std::uint8_t*>(AllocateMemory(LoadBufferBytes));
@@ -125,5 +54,4 @@ void SetUpImages() {
         ReadRawFile(PortraitFiles[k], TgaHeaderSize, PictureBytes, ImageSetup.PortraitPictures[k]);
     for (const TextureFile& file : TextureFiles)
         LoadImageTexture(file.Path, file.Slot, file.Slot == GlobeEarthSlot);
-    BuildGlobeMesh();
 }

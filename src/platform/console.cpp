@@ -8,8 +8,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "platform/runtime.h"
-
 ConsoleRecord Console;
 
 // ANSI foreground colour for each console colour number 0..15 (the console numbers its
@@ -48,7 +46,7 @@ static void AppendToCurrentLine(const char* text) {
         Console.CurrentLine[Console.CurrentLength++] = *c;
 }
 
-static void RestoreConsole() {
+void RestoreConsole() {
     ConsoleRestoreAttribute();
     if (Console.IsTerminal)
         Emit("\x1b[23;0t"); // pop the title saved at start
@@ -65,7 +63,6 @@ void InitConsole() {
     Console.HeldLength = -1;
     if (Console.IsTerminal)
         Emit("\x1b[22;0t"); // push the terminal's title, to be restored at exit
-    AddExitProcedure(RestoreConsole);
 }
 
 void ConsoleWrite(const char* text) {

@@ -46,9 +46,12 @@ struct ConsoleRecord {
 };
 extern ConsoleRecord Console;
 
-// Binds the console to standard output (detects a terminal), saves the terminal title and
-// installs the exit procedure that restores the text attribute and the title. Idempotent.
+// Binds the console to standard output (detects a terminal) and saves the terminal title.
+// Idempotent; every writing call below starts the console itself when needed.
 void InitConsole();
+// Restores the text attribute and the terminal title saved by InitConsole and flushes: the
+// exit procedure that the start order installs right after InitConsole (runtime.h).
+void RestoreConsole();
 
 void ConsoleWrite(const char* text);
 void ConsoleWriteInteger(long long value);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,26 +18,32 @@ static void CopyPath(char* out, const char* text) {
     std::snprintf(out, MaxPathLength, "%s", text);
 }
 
-void SetDataFolder(const char* folder) {
-    if (folder) {
-        CopyPath(Files.DataFolder, folder);
-    } else {
-        char executable[MaxPathLength] = {};
-        const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-        struct stat info;
-        char beside[MaxPathLength + 8] = {};
-        if (length > 0) {
-            executable[length] = 0;
-            char* slash = std::strrchr(executable, '/');
-            if (slash)
-                *slash = 0;
-            std::snprintf(beside, sizeof beside, "%s/data", executable);
+// The data folder when none is given: "data" beside the executable (the build tree), else
+// the installed "../share/vantorel" beside it (normalised), else "./data".
+static void ChooseDefaultDataFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = executable.parent_path();
+        const std::filesystem::path beside = folder / "data";
+        if (std::filesystem::is_directory(beside, error)) {
+            CopyPath(Files.DataFolder, beside.string().c_str());
+            return;
         }
-        if (length > 0 && stat(beside, &info) == 0 && S_ISDIR(info.st_mode))
-            CopyPath(Files.DataFolder, beside);
-        else
-            CopyPath(Files.DataFolder, "./data");
+        const std::filesystem::path installed = folder / ".." / "share" / "vantorel";
+        if (std::filesystem::is_directory(installed, error)) {
+            CopyPath(Files.DataFolder, installed.lexically_normal().string().c_str());
+            return;
+        }
     }
+    CopyPath(Files.DataFolder, "./data");
+}
+
+void SetDataFolder(const char* folder) {
+    if (folder)
+        CopyPath(Files.DataFolder, folder);
+    else
+        ChooseDefaultDataFolder();
     std::size_t n = std::strlen(Files.DataFolder);
     while (n > 1 && Files.DataFolder[n - 1] == '/')
         Files.DataFolder[--n] = 0;

@@ -20,7 +20,8 @@ struct FilesRecord {
 extern FilesRecord Files;
 
 // Chooses the data folder: folder if given, else "data" beside the executable when it
-// exists, else "./data".
+// exists (the build tree), else the installed "../share/vantorel" beside the executable
+// when it exists, else "./data".
 void SetDataFolder(const char* folder);
 
 // Maps a demo path to the file system path in out (capacity MaxPathLength).

@@ -17,9 +17,9 @@
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
 #include "scenes/stereoflight.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/rounding.h"
 
 Mesh HoleCubeMesh;

@@ -15,8 +15,8 @@
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "scenes/stereoflight.h"
-#include "shell/music.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/text.h"
 
 Mesh CubeFieldMesh;

@@ -4,7 +4,7 @@
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "scenes/stereoflight.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 const SphereFlightPath CubeFlightPath = {{0, 0, -10, 0}, 8, 12, 10, 2};
 

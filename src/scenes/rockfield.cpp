@@ -10,9 +10,9 @@
 #include "engine3d/renderer.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 
 Mesh RockMesh;
 RockStateEntry RockState[RockStateCount];

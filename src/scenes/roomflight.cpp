@@ -10,7 +10,7 @@
 #include "scenes/roomorbit.h"
 #include "scenes/scenes.h"
 #include "scenes/stereoflight.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 Mesh RoomMeshB;
 

@@ -9,7 +9,7 @@
 #include "scenes/axislights.h"
 #include "scenes/scenes.h"
 #include "scenes/stereoflight.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 Mesh RoomMeshA;
 

@@ -19,9 +19,9 @@
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "images/textures.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/rounding.h"
 
 Mesh StarStreakMesh;

@@ -9,10 +9,11 @@
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
 #include "engine3d/pdoreader.h"
+#include "images/textures.h"
 #include "scenes/axislights.h"
 #include "scenes/scenes.h"
 #include "scenes/stereoflight.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 Mesh StoneCircleMesh;
 
@@ -58,7 +59,7 @@ void SetUpStoneCircle() {
     CreateMesh(mesh, ShadingSmooth, 1);
     static File3sbRecord table;
     Read3sbFile("data\\3d\\naptar.3sb", table);
-    Add3sbToMesh(mesh, table);
+    Add3sbToMesh(mesh, table, Textures.TextureSlots);
     const int s = mesh.VertexCount; // the table part is vertices 0 .. s - 1
     for (const FaceIndexRun& run : QuadFaceFlipTable)
         for (int f = run.First; f <= run.Last; ++f)

@@ -6,10 +6,8 @@
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "shell/startup.h"
-#include "toolkit2d/rounding.h"
+#include "shell/statuslog.h"
 
-DemoClockRecord DemoClock;
 MusicRecord Music;
 
 static const char SearchTitle[] = "directsound bass magic";
@@ -57,13 +55,9 @@ void InitMusic(const char* demoPath) {
     StatusDone();
 }
 
-static long double PositionUnits(std::uint32_t position) {
-    return (long double)position / 441.0L;
-}
-
 void CreateDemoClock(int rate) {
     DemoClock.RateFactor = double(rate) / 400.0;
-    DemoClock.Start = TruncToInt32(PositionUnits(AudioGetPosition(Music.MusicStream)));
+    DemoClock.Start = DemoClockStartAt(AudioGetPosition(Music.MusicStream));
 }
 
 void StartMusic() {
@@ -73,16 +67,7 @@ void StartMusic() {
 }
 
 void RestartDemoClock() {
-    DemoClock.Start = TruncToInt32(PositionUnits(AudioGetPosition(Music.MusicStream)));
-}
-
-std::int32_t DemoTimeAt(std::uint32_t position) {
-    return TruncToInt32((PositionUnits(position) - DemoClock.Start) *
-                        (long double)DemoClock.RateFactor);
-}
-
-double DemoTimeFineAt(std::uint32_t position) {
-    return double((PositionUnits(position) - DemoClock.Start) / (long double)DemoClock.RateFactor);
+    DemoClock.Start = DemoClockStartAt(AudioGetPosition(Music.MusicStream));
 }
 
 void UpdateDemoTime() { DemoClock.DemoTime = DemoTimeAt(AudioGetPosition(Music.MusicStream)); }

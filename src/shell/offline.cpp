@@ -54,7 +54,7 @@ static void StartRecording() {
     std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
     PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
     char music[MaxPathLength];
-    MapDataPath("data\\Sound\\QZX2-1.mp3", music);
+    MapDataPath(MusicPath, music);
     const bool haveMusic = std::filesystem::is_regular_file(music);
     if (!haveMusic) std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
 

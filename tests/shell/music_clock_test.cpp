@@ -75,7 +75,7 @@ TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeZeroBeforeAnyAudioCall) {
             Console = ConsoleRecord{};
             Runtime = RuntimeRecord{};
             ConsoleOverrideWindows(nullptr, 0);
-            InitMusic("data\\Sound\\QZX2-1.mp3");
+            InitMusic(MusicPath);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadTestFile(log), std::string("\n") + Tagged("Finding Console Window Handle", "[ ERROR ]"));
@@ -91,7 +91,7 @@ TEST_F(MusicStartTest, LastMatchingWindowWinsAndTitleIsRestored) {
     ConsoleOverrideWindows(windows, 3);
     AudioSelectMode(AudioMode::Silent);
     SetDataFolder(folder.c_str());
-    InitMusic("data\\Sound\\QZX2-1.mp3"); // missing: the stream fails, the program goes on
+    InitMusic(MusicPath); // missing: the stream fails, the program goes on
     AudioFree();
     AudioSelectMode(AudioMode::Device);
     ConsoleFlush();
@@ -116,7 +116,7 @@ TEST_F(MusicStartTest, WithoutAnAudioDeviceTheLogShowsTheErrorsAndTheClockRuns) 
     InitConsole();
     ConsoleOverrideWindows(console, 1);
     SetDataFolder(folder.c_str());
-    InitMusic("data\\Sound\\QZX2-1.mp3");
+    InitMusic(MusicPath);
     CreateDemoClock(100);
     StartMusic();
     RestartDemoClock();
