@@ -40,10 +40,8 @@ void InitMusic(const char* demoPath) {
     FindConsoleWindow();
     ConsoleWrite("Bass Init");
     ConsoleEndLine();
-    if (!AudioInit(Music.ConsoleWindowHandle))
-        ReportBassError();
-    if (!AudioStart())
-        ReportBassError();
+    if (!AudioInit(Music.ConsoleWindowHandle)) ReportBassError();
+    if (!AudioStart()) ReportBassError();
     StatusDone();
     ConsoleWrite("Loading Music");
     ConsoleEndLine();
@@ -62,15 +60,16 @@ void CreateDemoClock(int rate) {
 
 void StartMusic() {
     AudioSetVolume(100);
-    if (!AudioStreamPlay(Music.MusicStream))
-        ReportBassError();
+    if (!AudioStreamPlay(Music.MusicStream)) ReportBassError();
 }
 
 void RestartDemoClock() {
     DemoClock.Start = DemoClockStartAt(AudioGetPosition(Music.MusicStream));
 }
 
-void UpdateDemoTime() { DemoClock.DemoTime = DemoTimeAt(AudioGetPosition(Music.MusicStream)); }
+void UpdateDemoTime() {
+    DemoClock.DemoTime = DemoTimeAt(AudioGetPosition(Music.MusicStream));
+}
 
 void UpdateDemoTimeFine() {
     DemoClock.DemoTimeFine = DemoTimeFineAt(AudioGetPosition(Music.MusicStream));

@@ -13,7 +13,7 @@
 constexpr const char* MusicPath = "data\\Sound\\QZX2-1.mp3";
 
 struct MusicRecord {
-    std::uint32_t MusicStream;        // 0 when opening the stream failed
+    std::uint32_t MusicStream;          // 0 when opening the stream failed
     std::uintptr_t ConsoleWindowHandle; // found by the console-window search
 };
 extern MusicRecord Music;

@@ -12,9 +12,9 @@
 #include "platform/pngwrite.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
-#include "shell/display.h"
 #include "shell/music.h"
 #include "shell/options.h"
+#include "shell/presentation.h"
 #include "toolkit2d/buffers.h"
 
 OfflineRecord Offline;
@@ -113,7 +113,7 @@ void StartOffline() {
     Offline.ExpectedFrames = (static_cast<std::int64_t>(ScheduleEnd) * Offline.Fps + 99) / 100 + 2;
     AudioSelectMode(AudioMode::Virtual);
     AudioSetVirtualPosition(0);
-    Display.OfflinePresenter = OfflinePresent;
+    Presentation.OfflinePresenter = OfflinePresent;
     AddExitProcedure(OfflineExitProcedure);
     if (Options.Mode == RunMode::Record) {
         StartRecording();

@@ -35,7 +35,8 @@ static Pixel* AllocatePixels(int count) {
 static void CopyUpright(Pixel* destination, const Pixel* source, int width, int height) {
     for (int y = 0; y < height; ++y)
         std::memcpy(destination + std::size_t(y) * width,
-                    source + std::size_t(height - 1 - y) * width, std::size_t(width) * sizeof(Pixel));
+                    source + std::size_t(height - 1 - y) * width,
+                    std::size_t(width) * sizeof(Pixel));
 }
 
 void StartupLoad() {

@@ -16,8 +16,12 @@ static void StatusTag(const char* text, int colour) {
     ConsoleEndLine();
 }
 
-void StatusDone() { StatusTag("DONE", ConsoleGreen); }
-void StatusError() { StatusTag("ERROR", ConsoleRed); }
+void StatusDone() {
+    StatusTag("DONE", ConsoleGreen);
+}
+void StatusError() {
+    StatusTag("ERROR", ConsoleRed);
+}
 
 void ReportBassError() {
     ConsoleWrite("bass error: ");

@@ -13,10 +13,10 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
-#include "shell/display.h"
 #include "shell/mastersetup.h"
 #include "shell/music.h"
 #include "shell/offline.h"
+#include "shell/presentation.h"
 #include "shell/startup.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -335,10 +335,10 @@ void Timeline() {
         const std::int32_t t = DemoClock.DemoTime;
         TimelineFrame(t);
         PresentWorkBuffer();
-        if (Display.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime) break;
+        if (Presentation.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime) break;
     }
 
-    if (Display.QuitRequested == 0) {
+    if (Presentation.QuitRequested == 0) {
         // The end sequence: DemoTime already exceeds 26791, so its doubled value passes
         // 27300 at the first test and the closing picture is presented once.
         do {
@@ -348,7 +348,7 @@ void Timeline() {
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(DemoClock.DemoTime) * 2u);
             DemoClock.DemoTimeFine *= 2;
             PresentPicture(Buffers.EndPicture);
-        } while (Display.QuitRequested == 0 &&
+        } while (Presentation.QuitRequested == 0 &&
                  static_cast<std::uint32_t>(DemoClock.DemoTime) <= EndSequenceTime);
     }
     if (Offline.Active) OfflineScheduleEnded();
