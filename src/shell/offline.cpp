@@ -15,11 +15,11 @@
 #include "shell/music.h"
 #include "shell/options.h"
 #include "shell/presentation.h"
+#include "shell/schedule.h"
 #include "toolkit2d/buffers.h"
 
 OfflineRecord Offline;
 
-constexpr int ScheduleEnd = 26792; // the first DemoTime after the frame loop
 constexpr int FailureExitCode = 1;
 
 static double MonotonicSeconds() {
@@ -108,9 +108,10 @@ void StartOffline() {
                       ? Options.Fps
                       : (Options.Mode == RunMode::Record ? DefaultRecordFps : DefaultShotsFps);
     Offline.Scale = Options.Scale > 0 ? Options.Scale : 2;
-    // Frames 0 .. ceil(26792 F / 100): the last one is the first past the schedule, then
-    // the closing picture.
-    Offline.ExpectedFrames = (static_cast<std::int64_t>(ScheduleEnd) * Offline.Fps + 99) / 100 + 2;
+    // Frames 0 .. ceil((LastFrameTime + 1) F / 100): the last one is the first past the
+    // schedule, then the closing picture.
+    Offline.ExpectedFrames =
+        (static_cast<std::int64_t>(LastFrameTime + 1) * Offline.Fps + 99) / 100 + 2;
     AudioSelectMode(AudioMode::Virtual);
     AudioSetVirtualPosition(0);
     Presentation.OfflinePresenter = OfflinePresent;
