@@ -50,19 +50,16 @@ void SetDataFolder(const char* folder) {
 }
 
 void MapDataPath(const char* demoPath, char* out) {
-    if (Files.DataFolder[0] == 0)
-        SetDataFolder(nullptr);
+    if (Files.DataFolder[0] == 0) SetDataFolder(nullptr);
     const char* rest = demoPath;
-    const bool inData = std::strncmp(demoPath, "data\\", 5) == 0 || std::strncmp(demoPath, "data/", 5) == 0;
-    if (inData)
-        rest = demoPath + 5;
+    const bool inData =
+        std::strncmp(demoPath, "data\\", 5) == 0 || std::strncmp(demoPath, "data/", 5) == 0;
+    if (inData) rest = demoPath + 5;
     int written = inData ? std::snprintf(out, MaxPathLength, "%s/%s", Files.DataFolder, rest)
                          : std::snprintf(out, MaxPathLength, "%s", rest);
-    if (written < 0 || written >= MaxPathLength)
-        RunError(ENAMETOOLONG, demoPath);
+    if (written < 0 || written >= MaxPathLength) RunError(ENAMETOOLONG, demoPath);
     for (char* c = out; *c; ++c)
-        if (*c == '\\')
-            *c = '/';
+        if (*c == '\\') *c = '/';
 }
 
 static void FileError(int number, const char* operation, const DataFile& file) {
@@ -79,8 +76,7 @@ void OpenDataFile(DataFile& file, const char* demoPath) {
     file.BufferFill = 0;
     file.BufferPos = 0;
     file.Descriptor = open(path, O_RDONLY | O_CLOEXEC);
-    if (file.Descriptor < 0)
-        FileError(errno, "OpenDataFile", file);
+    if (file.Descriptor < 0) FileError(errno, "OpenDataFile", file);
     // A folder opens but cannot be read; report it at the open, as the system would.
     struct stat info;
     if (fstat(file.Descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -103,12 +99,9 @@ static std::size_t ReadSome(DataFile& file, void* destination, std::size_t count
     auto* bytes = static_cast<unsigned char*>(destination);
     while (done < count) {
         const ssize_t got = read(file.Descriptor, bytes + done, count - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            FileError(errno, "ReadDataFile", file);
-        if (got == 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FileError(errno, "ReadDataFile", file);
+        if (got == 0) break;
         done += std::size_t(got);
     }
     return done;
@@ -127,16 +120,14 @@ void ReadDataFile(DataFile& file, void* destination, std::size_t count) {
     const std::size_t first = count < buffered ? count : buffered;
     std::memcpy(bytes, file.Buffer + file.BufferPos, first);
     file.BufferPos += int(first);
-    if (first == count)
-        return;
+    if (first == count) return;
     // The buffer is drained: read the rest directly.
     file.BufferStart += file.BufferFill;
     file.BufferFill = 0;
     file.BufferPos = 0;
     const std::size_t rest = ReadSome(file, bytes + first, count - first);
     file.BufferStart += std::int64_t(rest);
-    if (rest != count - first)
-        FileError(RunErrorShortRead, "ReadDataFile", file);
+    if (rest != count - first) FileError(RunErrorShortRead, "ReadDataFile", file);
 }
 
 unsigned char ReadDataByte(DataFile& file) {
@@ -153,24 +144,18 @@ bool ReadDataLine(DataFile& file, char* line, int capacity) {
     int length = 0;
     bool any = false;
     for (;;) {
-        if (file.BufferPos == file.BufferFill && !FillBuffer(file))
-            break;
+        if (file.BufferPos == file.BufferFill && !FillBuffer(file)) break;
         const unsigned char c = file.Buffer[file.BufferPos++];
         any = true;
-        if (c == '\n')
-            break;
-        if (length < capacity - 1)
-            line[length++] = char(c);
+        if (c == '\n') break;
+        if (length < capacity - 1) line[length++] = char(c);
     }
-    if (length > 0 && line[length - 1] == '\r')
-        --length;
-    if (capacity > 0)
-        line[length] = 0;
+    if (length > 0 && line[length - 1] == '\r') --length;
+    if (capacity > 0) line[length] = 0;
     return any;
 }
 
 void CloseDataFile(DataFile& file) {
-    if (close(file.Descriptor) != 0)
-        FileError(errno, "CloseDataFile", file);
+    if (close(file.Descriptor) != 0) FileError(errno, "CloseDataFile", file);
     file.Descriptor = -1;
 }

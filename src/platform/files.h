@@ -29,10 +29,10 @@ void MapDataPath(const char* demoPath, char* out);
 
 struct DataFile {
     int Descriptor;
-    const char* Name;        // the demo path, for error reports
+    const char* Name;         // the demo path, for error reports
     std::int64_t BufferStart; // file position of Buffer[0]
-    int BufferFill;          // valid bytes in Buffer
-    int BufferPos;           // next unread byte in Buffer
+    int BufferFill;           // valid bytes in Buffer
+    int BufferPos;            // next unread byte in Buffer
     unsigned char Buffer[DataFileBufferSize];
 };
 

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-constexpr int HandledSignalCount = 3;      // SIGINT, SIGTERM, SIGHUP
+constexpr int HandledSignalCount = 3;       // SIGINT, SIGTERM, SIGHUP
 constexpr int SavedSignalActionBytes = 256; // room for the system's signal action record
 
 struct ProcessRecord {
