@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/display.h"
+#include "shell/presentation.h"
 
 namespace {
 

@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Mesh& mesh = FuzzMesh(2);
     MemoryFile file = {data + 2, size - 2, 0};
     PdoByteSource source = {SeekMemory, ReadMemory, &file};
-    ReadPdoRecords(source, headerOffset, mesh);
+    ReadPdoRecords(source, headerOffset, mesh, {}); // no texture: every face gets the blank
     if (file.Size >= static_cast<std::size_t>(File3sbBytes)) {
         Decode3sbFile(file.Data, Stones);
-        Add3sbToMesh(mesh, Stones);
+        Add3sbToMesh(mesh, Stones, {});
     }
     RunFrameStages(mesh);
     return 0;

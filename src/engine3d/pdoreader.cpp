@@ -6,7 +6,6 @@
 
 #include "engine3d/fixedmath.h"
 #include "engine3d/rasterizer.h"
-#include "images/textures.h"
 #include "platform/files.h"
 
 namespace {
@@ -43,14 +42,15 @@ DataFile MeshFile;
 
 } // namespace
 
-Pixel* TextureFromSlot(std::int32_t slot) {
-    if (slot < 0 || slot >= TextureSlotCount || Textures.TextureSlots[slot] == nullptr) {
+Pixel* TextureFromSlot(TextureSlotTable slots, std::int32_t slot) {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= slots.size() || slots[slot] == nullptr) {
         return BlankTexture.data();
     }
-    return Textures.TextureSlots[slot];
+    return slots[slot];
 }
 
-void ReadPdoRecords(PdoByteSource& source, std::int64_t headerOffset, Mesh& mesh) {
+void ReadPdoRecords(PdoByteSource& source, std::int64_t headerOffset, Mesh& mesh,
+                    TextureSlotTable slots) {
     std::uint8_t header[PdoHeaderBytes];
     std::uint8_t object[PdoObjectRecordBytes];
     if (!source.Read(source.Context, header, sizeof header) ||
@@ -99,7 +99,7 @@ void ReadPdoRecords(PdoByteSource& source, std::int64_t headerOffset, Mesh& mesh
             continue;
         }
         Face& face = mesh.Faces[mesh.FaceCount - 1];
-        face.Texture = TextureFromSlot(Int32At(record));
+        face.Texture = TextureFromSlot(slots, Int32At(record));
         const std::int32_t corners[3] = {face.A, face.B, face.C};
         for (int k = 0; k < 3; ++k) {
             const Vector3& uv = mesh.BaseVertexNormals[corners[k]];
@@ -113,11 +113,12 @@ void ReadPdoRecords(PdoByteSource& source, std::int64_t headerOffset, Mesh& mesh
     }
 }
 
-void ReadPdoMesh(const char* fileName, std::int64_t headerOffset, Mesh& mesh) {
+void ReadPdoMesh(const char* fileName, std::int64_t headerOffset, Mesh& mesh,
+                 TextureSlotTable slots) {
     CreateMesh(mesh, ShadingSmooth, 1);
     OpenDataFile(MeshFile, fileName);
     PdoByteSource source = {SeekFile, ReadFile, &MeshFile};
-    ReadPdoRecords(source, headerOffset, mesh);
+    ReadPdoRecords(source, headerOffset, mesh, slots);
     CloseDataFile(MeshFile);
 }
 
@@ -152,7 +153,7 @@ void Read3sbFile(const char* fileName, File3sbRecord& file) {
     Decode3sbFile(bytes, file);
 }
 
-void Add3sbToMesh(Mesh& mesh, const File3sbRecord& file) {
+void Add3sbToMesh(Mesh& mesh, const File3sbRecord& file, TextureSlotTable slots) {
     const std::int64_t o = mesh.VertexCount;
     const int vertices = VertexRecordCount3sb(file);
     for (int i = 0; i < vertices; ++i) {
@@ -176,7 +177,7 @@ void Add3sbToMesh(Mesh& mesh, const File3sbRecord& file) {
             Face& face = mesh.Faces[mesh.FaceCount - 1];
             std::memcpy(face.CornerUV, half.CornerUV, sizeof face.CornerUV);
             face.HasTexture = 1;
-            face.Texture = TextureFromSlot(File3sbFirstTextureSlot + quad.Texture);
+            face.Texture = TextureFromSlot(slots, File3sbFirstTextureSlot + quad.Texture);
         }
     }
 }

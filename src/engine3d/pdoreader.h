@@ -21,12 +21,14 @@
 // c, d (int16) and a texture number k (byte). Records 0..N and 0..F are used; the counts
 // are bounded to the 1001 records of the file, and negative counts use none.
 //
-// A face whose texture slot is outside the TextureSlots table or still empty gets
-// BlankTexture (rasterizer.h), never an invalid pointer.
+// A face's texture slot number is looked up in the slot table the caller passes (the demo
+// passes the texture slots of images/textures.h) when the face is read: a slot outside the
+// table or still empty gets BlankTexture (rasterizer.h), never an invalid pointer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine3d/mesh.h"
 
@@ -44,6 +46,10 @@ constexpr int File3sbQuadOffset = 12016;
 constexpr int File3sbQuadBytes = 9;
 constexpr int File3sbFirstTextureSlot = 11; // texture number k uses slot 11 + k
 
+// The texture slots a face's slot number n selects: entry n is the texture of slot n, or
+// nullptr while the slot is empty. The readers only read the table.
+using TextureSlotTable = std::span<Pixel* const>;
+
 // Where the PDO reader's bytes come from: Seek to an absolute position, Read exactly
 // count bytes. Either returns false when it cannot (the reader then stops).
 struct PdoByteSource {
@@ -53,14 +59,16 @@ struct PdoByteSource {
 };
 
 // The reader proper: appends the file's vertices and faces to an already created mesh.
-void ReadPdoRecords(PdoByteSource& source, std::int64_t headerOffset, Mesh& mesh);
+void ReadPdoRecords(PdoByteSource& source, std::int64_t headerOffset, Mesh& mesh,
+                    TextureSlotTable slots);
 
 // CreateMesh(mesh, 2, 1), then reads the file (see above).
-void ReadPdoMesh(const char* fileName, std::int64_t headerOffset, Mesh& mesh);
+void ReadPdoMesh(const char* fileName, std::int64_t headerOffset, Mesh& mesh,
+                 TextureSlotTable slots);
 
-// The texture of TextureSlots[slot], or BlankTexture when slot is outside the table or
-// the slot is empty.
-Pixel* TextureFromSlot(std::int32_t slot);
+// The texture of slots[slot], or BlankTexture when slot is outside the table or the slot is
+// empty.
+Pixel* TextureFromSlot(TextureSlotTable slots, std::int32_t slot);
 
 struct Quad3sb {
     std::int16_t A, B, C, D; // vertex indices
@@ -86,5 +94,5 @@ void Read3sbFile(const char* fileName, File3sbRecord& file);
 // Appends the 3SB table to the mesh: with o = VertexCount before, every used vertex
 // record by AddVertex; every used quad (a, b, c, d, k) as AddFace(o + a, o + b, o + c) with
 // CornerUV (0, 0), (255, 0), (255, 255) and AddFace(o + a, o + c, o + d) with (0, 0),
-// (255, 255), (0, 255); both with HasTexture 1 and the texture of slot 11 + k.
-void Add3sbToMesh(Mesh& mesh, const File3sbRecord& file);
+// (255, 255), (0, 255); both with HasTexture 1 and the texture of slot 11 + k of slots.
+void Add3sbToMesh(Mesh& mesh, const File3sbRecord& file, TextureSlotTable slots);

@@ -1,5 +1,5 @@
 // imagesetup.h - the image set-up: the 8-bit pictures of the greetings, the overlay and the
-// credit portraits, the eleven 8-bit textures of the texture slots, and GlobeMesh.
+// credit portraits, and the eleven 8-bit textures of the texture slots.
 //
 // SetUpImages runs once in the master set-up, right after SetUpScroll, which allocates
 // LoadBuffer (262144 bytes); each texture image is read into its first 65536 bytes. Every
@@ -15,21 +15,11 @@
 // red byte holds the image: stored byte (row r, column c) lands at texel (255 - c, 255 - r),
 // half a turn. earth.tga alone is read from byte 0 (its 18 header bytes become the first 18
 // image bytes, its last 18 pixel bytes are not read) and keeps its row order: texel
-// (255 - c, r), mirrored left to right only.
-//
-// GlobeMesh: 16 rings of 16 vertices (index 16 i + j), ring i at height (i - 7.5) x 6.378 /
-// 7.5 from the south pole (i = 0) to the north pole, column j at longitude 24 j degrees
-// (column 15 repeats column 0 at 360, so the texture seam has vertices of its own); radius
-// 6.378 in the base positions, while the working copies keep the unscaled radius 7.5 until
-// a scene rewrites them. 450 faces: quad (band b, column c) is faces 30 b + 2 c and
-// 30 b + 2 c + 1, texture coordinates 17 texels per step; texture slot 4, smooth shading,
-// depth mode 1, six directional lights (the first one off), vertex normals = the unit
-// outward normals of the base positions, lit once here.
+// (255 - c, r), mirrored left to right only. Slot 4 is the globe's texture, slot 5 the one
+// the star wipe gives it.
 #pragma once
 
 #include <cstdint>
-
-#include "engine3d/mesh.h"
 
 constexpr int LoadBufferBytes = 262144;
 constexpr int ImageBytes = 65536; // one 256x256 8-bit image
@@ -39,9 +29,6 @@ constexpr int GreetzPictureBytes = GreetzColumns * GreetzRows; // 24080
 constexpr int PictureBytes = 320 * 200;                        // 64000
 constexpr int PortraitCount = 4;
 
-constexpr int GlobeRings = 16;
-constexpr int GlobeColumns = 16;
-constexpr double GlobeRadius = 6.378;
 
 struct ImageSetupRecord {
     std::uint8_t* LoadBuffer;    // LoadBufferBytes, allocated by SetUpScroll
@@ -51,9 +38,7 @@ struct ImageSetupRecord {
 };
 extern ImageSetupRecord ImageSetup;
 
-extern Mesh GlobeMesh;
-
-// The whole image set-up, in its fixed order: pictures, the eleven textures, the globe.
+// The whole image set-up, in its fixed order: pictures, then the eleven textures.
 // If LoadBuffer has not been allocated yet it is allocated here, so the set-up never
 // reads into a null buffer.
 void SetUpImages();
@@ -61,6 +46,3 @@ void SetUpImages();
 // Reads one 8-bit 256x256 image into LoadBuffer and makes texture slot `slot` from it
 // (a fresh zero-filled texture); earth selects the earth file's offset 0 and row order.
 void LoadImageTexture(const char* demoPath, int slot, bool earth);
-
-// Builds GlobeMesh with the texture of slot 4 (which must exist), its lights and normals.
-void BuildGlobeMesh();

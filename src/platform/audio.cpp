@@ -10,38 +10,22 @@
 #include <SDL.h>
 #include <atomic>
 #include <climits>
-#include <cstring>
-#include <mpg123.h>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <mpg123.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "platform/files.h"
 
+AudioRecord Audio = {AudioMode::Device, 0,   false, false, false, 0, 0, nullptr, 100,
+                     {false},           {0}, {0},   -1,    0,     0};
+
 namespace {
 
 constexpr std::uint32_t StreamHandle = 0x5354524Du; // the one stream this layer plays
-constexpr int DeviceSamples = 1024;                // frames per device buffer
-
-struct AudioRecord {
-    AudioMode Mode;
-    int ErrorCode;
-    bool Initialised;
-    bool Started;
-    SDL_AudioDeviceID Device;
-    int DeviceBufferBytes;
-    mpg123_handle* Decoder; // non-null while the stream is open
-    int Volume;             // percent 0..100
-    std::atomic<bool> Playing;
-    std::atomic<std::uint64_t> ConsumedBytes;
-    std::atomic<std::int64_t> LastCallbackNanos;
-    std::int64_t SilentStartNanos; // -1: playback not asked for yet
-    std::uint32_t VirtualPosition;
-    std::uint32_t LastReported;    // keeps the reported position monotonic
-};
-AudioRecord Audio = {AudioMode::Device, 0,  false, false, 0, 0, nullptr, 100,
-                     {false},           {0}, {0},   -1,    0, 0};
+constexpr int DeviceSamples = 1024;                 // frames per device buffer
 
 std::int64_t MonotonicNanos() {
     timespec now;
@@ -50,8 +34,7 @@ std::int64_t MonotonicNanos() {
 }
 
 std::uint32_t BytesForNanos(std::int64_t nanos) {
-    if (nanos <= 0)
-        return 0;
+    if (nanos <= 0) return 0;
     const std::uint64_t bytes = std::uint64_t(nanos) * AudioBytesPerSecond / 1000000000u;
     return std::uint32_t(bytes); // wraps after 6.7 hours, as a 32-bit position does
 }
@@ -69,10 +52,10 @@ void DeviceCallback(void*, Uint8* out, int length) {
     int filled = 0;
     while (filled < length) {
         size_t done = 0;
-        const int result = mpg123_read(Audio.Decoder, out + filled, std::size_t(length - filled), &done);
+        const int result =
+            mpg123_read(Audio.Decoder, out + filled, std::size_t(length - filled), &done);
         filled += int(done);
-        if (result == MPG123_NEW_FORMAT)
-            continue;
+        if (result == MPG123_NEW_FORMAT) continue;
         if (result != MPG123_OK || done == 0)
             break; // end of the music (or a broken frame): silence follows
     }
@@ -87,30 +70,24 @@ void DeviceCallback(void*, Uint8* out, int length) {
 }
 
 void CloseDecoder() {
-    if (!Audio.Decoder)
-        return;
-    if (Audio.Device)
-        SDL_LockAudioDevice(Audio.Device);
+    if (!Audio.Decoder) return;
+    if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
     mpg123_close(Audio.Decoder);
     mpg123_delete(Audio.Decoder);
     Audio.Decoder = nullptr;
     Audio.Playing = false;
-    if (Audio.Device)
-        SDL_UnlockAudioDevice(Audio.Device);
+    if (Audio.Device) SDL_UnlockAudioDevice(Audio.Device);
 }
 
 // Opens and checks the MP3; on success Audio.Decoder is ready at sample 0.
 bool OpenDecoder(const char* demoPath) {
-    static bool libraryReady = false;
-    if (!libraryReady) {
-        if (mpg123_init() != MPG123_OK)
-            return Fail(AudioErrorDecoder);
-        libraryReady = true;
+    if (!Audio.DecoderLibraryReady) {
+        if (mpg123_init() != MPG123_OK) return Fail(AudioErrorDecoder);
+        Audio.DecoderLibraryReady = true;
     }
     int error = 0;
     mpg123_handle* decoder = mpg123_new(nullptr, &error);
-    if (!decoder)
-        return Fail(AudioErrorDecoder);
+    if (!decoder) return Fail(AudioErrorDecoder);
     mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
     mpg123_format_none(decoder);
     mpg123_format(decoder, AudioSampleRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
@@ -122,17 +99,15 @@ bool OpenDecoder(const char* demoPath) {
     }
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK || rate != AudioSampleRate ||
-        channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16) {
+    if (mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK ||
+        rate != AudioSampleRate || channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16) {
         mpg123_close(decoder);
         mpg123_delete(decoder);
         return Fail(AudioErrorFormat);
     }
-    if (Audio.Device)
-        SDL_LockAudioDevice(Audio.Device);
+    if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
     Audio.Decoder = decoder;
-    if (Audio.Device)
-        SDL_UnlockAudioDevice(Audio.Device);
+    if (Audio.Device) SDL_UnlockAudioDevice(Audio.Device);
     return true;
 }
 
@@ -143,16 +118,12 @@ std::uint32_t DevicePosition() {
     SDL_UnlockAudioDevice(Audio.Device);
     const std::int64_t buffer = Audio.DeviceBufferBytes;
     std::int64_t heard = std::int64_t(consumed) - 2 * buffer;
-    if (consumed > 0)
-        heard += BytesForNanos(MonotonicNanos() - last);
+    if (consumed > 0) heard += BytesForNanos(MonotonicNanos() - last);
     const std::int64_t ceiling = std::int64_t(consumed) - buffer;
-    if (heard > ceiling)
-        heard = ceiling;
-    if (heard < 0)
-        heard = 0;
+    if (heard > ceiling) heard = ceiling;
+    if (heard < 0) heard = 0;
     return std::uint32_t(std::uint64_t(heard));
 }
-
 
 // Sound libraries below SDL (ALSA's above all) print their own diagnostics on standard
 // error while SDL probes for a device; the start-up log reports the outcome itself, so
@@ -173,16 +144,14 @@ QuietStandardError SilenceStandardError() {
 }
 
 void RestoreStandardError(QuietStandardError quiet) {
-    if (quiet.Saved < 0)
-        return;
+    if (quiet.Saved < 0) return;
     std::fflush(stderr);
     dup2(quiet.Saved, STDERR_FILENO);
     close(quiet.Saved);
 }
 
 bool OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{}, obtained{};
     wanted.freq = AudioSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -200,28 +169,28 @@ bool OpenDevice() {
 
 } // namespace
 
-void AudioSelectMode(AudioMode mode) { Audio.Mode = mode; }
-AudioMode AudioCurrentMode() { return Audio.Mode; }
+void AudioSelectMode(AudioMode mode) {
+    Audio.Mode = mode;
+}
+AudioMode AudioCurrentMode() {
+    return Audio.Mode;
+}
 
 bool AudioInit(std::uintptr_t) {
-    if (Audio.Initialised)
-        return Fail(AudioErrorAlready);
+    if (Audio.Initialised) return Fail(AudioErrorAlready);
     if (Audio.Mode == AudioMode::Device) {
         const QuietStandardError quiet = SilenceStandardError();
         const bool opened = OpenDevice();
         RestoreStandardError(quiet);
-        if (!opened)
-            return Fail(AudioErrorNoDevice);
+        if (!opened) return Fail(AudioErrorNoDevice);
     }
     Audio.Initialised = true;
     return true;
 }
 
 bool AudioStart() {
-    if (!Audio.Initialised)
-        return Fail(AudioErrorNotInit);
-    if (Audio.Device)
-        SDL_PauseAudioDevice(Audio.Device, 0);
+    if (!Audio.Initialised) return Fail(AudioErrorNotInit);
+    if (Audio.Device) SDL_PauseAudioDevice(Audio.Device, 0);
     Audio.Started = true;
     return true;
 }
@@ -235,24 +204,22 @@ std::uint32_t AudioStreamCreateFile(const char* demoPath) {
     return OpenDecoder(demoPath) ? StreamHandle : 0;
 }
 
-void AudioSetVolume(int percent) { Audio.Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+void AudioSetVolume(int percent) {
+    Audio.Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+}
 
 bool AudioStreamPlay(std::uint32_t stream) {
     // Whatever happens, the silent clock starts now: a stream that cannot play still gives
     // the demo a running clock.
     Audio.SilentStartNanos = MonotonicNanos();
-    if (stream != StreamHandle || !Audio.Decoder)
-        return Fail(AudioErrorHandle);
-    if (!Audio.Started)
-        return Fail(AudioErrorNotStarted);
-    if (Audio.Device)
-        SDL_LockAudioDevice(Audio.Device);
+    if (stream != StreamHandle || !Audio.Decoder) return Fail(AudioErrorHandle);
+    if (!Audio.Started) return Fail(AudioErrorNotStarted);
+    if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
     mpg123_seek(Audio.Decoder, 0, SEEK_SET);
     Audio.ConsumedBytes = 0;
     Audio.LastCallbackNanos = MonotonicNanos();
     Audio.Playing = true;
-    if (Audio.Device)
-        SDL_UnlockAudioDevice(Audio.Device);
+    if (Audio.Device) SDL_UnlockAudioDevice(Audio.Device);
     Audio.LastReported = 0;
     return true;
 }
@@ -267,19 +234,18 @@ std::uint32_t AudioGetPosition(std::uint32_t stream) {
         position = BytesForNanos(MonotonicNanos() - Audio.SilentStartNanos);
     else
         position = 0;
-    if (position < Audio.LastReported)
-        position = Audio.LastReported;
+    if (position < Audio.LastReported) position = Audio.LastReported;
     Audio.LastReported = position;
     return position;
 }
 
-int AudioErrorGetCode() { return Audio.ErrorCode; }
+int AudioErrorGetCode() {
+    return Audio.ErrorCode;
+}
 
 bool AudioStop() {
-    if (!Audio.Started)
-        return Fail(AudioErrorNotStarted);
-    if (Audio.Device)
-        SDL_PauseAudioDevice(Audio.Device, 1);
+    if (!Audio.Started) return Fail(AudioErrorNotStarted);
+    if (Audio.Device) SDL_PauseAudioDevice(Audio.Device, 1);
     Audio.Playing = false;
     Audio.Started = false;
     return true;
@@ -298,4 +264,6 @@ void AudioFree() {
     Audio.LastReported = 0;
 }
 
-void AudioSetVirtualPosition(std::uint32_t bytes) { Audio.VirtualPosition = bytes; }
+void AudioSetVirtualPosition(std::uint32_t bytes) {
+    Audio.VirtualPosition = bytes;
+}

@@ -23,8 +23,15 @@
 // Modes: Device plays through SDL; Silent never opens a device and every stream is the
 // silent clock; Virtual opens no device and reports the position set by
 // AudioSetVirtualPosition (offline rendering).
+//
+// Threads: every call here runs on the program's thread, but the device callback that
+// decodes into the device's buffer runs on SDL's audio thread. The two share the fields of
+// AudioRecord marked "audio thread" below: the callback reads Playing, Decoder and Volume
+// and writes ConsumedBytes and LastCallbackNanos. The program changes Decoder and resets the
+// counters only while it holds the device lock; Playing and the counters are atomics.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int AudioOk = 0;
@@ -62,3 +69,24 @@ void AudioFree();
 
 // Virtual mode: the position every stream reports from now on.
 void AudioSetVirtualPosition(std::uint32_t bytes);
+
+struct mpg123_handle_struct; // libmpg123's decoder (mpg123_handle)
+
+struct AudioRecord {
+    AudioMode Mode;
+    int ErrorCode;                 // of the last failing call, see above
+    bool Initialised;              // AudioInit succeeded
+    bool Started;                  // AudioStart succeeded, AudioStop not yet called
+    bool DecoderLibraryReady;      // mpg123_init ran once
+    std::uint32_t Device;          // SDL audio device id, 0: none open
+    int DeviceBufferBytes;         // B of the position model (audio.cpp)
+    mpg123_handle_struct* Decoder; // non-null while the stream is open; audio thread reads it
+    int Volume;                    // percent 0..100; audio thread reads it
+    std::atomic<bool> Playing;     // audio thread reads it
+    std::atomic<std::uint64_t> ConsumedBytes;    // handed to the device; audio thread
+    std::atomic<std::int64_t> LastCallbackNanos; // monotonic, of the last callback; audio thread
+    std::int64_t SilentStartNanos;               // -1: playback not asked for yet
+    std::uint32_t VirtualPosition;               // Virtual mode's position, bytes
+    std::uint32_t LastReported;                  // keeps the reported position monotonic
+};
+extern AudioRecord Audio;

@@ -8,20 +8,21 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "platform/runtime.h"
-
 ConsoleRecord Console;
 
 // ANSI foreground colour for each console colour number 0..15 (the console numbers its
 // colours blue = 1, green = 2, red = 4; ANSI numbers red = 1, green = 2, blue = 4).
 static const int AnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
-static void Emit(const char* text, std::size_t length) { std::fwrite(text, 1, length, stdout); }
-static void Emit(const char* text) { Emit(text, std::strlen(text)); }
+static void Emit(const char* text, std::size_t length) {
+    std::fwrite(text, 1, length, stdout);
+}
+static void Emit(const char* text) {
+    Emit(text, std::strlen(text));
+}
 
 static void WriteHeldLine() {
-    if (Console.HeldLength < 0)
-        return;
+    if (Console.HeldLength < 0) return;
     Emit(Console.HeldLine, std::size_t(Console.HeldLength));
     Emit("\n", 1);
     Console.HeldLength = -1;
@@ -32,13 +33,11 @@ static void WriteHeldLine() {
 static void WriteIntoHeldLine(const char* text) {
     for (const char* c = text; *c; ++c) {
         const int index = Console.EditColumn - 1;
-        if (index >= ConsoleLineCapacity)
-            break;
+        if (index >= ConsoleLineCapacity) break;
         while (Console.HeldLength < index)
             Console.HeldLine[Console.HeldLength++] = ' ';
         Console.HeldLine[index] = *c;
-        if (Console.HeldLength <= index)
-            Console.HeldLength = index + 1;
+        if (Console.HeldLength <= index) Console.HeldLength = index + 1;
         ++Console.EditColumn;
     }
 }
@@ -48,29 +47,24 @@ static void AppendToCurrentLine(const char* text) {
         Console.CurrentLine[Console.CurrentLength++] = *c;
 }
 
-static void RestoreConsole() {
+void RestoreConsole() {
     ConsoleRestoreAttribute();
-    if (Console.IsTerminal)
-        Emit("\x1b[23;0t"); // pop the title saved at start
+    if (Console.IsTerminal) Emit("\x1b[23;0t"); // pop the title saved at start
     ConsoleFlush();
 }
 
 void InitConsole() {
-    if (Console.Initialised)
-        return;
+    if (Console.Initialised) return;
     Console.Initialised = true;
     Console.IsTerminal = isatty(STDOUT_FILENO) == 1;
     Console.Attribute = ConsoleLightGrey;
     Console.InitialAttribute = ConsoleLightGrey;
     Console.HeldLength = -1;
-    if (Console.IsTerminal)
-        Emit("\x1b[22;0t"); // push the terminal's title, to be restored at exit
-    AddExitProcedure(RestoreConsole);
+    if (Console.IsTerminal) Emit("\x1b[22;0t"); // push the terminal's title, to be restored at exit
 }
 
 void ConsoleWrite(const char* text) {
-    if (!Console.Initialised)
-        InitConsole();
+    if (!Console.Initialised) InitConsole();
     if (Console.IsTerminal) {
         Emit(text);
     } else if (Console.EditingHeld) {
@@ -88,8 +82,7 @@ void ConsoleWriteInteger(long long value) {
 }
 
 void ConsoleEndLine() {
-    if (!Console.Initialised)
-        InitConsole();
+    if (!Console.Initialised) InitConsole();
     if (Console.IsTerminal) {
         Emit("\n", 1);
     } else if (Console.EditingHeld) {
@@ -103,8 +96,7 @@ void ConsoleEndLine() {
 }
 
 void ConsoleMoveToColumnOfLineAbove(int column) {
-    if (!Console.Initialised)
-        InitConsole();
+    if (!Console.Initialised) InitConsole();
     if (Console.IsTerminal) {
         char sequence[32];
         std::snprintf(sequence, sizeof sequence, "\x1b[1A\x1b[%dG", column);
@@ -119,8 +111,7 @@ void ConsoleMoveToColumnOfLineAbove(int column) {
 }
 
 void ConsoleSetColour(int colour) {
-    if (!Console.Initialised)
-        InitConsole();
+    if (!Console.Initialised) InitConsole();
     const int foreground = colour > 15 ? ((colour & 15) | 0x80) : colour;
     Console.Attribute = (Console.Attribute & 0x70) | foreground;
     if (Console.IsTerminal) {
@@ -132,8 +123,7 @@ void ConsoleSetColour(int colour) {
 
 void ConsoleRestoreAttribute() {
     Console.Attribute = Console.InitialAttribute;
-    if (Console.IsTerminal)
-        Emit("\x1b[0m");
+    if (Console.IsTerminal) Emit("\x1b[0m");
 }
 
 void ConsoleFlush() {
@@ -151,8 +141,7 @@ void ConsoleGetTitle(char* out, int capacity) {
 }
 
 void ConsoleSetTitle(const char* title) {
-    if (!Console.Initialised)
-        InitConsole();
+    if (!Console.Initialised) InitConsole();
     std::snprintf(Console.Title, sizeof Console.Title, "%s", title);
     if (Console.IsTerminal) {
         if (Console.Title[0] == 0)
@@ -172,8 +161,7 @@ int ConsoleListWindows(ConsoleWindow* out, int capacity) {
         std::memcpy(out, Console.Windows, sizeof(ConsoleWindow) * std::size_t(n));
         return n;
     }
-    if (capacity < 1)
-        return 0;
+    if (capacity < 1) return 0;
     out[0].Handle = 1; // the console itself
     std::snprintf(out[0].Title, sizeof out[0].Title, "%s", Console.Title);
     return 1;

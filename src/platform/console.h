@@ -28,9 +28,9 @@ struct ConsoleWindow {
 
 struct ConsoleRecord {
     bool Initialised;
-    bool IsTerminal;            // standard output is a terminal: ANSI sequences in use
-    int Attribute;              // current text attribute: background bits 0x70, colour 0..15
-    int InitialAttribute;       // restored by the console's exit procedure
+    bool IsTerminal;      // standard output is a terminal: ANSI sequences in use
+    int Attribute;        // current text attribute: background bits 0x70, colour 0..15
+    int InitialAttribute; // restored by the console's exit procedure
     char Title[ConsoleTitleCapacity];
     // File mode: the last ended line is held back (HeldLength -1: none) and the current
     // line is collected; EditingHeld while the cursor was moved up into the held line.
@@ -39,16 +39,19 @@ struct ConsoleRecord {
     char CurrentLine[ConsoleLineCapacity];
     int CurrentLength;
     bool EditingHeld;
-    int EditColumn;             // 1-based column of the cursor in the held line
-    bool OverrideWindows;       // tests: use Windows below instead of the console itself
+    int EditColumn;       // 1-based column of the cursor in the held line
+    bool OverrideWindows; // tests: use Windows below instead of the console itself
     ConsoleWindow Windows[MaxListedWindows];
     int WindowCount;
 };
 extern ConsoleRecord Console;
 
-// Binds the console to standard output (detects a terminal), saves the terminal title and
-// installs the exit procedure that restores the text attribute and the title. Idempotent.
+// Binds the console to standard output (detects a terminal) and saves the terminal title.
+// Idempotent; every writing call below starts the console itself when needed.
 void InitConsole();
+// Restores the text attribute and the terminal title saved by InitConsole and flushes: the
+// exit procedure that the start order installs right after InitConsole (runtime.h).
+void RestoreConsole();
 
 void ConsoleWrite(const char* text);
 void ConsoleWriteInteger(long long value);

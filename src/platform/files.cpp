@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,45 +18,48 @@ static void CopyPath(char* out, const char* text) {
     std::snprintf(out, MaxPathLength, "%s", text);
 }
 
-void SetDataFolder(const char* folder) {
-    if (folder) {
-        CopyPath(Files.DataFolder, folder);
-    } else {
-        char executable[MaxPathLength] = {};
-        const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-        struct stat info;
-        char beside[MaxPathLength + 8] = {};
-        if (length > 0) {
-            executable[length] = 0;
-            char* slash = std::strrchr(executable, '/');
-            if (slash)
-                *slash = 0;
-            std::snprintf(beside, sizeof beside, "%s/data", executable);
+// The data folder when none is given: "data" beside the executable (the build tree), else
+// the installed "../share/vantorel" beside it (normalised), else "./data".
+static void ChooseDefaultDataFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = executable.parent_path();
+        const std::filesystem::path beside = folder / "data";
+        if (std::filesystem::is_directory(beside, error)) {
+            CopyPath(Files.DataFolder, beside.string().c_str());
+            return;
         }
-        if (length > 0 && stat(beside, &info) == 0 && S_ISDIR(info.st_mode))
-            CopyPath(Files.DataFolder, beside);
-        else
-            CopyPath(Files.DataFolder, "./data");
+        const std::filesystem::path installed = folder / ".." / "share" / "vantorel";
+        if (std::filesystem::is_directory(installed, error)) {
+            CopyPath(Files.DataFolder, installed.lexically_normal().string().c_str());
+            return;
+        }
     }
+    CopyPath(Files.DataFolder, "./data");
+}
+
+void SetDataFolder(const char* folder) {
+    if (folder)
+        CopyPath(Files.DataFolder, folder);
+    else
+        ChooseDefaultDataFolder();
     std::size_t n = std::strlen(Files.DataFolder);
     while (n > 1 && Files.DataFolder[n - 1] == '/')
         Files.DataFolder[--n] = 0;
 }
 
 void MapDataPath(const char* demoPath, char* out) {
-    if (Files.DataFolder[0] == 0)
-        SetDataFolder(nullptr);
+    if (Files.DataFolder[0] == 0) SetDataFolder(nullptr);
     const char* rest = demoPath;
-    const bool inData = std::strncmp(demoPath, "data\\", 5) == 0 || std::strncmp(demoPath, "data/", 5) == 0;
-    if (inData)
-        rest = demoPath + 5;
+    const bool inData =
+        std::strncmp(demoPath, "data\\", 5) == 0 || std::strncmp(demoPath, "data/", 5) == 0;
+    if (inData) rest = demoPath + 5;
     int written = inData ? std::snprintf(out, MaxPathLength, "%s/%s", Files.DataFolder, rest)
                          : std::snprintf(out, MaxPathLength, "%s", rest);
-    if (written < 0 || written >= MaxPathLength)
-        RunError(ENAMETOOLONG, demoPath);
+    if (written < 0 || written >= MaxPathLength) RunError(ENAMETOOLONG, demoPath);
     for (char* c = out; *c; ++c)
-        if (*c == '\\')
-            *c = '/';
+        if (*c == '\\') *c = '/';
 }
 
 static void FileError(int number, const char* operation, const DataFile& file) {
@@ -72,8 +76,7 @@ void OpenDataFile(DataFile& file, const char* demoPath) {
     file.BufferFill = 0;
     file.BufferPos = 0;
     file.Descriptor = open(path, O_RDONLY | O_CLOEXEC);
-    if (file.Descriptor < 0)
-        FileError(errno, "OpenDataFile", file);
+    if (file.Descriptor < 0) FileError(errno, "OpenDataFile", file);
     // A folder opens but cannot be read; report it at the open, as the system would.
     struct stat info;
     if (fstat(file.Descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -96,12 +99,9 @@ static std::size_t ReadSome(DataFile& file, void* destination, std::size_t count
     auto* bytes = static_cast<unsigned char*>(destination);
     while (done < count) {
         const ssize_t got = read(file.Descriptor, bytes + done, count - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            FileError(errno, "ReadDataFile", file);
-        if (got == 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FileError(errno, "ReadDataFile", file);
+        if (got == 0) break;
         done += std::size_t(got);
     }
     return done;
@@ -120,16 +120,14 @@ void ReadDataFile(DataFile& file, void* destination, std::size_t count) {
     const std::size_t first = count < buffered ? count : buffered;
     std::memcpy(bytes, file.Buffer + file.BufferPos, first);
     file.BufferPos += int(first);
-    if (first == count)
-        return;
+    if (first == count) return;
     // The buffer is drained: read the rest directly.
     file.BufferStart += file.BufferFill;
     file.BufferFill = 0;
     file.BufferPos = 0;
     const std::size_t rest = ReadSome(file, bytes + first, count - first);
     file.BufferStart += std::int64_t(rest);
-    if (rest != count - first)
-        FileError(RunErrorShortRead, "ReadDataFile", file);
+    if (rest != count - first) FileError(RunErrorShortRead, "ReadDataFile", file);
 }
 
 unsigned char ReadDataByte(DataFile& file) {
@@ -146,24 +144,18 @@ bool ReadDataLine(DataFile& file, char* line, int capacity) {
     int length = 0;
     bool any = false;
     for (;;) {
-        if (file.BufferPos == file.BufferFill && !FillBuffer(file))
-            break;
+        if (file.BufferPos == file.BufferFill && !FillBuffer(file)) break;
         const unsigned char c = file.Buffer[file.BufferPos++];
         any = true;
-        if (c == '\n')
-            break;
-        if (length < capacity - 1)
-            line[length++] = char(c);
+        if (c == '\n') break;
+        if (length < capacity - 1) line[length++] = char(c);
     }
-    if (length > 0 && line[length - 1] == '\r')
-        --length;
-    if (capacity > 0)
-        line[length] = 0;
+    if (length > 0 && line[length - 1] == '\r') --length;
+    if (capacity > 0) line[length] = 0;
     return any;
 }
 
 void CloseDataFile(DataFile& file) {
-    if (close(file.Descriptor) != 0)
-        FileError(errno, "CloseDataFile", file);
+    if (close(file.Descriptor) != 0) FileError(errno, "CloseDataFile", file);
     file.Descriptor = -1;
 }

@@ -20,7 +20,8 @@ struct FilesRecord {
 extern FilesRecord Files;
 
 // Chooses the data folder: folder if given, else "data" beside the executable when it
-// exists, else "./data".
+// exists (the build tree), else the installed "../share/vantorel" beside the executable
+// when it exists, else "./data".
 void SetDataFolder(const char* folder);
 
 // Maps a demo path to the file system path in out (capacity MaxPathLength).
@@ -28,10 +29,10 @@ void MapDataPath(const char* demoPath, char* out);
 
 struct DataFile {
     int Descriptor;
-    const char* Name;        // the demo path, for error reports
+    const char* Name;         // the demo path, for error reports
     std::int64_t BufferStart; // file position of Buffer[0]
-    int BufferFill;          // valid bytes in Buffer
-    int BufferPos;           // next unread byte in Buffer
+    int BufferFill;           // valid bytes in Buffer
+    int BufferPos;            // next unread byte in Buffer
     unsigned char Buffer[DataFileBufferSize];
 };
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-constexpr int MaxPngWidth = 4096;
+PngWriteRecord PngWrite;
 
 bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int height,
                  int pitchPixels, char* error, int errorCapacity) {
@@ -25,7 +25,7 @@ bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int h
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     // libpng reports failures by longjmp; nothing with a destructor lives in this frame.
-    static png_byte row[MaxPngWidth * 3];
+    png_byte* row = PngWrite.Row;
     bool ok = png && info;
     if (ok && setjmp(png_jmpbuf(png)) != 0)
         ok = false;

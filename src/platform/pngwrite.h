@@ -7,5 +7,14 @@
 
 #include <cstdint>
 
+constexpr int MaxPngWidth = 4096; // pixels of one row
+
+struct PngWriteRecord {
+    // The row being encoded, 8-bit red, green, blue: 12 KB kept off the stack, and out of
+    // the frame that libpng's error longjmp leaves.
+    std::uint8_t Row[MaxPngWidth * 3];
+};
+extern PngWriteRecord PngWrite;
+
 bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int height,
                  int pitchPixels, char* error, int errorCapacity);

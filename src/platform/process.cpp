@@ -13,12 +13,17 @@
 
 extern char** environ;
 
-ProcessRecord Process = {0, -1, false, {0}, {0}};
+ProcessRecord Process = {0, -1, false, {0}, {0}, {}};
 
 namespace {
 
-struct sigaction SavedActions[3];
-const int HandledSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+const int HandledSignals[HandledSignalCount] = {SIGINT, SIGTERM, SIGHUP};
+static_assert(sizeof(struct sigaction) <= SavedSignalActionBytes &&
+              alignof(struct sigaction) <= 16);
+
+struct sigaction* SavedAction(int i) {
+    return reinterpret_cast<struct sigaction*>(Process.SavedActions[i]);
+}
 
 // Async-signal-safe: only kill, waitpid, unlink and _exit.
 void OnInterrupt(int signal) {
@@ -35,13 +40,13 @@ void InstallInterruptHandlers() {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i)
-        sigaction(HandledSignals[i], &action, &SavedActions[i]);
+    for (int i = 0; i < HandledSignalCount; ++i)
+        sigaction(HandledSignals[i], &action, SavedAction(i));
 }
 
 void RestoreInterruptHandlers() {
-    for (int i = 0; i < 3; ++i)
-        sigaction(HandledSignals[i], &SavedActions[i], nullptr);
+    for (int i = 0; i < HandledSignalCount; ++i)
+        sigaction(HandledSignals[i], SavedAction(i), nullptr);
 }
 
 } // namespace

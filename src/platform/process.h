@@ -9,12 +9,18 @@
 
 #include <cstddef>
 
+constexpr int HandledSignalCount = 3;       // SIGINT, SIGTERM, SIGHUP
+constexpr int SavedSignalActionBytes = 256; // room for the system's signal action record
+
 struct ProcessRecord {
     int Pid;      // 0 when no child runs
     int Pipe;     // write end of the child's standard input, -1 when closed
     bool Missing; // the last start failed because the program was not found
     char Error[512];
     char PartialFile[4096]; // removed on interruption; empty: none
+    // The signal actions the interruption handlers replaced, restored when the child ends:
+    // the system's records, held as bytes so that this header needs no system header.
+    alignas(16) unsigned char SavedActions[HandledSignalCount][SavedSignalActionBytes];
 };
 extern ProcessRecord Process;
 

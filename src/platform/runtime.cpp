@@ -16,8 +16,7 @@ void AddExitProcedure(ExitProcedure p) {
 }
 
 void RunExitProcedures() {
-    if (Runtime.Exiting)
-        return;
+    if (Runtime.Exiting) return;
     Runtime.Exiting = true;
     // Each procedure is taken off the chain before it runs, so it runs once even when it
     // ends the process itself.
@@ -48,16 +47,15 @@ void RunError(int number, const char* where) {
 }
 
 void* AllocateMemory(std::size_t n) {
-    if (n == 0)
-        return nullptr;
+    if (n == 0) return nullptr;
     const std::size_t rounded = (n + 63) / 64 * 64;
-    if (rounded < n)
-        RunError(RunErrorMemory, "AllocateMemory");
+    if (rounded < n) RunError(RunErrorMemory, "AllocateMemory");
     void* block = std::aligned_alloc(64, rounded);
-    if (!block)
-        RunError(RunErrorMemory, "AllocateMemory");
+    if (!block) RunError(RunErrorMemory, "AllocateMemory");
     std::memset(block, 0, rounded);
     return block;
 }
 
-void FreeMemory(void* block) { std::free(block); }
+void FreeMemory(void* block) {
+    std::free(block);
+}

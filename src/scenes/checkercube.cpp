@@ -15,10 +15,10 @@
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/rounding.h"
 
 Mesh HoleCubeMesh;

@@ -10,8 +10,8 @@
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 const SphereFlightPath CubeFlightPath = {{0, 0, -10, 0}, 8, 12, 10, 2};
 

@@ -7,8 +7,8 @@
 #include "engine3d/lighting.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
+#include "toolkit2d/democlock.h"
 
 Mesh FighterMesh;
 

@@ -9,10 +9,12 @@
 #include "engine3d/lighting.h"
 #include "engine3d/renderer.h"
 #include "images/imagesetup.h"
+#include "images/textures.h"
+#include "scenes/globemesh.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 namespace {
 

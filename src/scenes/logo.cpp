@@ -8,7 +8,7 @@
 #include "images/textures.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 Mesh LogoMesh;
 

@@ -8,9 +8,9 @@
 #include "engine3d/lighting.h"
 #include "engine3d/renderer.h"
 #include "scenes/scenes.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 
 Mesh RockMesh;
 RockFieldRecord RockField;

@@ -9,7 +9,7 @@
 #include "images/textures.h"
 #include "scenes/scenelights.h"
 #include "scenes/scenes.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 Mesh RoomMeshB;
 

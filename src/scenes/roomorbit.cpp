@@ -9,7 +9,7 @@
 #include "scenes/scenelights.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 Mesh RoomMeshA;
 

@@ -18,9 +18,9 @@
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 #include "engine3d/normals.h"
 #include "images/imagesetup.h"
 #include "images/textures.h"
+#include "scenes/globemesh.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/rounding.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "shell/music.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/rounding.h"
 
 Mesh StarStreakMesh;

@@ -9,11 +9,12 @@
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
 #include "engine3d/pdoreader.h"
+#include "images/textures.h"
 #include "scenes/scenelights.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
-#include "shell/music.h"
 #include "toolkit2d/angles.h"
+#include "toolkit2d/democlock.h"
 
 Mesh StoneCircleMesh;
 StoneCircleRecord StoneCircle;
@@ -59,7 +60,7 @@ void SetUpStoneCircle() {
     Mesh& mesh = StoneCircleMesh;
     CreateMesh(mesh, ShadingSmooth, 1);
     Read3sbFile("data\\3d\\naptar.3sb", StoneCircle.Table);
-    Add3sbToMesh(mesh, StoneCircle.Table);
+    Add3sbToMesh(mesh, StoneCircle.Table, Textures.TextureSlots);
     const int s = mesh.VertexCount; // the table part is vertices 0 .. s - 1
     for (const FaceIndexRun& run : QuadFaceFlipTable)
         for (int f = run.First; f <= run.Last; ++f)

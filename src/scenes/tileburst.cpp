@@ -8,7 +8,7 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
-#include "shell/music.h"
+#include "toolkit2d/democlock.h"
 
 Mesh TileMesh;
 TileBurstRecord TileBurst;

@@ -5,6 +5,7 @@
 #include "images/imagesetup.h"
 #include "scenes/checkercube.h"
 #include "scenes/cubefield.h"
+#include "scenes/globemesh.h"
 #include "scenes/logo.h"
 #include "scenes/roomflight.h"
 #include "scenes/rockfield.h"
@@ -23,7 +24,8 @@
 void MasterSetup() {
     SetUpFont(); // 1
     SetUpScroll(); // 2
-    SetUpImages(); // 3, ending with GlobeMesh
+    SetUpImages(); // 3
+    SetUpGlobe(); // 3, the globe from the earth texture
     SetUpStarSpheres(); // 4
     SetUpStarBox(); // 5
     SetUpTunnel(); // 6

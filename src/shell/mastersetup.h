@@ -5,7 +5,7 @@
 // in one, changes the random pictures of every set-up after it. The order:
 //    1 SetUpFont                      11 SetUpStoneCircle
 //    2 SetUpScroll                    12 SetUpStarStreaks
-//    3 the image set-up, GlobeMesh    13 SetUpStarObject
+//    3 SetUpImages, SetUpGlobe        13 SetUpStarObject
 //    4 SetUpStarSpheres               14 SetUpCheckerCube
 //    5 SetUpStarBox                   15 SetUpCubeField(CubeFieldMesh, "data\3d\kocak.ase")
 //    6 SetUpTunnel                    16 SetUpLogo

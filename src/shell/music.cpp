@@ -6,10 +6,8 @@
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "shell/startup.h"
-#include "toolkit2d/rounding.h"
+#include "shell/statuslog.h"
 
-DemoClockRecord DemoClock;
 MusicRecord Music;
 
 static const char SearchTitle[] = "directsound bass magic";
@@ -42,10 +40,8 @@ void InitMusic(const char* demoPath) {
     FindConsoleWindow();
     ConsoleWrite("Bass Init");
     ConsoleEndLine();
-    if (!AudioInit(Music.ConsoleWindowHandle))
-        ReportBassError();
-    if (!AudioStart())
-        ReportBassError();
+    if (!AudioInit(Music.ConsoleWindowHandle)) ReportBassError();
+    if (!AudioStart()) ReportBassError();
     StatusDone();
     ConsoleWrite("Loading Music");
     ConsoleEndLine();
@@ -57,35 +53,23 @@ void InitMusic(const char* demoPath) {
     StatusDone();
 }
 
-static long double PositionUnits(std::uint32_t position) {
-    return (long double)position / 441.0L;
-}
-
 void CreateDemoClock(int rate) {
     DemoClock.RateFactor = double(rate) / 400.0;
-    DemoClock.Start = TruncToInt32(PositionUnits(AudioGetPosition(Music.MusicStream)));
+    DemoClock.Start = DemoClockStartAt(AudioGetPosition(Music.MusicStream));
 }
 
 void StartMusic() {
     AudioSetVolume(100);
-    if (!AudioStreamPlay(Music.MusicStream))
-        ReportBassError();
+    if (!AudioStreamPlay(Music.MusicStream)) ReportBassError();
 }
 
 void RestartDemoClock() {
-    DemoClock.Start = TruncToInt32(PositionUnits(AudioGetPosition(Music.MusicStream)));
+    DemoClock.Start = DemoClockStartAt(AudioGetPosition(Music.MusicStream));
 }
 
-std::int32_t DemoTimeAt(std::uint32_t position) {
-    return TruncToInt32((PositionUnits(position) - DemoClock.Start) *
-                        (long double)DemoClock.RateFactor);
+void UpdateDemoTime() {
+    DemoClock.DemoTime = DemoTimeAt(AudioGetPosition(Music.MusicStream));
 }
-
-double DemoTimeFineAt(std::uint32_t position) {
-    return double((PositionUnits(position) - DemoClock.Start) / (long double)DemoClock.RateFactor);
-}
-
-void UpdateDemoTime() { DemoClock.DemoTime = DemoTimeAt(AudioGetPosition(Music.MusicStream)); }
 
 void UpdateDemoTimeFine() {
     DemoClock.DemoTimeFine = DemoTimeFineAt(AudioGetPosition(Music.MusicStream));

@@ -1,25 +1,19 @@
-// music.h - the music stream and the demo clock.
+// music.h - the music stream and what drives the demo clock: the console-window search,
+// the audio start-up with its log lines, and the clock's updates from the stream position.
 //
-// The demo has no clock of its own: DemoTime is computed each frame from the stream's
-// playback position in bytes (44.1 kHz, 16-bit stereo, 176400 bytes per second):
-//   DemoTimeFine = (position / 441 - Start) / RateFactor   (1600 units per second)
-//   DemoTime     = trunc((position / 441 - Start) * RateFactor)   (hundredths of a second)
-// with RateFactor = rate / 400 = 0.25, the arithmetic in long double (x87 extended), and
-// Start = trunc(position / 441) at the last restart.
+// The clock record and its formulas are toolkit2d/democlock.h; the functions here read the
+// stream's playback position and write DemoClock.
 #pragma once
 
 #include <cstdint>
 
-struct DemoClockRecord {
-    std::int32_t Start;  // restart position in units of 441 bytes, truncated
-    double DemoTimeFine; // 1600 units per second
-    std::int32_t DemoTime; // hundredths of a second since the restart
-    double RateFactor;   // rate / 400
-};
-extern DemoClockRecord DemoClock;
+#include "toolkit2d/democlock.h"
+
+// The music file the demo plays and the offline renderer muxes into its video.
+constexpr const char* MusicPath = "data\\Sound\\QZX2-1.mp3";
 
 struct MusicRecord {
-    std::uint32_t MusicStream;        // 0 when opening the stream failed
+    std::uint32_t MusicStream;          // 0 when opening the stream failed
     std::uintptr_t ConsoleWindowHandle; // found by the console-window search
 };
 extern MusicRecord Music;
@@ -33,8 +27,3 @@ void RestartDemoClock();
 void UpdateDemoTime();
 void UpdateDemoTimeFine();
 void StopMusic();
-
-// The clock formulas on a given position (bytes); UpdateDemoTime and UpdateDemoTimeFine
-// read the stream position and call these.
-std::int32_t DemoTimeAt(std::uint32_t position);
-double DemoTimeFineAt(std::uint32_t position);

@@ -12,14 +12,14 @@
 #include "platform/pngwrite.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
-#include "shell/display.h"
 #include "shell/music.h"
 #include "shell/options.h"
+#include "shell/presentation.h"
+#include "shell/schedule.h"
 #include "toolkit2d/buffers.h"
 
 OfflineRecord Offline;
 
-constexpr int ScheduleEnd = 26792; // the first DemoTime after the frame loop
 constexpr int FailureExitCode = 1;
 
 static double MonotonicSeconds() {
@@ -54,7 +54,7 @@ static void StartRecording() {
     std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
     PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
     char music[MaxPathLength];
-    MapDataPath("data\\Sound\\QZX2-1.mp3", music);
+    MapDataPath(MusicPath, music);
     const bool haveMusic = std::filesystem::is_regular_file(music);
     if (!haveMusic) std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
 
@@ -108,12 +108,13 @@ void StartOffline() {
                       ? Options.Fps
                       : (Options.Mode == RunMode::Record ? DefaultRecordFps : DefaultShotsFps);
     Offline.Scale = Options.Scale > 0 ? Options.Scale : 2;
-    // Frames 0 .. ceil(26792 F / 100): the last one is the first past the schedule, then
-    // the closing picture.
-    Offline.ExpectedFrames = (static_cast<std::int64_t>(ScheduleEnd) * Offline.Fps + 99) / 100 + 2;
+    // Frames 0 .. ceil((LastFrameTime + 1) F / 100): the last one is the first past the
+    // schedule, then the closing picture.
+    Offline.ExpectedFrames =
+        (static_cast<std::int64_t>(LastFrameTime + 1) * Offline.Fps + 99) / 100 + 2;
     AudioSelectMode(AudioMode::Virtual);
     AudioSetVirtualPosition(0);
-    Display.OfflinePresenter = OfflinePresent;
+    Presentation.OfflinePresenter = OfflinePresent;
     AddExitProcedure(OfflineExitProcedure);
     if (Options.Mode == RunMode::Record) {
         StartRecording();

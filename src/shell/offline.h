@@ -48,5 +48,5 @@ void OfflineClockRestarted();
 // The Timeline calls this after the end sequence: completes the video, or reports shots
 // that no frame reached.
 void OfflineScheduleEnded();
-// The presenter of offline rendering (Display.OfflinePresenter).
+// The presenter of offline rendering (Presentation.OfflinePresenter).
 void OfflinePresent(const std::uint32_t* picture);

@@ -1,4 +1,4 @@
-// startup.cpp - start order, start-up log tags, the start-up loader and the shut-down.
+// startup.cpp - start order, the start-up loader and the shut-down.
 #include "shell/startup.h"
 
 #include <cstring>
@@ -8,7 +8,6 @@
 #include "engine3d/rasterizer.h"
 #include "images/imagefiles.h"
 #include "images/textures.h"
-#include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
@@ -17,6 +16,7 @@
 
 void StartModules() {
     InitConsole();
+    AddExitProcedure(RestoreConsole);
     // Memory module: the screen buffer, all black.
     Buffers.ScreenBuffer = static_cast<Pixel*>(AllocateMemory(ScreenPixels * sizeof(Pixel)));
     // Engine: banner after an empty line, then the saturating-add table.
@@ -27,27 +27,6 @@ void StartModules() {
     StartRasterizer();
 }
 
-// The tag "[ TEXT ]": "[ " in the current colour, TEXT in colour, " ]" in light grey, at
-// column 71 of the line above the cursor; then the line ends.
-static void StatusTag(const char* text, int colour) {
-    ConsoleMoveToColumnOfLineAbove(StatusTagColumn);
-    ConsoleWrite("[ ");
-    ConsoleSetColour(colour);
-    ConsoleWrite(text);
-    ConsoleSetColour(ConsoleLightGrey);
-    ConsoleWrite(" ]");
-    ConsoleEndLine();
-}
-
-void StatusDone() { StatusTag("DONE", ConsoleGreen); }
-void StatusError() { StatusTag("ERROR", ConsoleRed); }
-
-void ReportBassError() {
-    ConsoleWrite("bass error: ");
-    ConsoleWriteInteger(AudioErrorGetCode());
-    ConsoleEndLine();
-}
-
 static Pixel* AllocatePixels(int count) {
     return static_cast<Pixel*>(AllocateMemory(std::size_t(count) * sizeof(Pixel)));
 }
@@ -56,7 +35,8 @@ static Pixel* AllocatePixels(int count) {
 static void CopyUpright(Pixel* destination, const Pixel* source, int width, int height) {
     for (int y = 0; y < height; ++y)
         std::memcpy(destination + std::size_t(y) * width,
-                    source + std::size_t(height - 1 - y) * width, std::size_t(width) * sizeof(Pixel));
+                    source + std::size_t(height - 1 - y) * width,
+                    std::size_t(width) * sizeof(Pixel));
 }
 
 void StartupLoad() {
@@ -80,16 +60,16 @@ void StartupLoad() {
     ReadPpmTexture("data\\images\\volcrck.ppm", Textures.TextureSlots[20]);
 
     // The two PDO meshes; slots 7, 8, 19 and 20 are the only filled texture slots now.
-    ReadPdoMesh("data\\3d\\fighter.pdo", 128, FighterMesh);
+    ReadPdoMesh("data\\3d\\fighter.pdo", 128, FighterMesh, Textures.TextureSlots);
     AddLight(FighterMesh, 0, 1, 0, 255, 255, 255, LightDirectional, 1);
-    ReadPdoMesh("data\\3d\\rock.pdo", 128, RockMesh);
+    ReadPdoMesh("data\\3d\\rock.pdo", 128, RockMesh, Textures.TextureSlots);
     AddLight(RockMesh, 0, 0, 1, 255, 255, 255, LightDirectional, 1);
     // The reader parks the texture coordinates in BaseVertexNormals; keep the normals.
     for (Mesh* mesh : {&FighterMesh, &RockMesh})
         for (int v = 0; v < mesh->VertexCount; ++v)
             mesh->BaseVertexNormals[v] = mesh->VertexNormals[v];
 
-    InitMusic("data\\Sound\\QZX2-1.mp3");
+    InitMusic(MusicPath);
 
     Pixel** workBuffers[] = {&Buffers.WorkBuffer, &Buffers.ScratchBuffer, &Buffers.HoldBuffer,
                              &Buffers.TitleBackdrop};

@@ -6,6 +6,8 @@
 // nearest integer with halves to even.
 #include "shell/timeline.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "engine3d/camera.h"
@@ -13,10 +15,11 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
-#include "shell/display.h"
 #include "shell/mastersetup.h"
 #include "shell/music.h"
 #include "shell/offline.h"
+#include "shell/presentation.h"
+#include "shell/schedule.h"
 #include "shell/startup.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
@@ -25,39 +28,192 @@
 
 TimelineRecord TimelineState;
 
-constexpr std::int32_t LastFrameTime = 26791; // the loop runs while T <= this (unsigned)
-constexpr std::uint32_t EndSequenceTime = 27300;
 constexpr Pixel DarkenFactor = 0xCACACA;
 constexpr std::int16_t TextX = 320;
 constexpr std::int16_t TextY = 435;
 
-static const char* const Phrases[6] = {"new  worlds",
-                                       "new  places",
-                                       "new  xperiences",
-                                       "this  new  dimension",
-                                       "is  destroying  your  mind",
-                                       "nothing  left  behind"};
+// The schedule as tables. In the tables of steps B to F a row acts when its window
+// First..Last (signed, inclusive) holds T, and only the first such row of its table acts:
+// the rows of a table are tested in order. The text rows of step G are all tested in turn.
 
-struct TextWindow {
-    std::uint32_t First, Last; // unsigned, inclusive
+// B: the background of the work buffer.
+enum class Backdrop : std::uint8_t {
+    Clear,  // filled with BlackEmpty
+    Darken, // the previous frame darkened by DarkenFactor, not cleared
+};
+struct BackgroundRow {
+    std::int32_t First, Last;
+    Backdrop Kind;
+};
+constexpr BackgroundRow BackgroundRows[] = {
+    {0, 6000, Backdrop::Clear},
+    {6001, 7000, Backdrop::Darken},
+    {7001, 70000, Backdrop::Clear},
+};
+
+// C, E and F: a scene of the opening part, an overlay over it, the fighter. Settings
+// (nullptr: none) writes the scene settings of the row before its scene; Scene (nullptr:
+// none) draws.
+struct SceneRow {
+    std::int32_t First, Last;
+    void (*Settings)(std::int32_t t);
+    void (*Scene)();
+};
+
+// No scene from 2811 to 4500: the star sphere and globe of step E turn with these angles.
+static void TurnWithTheStars(std::int32_t t) {
+    SceneSettingsRecord& s = SceneSettings;
+    s.MotionRate = 0.07;
+    s.SpinAngleX = static_cast<float>(-s.MotionRate * (t - 2810));
+    s.SpinAngleY = static_cast<float>(s.MotionRate * (t - 2810));
+}
+
+// The star stream speeds up and its eyes move apart.
+static void SpeedUpTheStarStream(std::int32_t t) {
+    SceneSettingsRecord& s = SceneSettings;
+    s.MotionRate = (t - 5500) / 800.0;
+    s.EyeSeparation = (t - 5500) / 3000.0 * 200.0;
+}
+
+// The target display leaves the stars standing still.
+static void SceneTargetDisplayThenStill() {
+    SceneTargetDisplay();
+    SceneSettings.MotionRate = 0;
+}
+
+static void SceneStarStreaksAndStarObject() {
+    SceneStarStreaks();
+    ResetDepth();
+    SceneStarObject();
+}
+
+constexpr SceneRow MainSceneRows[] = {
+    {0, 2810, nullptr, SceneScroll},
+    {2811, 4500, TurnWithTheStars, nullptr},
+    {4501, 4700, nullptr, SceneStarWipe},
+    {4701, 5500, nullptr, SceneTargetDisplayThenStill},
+    {5501, 6000, SpeedUpTheStarStream, SceneStarStream},
+    {6001, 7000, nullptr, SceneStarStream},
+    {7001, 7310, nullptr, SceneTunnel},
+    {7311, 8340, nullptr, SceneTitle},
+    {8341, 9300, nullptr, SceneStarStreaksAndStarObject},
+};
+
+// D: scene changes with their fades and cross-fades, and the scenes of the second part. A
+// row prepares, draws its scene (nullptr: none), then applies the level it computes from
+// its Start s and Duration d:
+//   FadeOut    FadeBuffer level R(255 - 255 (T - s) / d)
+//   FadeIn     FadeBuffer level R(255 (T - s) / d)
+//   CrossFade  CrossFadeBuffers level R(255 (T - s) / d): 0 the held picture, 255 the new one
+enum class Prepare : std::uint8_t {
+    Nothing,
+    Hold,         // the picture so far into HoldBuffer, for the cross-fade
+    HoldAndClear, // the same, then the work buffer filled with BlackEmpty
+    BlankText,    // an empty subtitle: blanks the bands left by the credits
+};
+enum class Level : std::uint8_t { None, FadeOut, FadeIn, CrossFade };
+struct ChangeRow {
+    std::int32_t First, Last;
+    Prepare Before;
+    void (*Scene)();
+    Level After;
+    std::int32_t Start, Duration;
+};
+
+constexpr ChangeRow SceneChangeRows[] = {
+    {2556, 2811, Prepare::Nothing, nullptr, Level::FadeOut, 2556, 255},
+    {6000, 7000, Prepare::HoldAndClear, SceneTunnel, Level::CrossFade, 6000, 1000},
+    {9000, 9300, Prepare::Hold, SceneCheckerCube, Level::CrossFade, 9000, 300}, // over step C
+    {9301, 11300, Prepare::Nothing, SceneCheckerCube, Level::None, 0, 0},
+    {11301, 11400, Prepare::Nothing, SceneCheckerCube, Level::FadeOut, 11300, 100},
+    {11401, 11500, Prepare::Nothing, SceneRoomOrbit, Level::FadeIn, 11400, 100},
+    {11501, 14400, Prepare::Nothing, SceneRoomOrbit, Level::None, 0, 0},
+    {14401, 14500, Prepare::Nothing, SceneRoomOrbit, Level::FadeOut, 14400, 100},
+    {14501, 14600, Prepare::Nothing, SceneCubeCredits, Level::FadeIn, 14500, 100},
+    {14601, 15400, Prepare::Nothing, SceneCubeCredits, Level::None, 0, 0},
+    {15401, 15500, Prepare::Nothing, SceneCubeCredits, Level::FadeOut, 15400, 100},
+    {15501, 15600, Prepare::BlankText, SceneStoneCircle, Level::FadeIn, 15500, 100},
+    {15601, 19000, Prepare::Nothing, SceneStoneCircle, Level::None, 0, 0},
+    {19001, 19100, Prepare::Nothing, SceneStoneCircle, Level::FadeOut, 19000, 100},
+    {19101, 19200, Prepare::Nothing, SceneRoomFlight, Level::FadeIn, 19100, 100},
+    {19201, 23000, Prepare::Nothing, SceneRoomFlight, Level::None, 0, 0},
+    {23001, 23100, Prepare::Nothing, SceneRoomFlight, Level::FadeOut, 23000, 100},
+    {23101, 23200, Prepare::Nothing, SceneCubeFlight, Level::FadeIn, 23100, 100},
+    {23201, 25400, Prepare::Nothing, SceneCubeFlight, Level::None, 0, 0},
+    {25401, 25500, Prepare::Nothing, SceneCubeFlight, Level::FadeOut, 25400, 100},
+    {25501, 25600, Prepare::Nothing, SceneLogo, Level::FadeIn, 25500, 100},
+    {25601, 26310, Prepare::Nothing, SceneLogo, Level::None, 0, 0},
+    {26311, LastFrameTime, Prepare::Nothing, SceneLogo, Level::FadeOut, 26310, 481},
+};
+
+static void CaptureWorkBuffer();
+
+static void SceneStarfieldAndGlobe() {
+    SceneStarfield();
+    SceneGlobe();
+}
+
+// The rock field, then the finished picture captured into the capture texture.
+static void SceneRockFieldAndCapture() {
+    SceneRockField();
+    CaptureWorkBuffer();
+}
+
+constexpr SceneRow OverlayRows[] = {
+    {0, 4500, nullptr, SceneStarfieldAndGlobe},
+    {6000, 7310, nullptr, SceneRockFieldAndCapture},
+    {7311, 7928, nullptr, SceneTileBurst},
+};
+constexpr SceneRow FighterRows[] = {
+    {3060, 3700, nullptr, SceneFighter},
+};
+
+// G: the text overlays in the screen buffer's bands. The windows compare T unsigned and
+// every row is tested in turn: of two texts in the same frame the later one shows, since
+// every DrawText clears the screen buffer first.
+enum class TextAction : std::uint8_t {
+    Write,  // Text with Spacing
+    Phrase, // Phrases[k mod 6] with Spacing, k = R((T - 19440) / 75.025)
+    Clear,  // ClearScreenBuffer
+};
+struct TextRow {
+    std::uint32_t First, Last;
+    TextAction Action;
     const char* Text;
     std::int16_t Spacing;
 };
 
-// Subtitles of the stone circle, in the order they are tested (the later one of two in the
-// same frame shows, since every DrawText clears the screen buffer first).
-static const TextWindow StoneCircleTexts[] = {
-    {15800, 16300, "strange...", 1},
-    {16300, 16800, "i   feel   that   i   have   seen   this   once...", 1},
-    {16800, 17300, "somewhere...", 1},
-    {17300, 17800, "although   i   have   never   been   here   before...", 1},
-    {17800, 18300, "this   is   a   different...", 1},
-    {18300, 18800, "dimension", 1},
-    {18800, 19440, "", 1},
+constexpr const char* Phrases[6] = {"new  worlds",
+                                    "new  places",
+                                    "new  xperiences",
+                                    "this  new  dimension",
+                                    "is  destroying  your  mind",
+                                    "nothing  left  behind"};
+constexpr std::uint32_t Forever = UINT32_MAX;
+
+constexpr TextRow TextRows[] = {
+    // The subtitles of the stone circle.
+    {15800, 16300, TextAction::Write, "strange...", 1},
+    {16300, 16800, TextAction::Write, "i   feel   that   i   have   seen   this   once...", 1},
+    {16800, 17300, TextAction::Write, "somewhere...", 1},
+    {17300, 17800, TextAction::Write, "although   i   have   never   been   here   before...", 1},
+    {17800, 18300, TextAction::Write, "this   is   a   different...", 1},
+    {18300, 18800, TextAction::Write, "dimension", 1},
+    {18800, 19440, TextAction::Write, "", 1},
+    // The phrases of the second part, then the bands cleared for the group's name.
+    {19441, 25199, TextAction::Phrase, nullptr, 5},
+    {25201, Forever, TextAction::Clear, nullptr, 0},
+    {25958, 25984, TextAction::Write, "korvane", 5},
+    {25984, 26010, TextAction::Write, "korvane  blazmoor", 5},
+    {26010, Forever, TextAction::Write, "korvane  blazmoor  2oo1", 5},
 };
 
-static inline bool Within(std::int32_t t, std::int32_t first, std::int32_t last) {
-    return t >= first && t <= last;
+// The first row of rows whose window holds t, or nullptr.
+template <typename Row, std::size_t Count>
+static const Row* RowAt(const Row (&rows)[Count], std::int32_t t) {
+    for (const Row& row : rows)
+        if (t >= row.First && t <= row.Last) return &row;
+    return nullptr;
 }
 
 static void Note(TimelineStep step) {
@@ -69,16 +225,6 @@ static void Fade(int level) {
     TimelineState.FadeLevel = level;
     Note(TimelineStep::Fade);
     FadeBuffer(Buffers.WorkBuffer, static_cast<Pixel>(level) * 0x010101u);
-}
-
-// level := R(255 - 255 * (T - s) / d)
-static void FadeOut(std::int32_t t, std::int32_t s, std::int32_t d) {
-    Fade(RoundToInt32(255.0 - 255.0 * (t - s) / d));
-}
-
-// level := R(255 * (T - s) / 100)
-static void FadeIn(std::int32_t t, std::int32_t s) {
-    Fade(RoundToInt32(255.0 * (t - s) / 100.0));
 }
 
 static void Hold() {
@@ -116,167 +262,83 @@ static void CaptureWorkBuffer() {
     }
 }
 
-// B: the background of the work buffer.
 static void Background(std::int32_t t) {
-    if (Within(t, 0, 6000)) {
-        Note(TimelineStep::Fill);
-        FillBuffer(Buffers.WorkBuffer, BlackEmpty);
-    } else if (Within(t, 6001, 7000)) {
-        Note(TimelineStep::Darken); // the previous frame darkened, not cleared
+    const BackgroundRow* row = RowAt(BackgroundRows, t);
+    if (!row) return;
+    if (row->Kind == Backdrop::Darken) {
+        Note(TimelineStep::Darken);
         FadeBuffer(Buffers.WorkBuffer, DarkenFactor);
-    } else if (Within(t, 7001, 70000)) {
+    } else {
         Note(TimelineStep::Fill);
         FillBuffer(Buffers.WorkBuffer, BlackEmpty);
     }
 }
 
-// C: the main scene of the opening part.
-static void MainScene(std::int32_t t) {
-    SceneSettingsRecord& s = SceneSettings;
-    if (Within(t, 0, 2810)) {
-        Note(TimelineStep::MainScene);
-        SceneScroll();
-    } else if (Within(t, 2811, 4500)) {
-        // No scene here: the star sphere and globe of step E turn with these angles.
-        s.MotionRate = 0.07;
-        s.SpinAngleX = static_cast<float>(-s.MotionRate * (t - 2810));
-        s.SpinAngleY = static_cast<float>(s.MotionRate * (t - 2810));
-    } else if (Within(t, 4501, 4700)) {
-        Note(TimelineStep::MainScene);
-        SceneStarWipe();
-    } else if (Within(t, 4701, 5500)) {
-        Note(TimelineStep::MainScene);
-        SceneTargetDisplay();
-        s.MotionRate = 0;
-    } else if (Within(t, 5501, 6000)) {
-        s.MotionRate = (t - 5500) / 800.0;
-        s.EyeSeparation = (t - 5500) / 3000.0 * 200.0;
-        Note(TimelineStep::MainScene);
-        SceneStarStream();
-    } else if (Within(t, 6001, 7000)) {
-        Note(TimelineStep::MainScene);
-        SceneStarStream();
-    } else if (Within(t, 7001, 7310)) {
-        Note(TimelineStep::MainScene);
-        SceneTunnel();
-    } else if (Within(t, 7311, 8340)) {
-        Note(TimelineStep::MainScene);
-        SceneTitle();
-    } else if (Within(t, 8341, 9300)) {
-        Note(TimelineStep::MainScene);
-        SceneStarStreaks();
-        ResetDepth();
-        SceneStarObject();
+// Steps C, E and F: the settings of the row of t, then its scene, noted as step.
+template <std::size_t Count>
+static void SceneStep(const SceneRow (&rows)[Count], std::int32_t t, TimelineStep step) {
+    const SceneRow* row = RowAt(rows, t);
+    if (!row) return;
+    if (row->Settings) row->Settings(t);
+    if (row->Scene) {
+        Note(step);
+        row->Scene();
     }
 }
 
-// D: scene changes with their fades and cross-fades, and the scenes of the second part.
 static void SceneChanges(std::int32_t t) {
-    if (Within(t, 2556, 2811)) {
-        Fade(255 - (t - 2556)); // exact integer
-    } else if (Within(t, 6000, 7000)) {
+    const ChangeRow* row = RowAt(SceneChangeRows, t);
+    if (!row) return;
+    switch (row->Before) {
+    case Prepare::Nothing:
+        break;
+    case Prepare::Hold:
+        Hold();
+        break;
+    case Prepare::HoldAndClear:
         Hold();
         FillBuffer(Buffers.WorkBuffer, BlackEmpty);
-        SceneTunnel();
-        CrossFade(RoundToInt32((t - 6000) / 1000.0 * 255.0));
-    } else if (Within(t, 9000, 9300)) {
-        Hold();
-        SceneCheckerCube(); // over the star picture of step C
-        CrossFade(RoundToInt32(255.0 * (t - 9000) / 300.0));
-    } else if (Within(t, 9301, 11300)) {
-        SceneCheckerCube();
-    } else if (Within(t, 11301, 11400)) {
-        SceneCheckerCube();
-        FadeOut(t, 11300, 100);
-    } else if (Within(t, 11401, 11500)) {
-        SceneRoomOrbit();
-        FadeIn(t, 11400);
-    } else if (Within(t, 11501, 14400)) {
-        SceneRoomOrbit();
-    } else if (Within(t, 14401, 14500)) {
-        SceneRoomOrbit();
-        FadeOut(t, 14400, 100);
-    } else if (Within(t, 14501, 14600)) {
-        SceneCubeCredits();
-        FadeIn(t, 14500);
-    } else if (Within(t, 14601, 15400)) {
-        SceneCubeCredits();
-    } else if (Within(t, 15401, 15500)) {
-        SceneCubeCredits();
-        FadeOut(t, 15400, 100);
-    } else if (Within(t, 15501, 15600)) {
-        Text("", 5); // blanks the bands left by the credits
-        SceneStoneCircle();
-        FadeIn(t, 15500);
-    } else if (Within(t, 15601, 19000)) {
-        SceneStoneCircle();
-    } else if (Within(t, 19001, 19100)) {
-        SceneStoneCircle();
-        FadeOut(t, 19000, 100);
-    } else if (Within(t, 19101, 19200)) {
-        SceneRoomFlight();
-        FadeIn(t, 19100);
-    } else if (Within(t, 19201, 23000)) {
-        SceneRoomFlight();
-    } else if (Within(t, 23001, 23100)) {
-        SceneRoomFlight();
-        FadeOut(t, 23000, 100);
-    } else if (Within(t, 23101, 23200)) {
-        SceneCubeFlight();
-        FadeIn(t, 23100);
-    } else if (Within(t, 23201, 25400)) {
-        SceneCubeFlight();
-    } else if (Within(t, 25401, 25500)) {
-        SceneCubeFlight();
-        FadeOut(t, 25400, 100);
-    } else if (Within(t, 25501, 25600)) {
-        SceneLogo();
-        FadeIn(t, 25500);
-    } else if (Within(t, 25601, 26310)) {
-        SceneLogo();
-    } else if (Within(t, 26311, 26791)) {
-        SceneLogo();
-        FadeOut(t, 26310, 481);
+        break;
+    case Prepare::BlankText:
+        Text("", 5);
+        break;
+    }
+    if (row->Scene) row->Scene();
+    const std::int32_t s = row->Start, d = row->Duration;
+    switch (row->After) {
+    case Level::None:
+        break;
+    case Level::FadeOut:
+        Fade(RoundToInt32(255.0 - 255.0 * (t - s) / d));
+        break;
+    case Level::FadeIn:
+        Fade(RoundToInt32(255.0 * (t - s) / d));
+        break;
+    case Level::CrossFade:
+        CrossFade(RoundToInt32(255.0 * (t - s) / d));
+        break;
     }
 }
 
-// E and F: overlays over the main scene, and the fighter.
-static void Overlays(std::int32_t t) {
-    if (Within(t, 0, 4500)) {
-        Note(TimelineStep::Overlay);
-        SceneStarfield();
-        SceneGlobe();
-    } else if (Within(t, 6000, 7310)) {
-        Note(TimelineStep::Overlay);
-        SceneRockField();
-        CaptureWorkBuffer();
-    } else if (Within(t, 7311, 7928)) {
-        Note(TimelineStep::Overlay);
-        SceneTileBurst();
-    }
-    if (Within(t, 3060, 3700)) {
-        Note(TimelineStep::Fighter);
-        SceneFighter();
-    }
-}
-
-// G: the text overlays in the screen buffer's bands, every window tested in turn.
 static void TextOverlays(std::int32_t t) {
     const std::uint32_t u = static_cast<std::uint32_t>(t);
-    for (const TextWindow& w : StoneCircleTexts)
-        if (u >= w.First && u <= w.Last) Text(w.Text, w.Spacing);
-    if (u >= 19441 && u <= 25199) {
-        const int k = RoundToInt32((static_cast<double>(u) - 19440.0) / 75.025);
-        Text(Phrases[k % 6], 5);
+    for (const TextRow& row : TextRows) {
+        if (u < row.First || u > row.Last) continue;
+        switch (row.Action) {
+        case TextAction::Write:
+            Text(row.Text, row.Spacing);
+            break;
+        case TextAction::Phrase:
+            Text(Phrases[RoundToInt32((static_cast<double>(u) - 19440.0) / 75.025) % 6],
+                 row.Spacing);
+            break;
+        case TextAction::Clear:
+            TimelineState.TextCleared = true;
+            Note(TimelineStep::ClearText);
+            ClearScreenBuffer();
+            break;
+        }
     }
-    if (u >= 25201) {
-        TimelineState.TextCleared = true;
-        Note(TimelineStep::ClearText);
-        ClearScreenBuffer();
-    }
-    if (u >= 25958 && u <= 25984) Text("korvane", 5);
-    if (u >= 25984 && u <= 26010) Text("korvane  blazmoor", 5);
-    if (u >= 26010) Text("korvane  blazmoor  2oo1", 5);
 }
 
 void TimelineFrame(std::int32_t t) {
@@ -287,9 +349,10 @@ void TimelineFrame(std::int32_t t) {
     TimelineState.TextCleared = false;
     TimelineState.StepCount = 0;
     Background(t);
-    MainScene(t);
+    SceneStep(MainSceneRows, t, TimelineStep::MainScene);
     SceneChanges(t);
-    Overlays(t);
+    SceneStep(OverlayRows, t, TimelineStep::Overlay);
+    SceneStep(FighterRows, t, TimelineStep::Fighter);
     TextOverlays(t);
 }
 
@@ -335,10 +398,10 @@ void Timeline() {
         const std::int32_t t = DemoClock.DemoTime;
         TimelineFrame(t);
         PresentWorkBuffer();
-        if (Display.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime) break;
+        if (Presentation.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime) break;
     }
 
-    if (Display.QuitRequested == 0) {
+    if (Presentation.QuitRequested == 0) {
         // The end sequence: DemoTime already exceeds 26791, so its doubled value passes
         // 27300 at the first test and the closing picture is presented once.
         do {
@@ -348,7 +411,7 @@ void Timeline() {
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(DemoClock.DemoTime) * 2u);
             DemoClock.DemoTimeFine *= 2;
             PresentPicture(Buffers.EndPicture);
-        } while (Display.QuitRequested == 0 &&
+        } while (Presentation.QuitRequested == 0 &&
                  static_cast<std::uint32_t>(DemoClock.DemoTime) <= EndSequenceTime);
     }
     if (Offline.Active) OfflineScheduleEnded();

@@ -18,6 +18,7 @@
 #include "engine3d/mesh.h"
 #include "engine3d/normals.h"
 #include "engine3d/pdoreader.h"
+#include "images/textures.h"
 #include "meshes.h"
 #include "platform/files.h"
 #include "testsupport.h"
@@ -585,7 +586,7 @@ void SetUpStoneCircleMesh(Mesh& mesh, int& tableVertices) {
     static File3sbRecord table;
     Read3sbFile("data\\3d\\naptar.3sb", table);
     CreateMesh(mesh, 2, 1);
-    Add3sbToMesh(mesh, table);
+    Add3sbToMesh(mesh, table, Textures.TextureSlots);
     const int s = mesh.VertexCount;
     tableVertices = s;
     for (const FaceRun& run : StoneCircleFlipRuns)
@@ -725,7 +726,7 @@ TEST_F(GeneratedMeshes, PdoFilesLoadWithTheirRecords) {
     const PdoCase cases[] = {{"fighter.pdo", BuildFighterModel()}, {"rock.pdo", BuildRockModel()}};
     for (const PdoCase& c : cases) {
         Mesh mesh{};
-        ReadPdoMesh(DemoPath(c.Name).c_str(), 128, mesh);
+        ReadPdoMesh(DemoPath(c.Name).c_str(), 128, mesh, Textures.TextureSlots);
         ASSERT_EQ(mesh.VertexCount, int(c.Model.Vertices.size())) << c.Name;
         ASSERT_EQ(mesh.FaceCount, int(c.Model.Faces.size())) << c.Name;
         const std::vector<std::uint8_t> bytes = ReadTestFileBytes(Path(c.Name));
@@ -757,7 +758,7 @@ TEST_F(GeneratedMeshes, PdoFilesLoadWithTheirRecords) {
         PdoByteSource source = {SeekMemory, ReadMemory, &memory};
         Mesh again{};
         CreateMesh(again, 2, 1);
-        ReadPdoRecords(source, 128, again);
+        ReadPdoRecords(source, 128, again, Textures.TextureSlots);
         EXPECT_EQ(again.VertexCount, mesh.VertexCount);
         EXPECT_EQ(again.FaceCount, mesh.FaceCount);
     }
@@ -766,7 +767,7 @@ TEST_F(GeneratedMeshes, PdoFilesLoadWithTheirRecords) {
 
 TEST_F(GeneratedMeshes, FighterCrossesThePicture) {
     Mesh ship{};
-    ReadPdoMesh(DemoPath("fighter.pdo").c_str(), 128, ship);
+    ReadPdoMesh(DemoPath("fighter.pdo").c_str(), 128, ship, Textures.TextureSlots);
     int seen = 0;
     for (int t = 0; t <= 640; t += 20) {
         const double a = 70 - t / 10.0;
@@ -791,7 +792,7 @@ TEST_F(GeneratedMeshes, FighterCrossesThePicture) {
 
 TEST_F(GeneratedMeshes, RocksPassBesideTheCamera) {
     Mesh rock{};
-    ReadPdoMesh(DemoPath("rock.pdo").c_str(), 128, rock);
+    ReadPdoMesh(DemoPath("rock.pdo").c_str(), 128, rock, Textures.TextureSlots);
     double reach = 0;
     for (int v = 0; v < rock.VertexCount; ++v) {
         const Vector3 p = rock.BaseVertices[v];

@@ -8,7 +8,6 @@
 #include "engine3d/pdoreader.h"
 #include "engine3d/rasterizer.h"
 #include "enginetest.h"
-#include "images/textures.h"
 #include "testsupport.h"
 
 namespace {
@@ -70,20 +69,18 @@ class PdoReaderTest : public ::testing::Test {
     void SetUp() override {
         StartEngineForTests();
         Folder = UseTemporaryDataFolder("engine-pdo");
-        for (Pixel*& slot : Textures.TextureSlots) {
-            slot = nullptr;
-        }
     }
     void TearDown() override { RemoveFolder(Folder); }
     std::string Folder;
+    Pixel* Slots[32] = {}; // the slot table the readers are given, all empty at first
 };
 
 TEST_F(PdoReaderTest, ReadsVerticesFacesAndCornerCoordinates) {
     std::vector<Pixel> texture(4);
-    Textures.TextureSlots[19] = texture.data();
+    Slots[19] = texture.data();
     WriteDataFile(Folder, "3d/test.pdo", PdoFile(Triangle, {{19, 0, 0, -1, 0, 1, 2}}));
     Mesh mesh;
-    ReadPdoMesh("data\\3d\\test.pdo", 128, mesh);
+    ReadPdoMesh("data\\3d\\test.pdo", 128, mesh, Slots);
     EXPECT_EQ(mesh.ShadingMode, 2);
     EXPECT_EQ(mesh.DepthMode, 1);
     ASSERT_EQ(mesh.VertexCount, 3);
@@ -106,18 +103,18 @@ TEST_F(PdoReaderTest, ReadsVerticesFacesAndCornerCoordinates) {
 
 TEST_F(PdoReaderTest, TexturePointerIsTheSlotAtLoadTimeOrTheBlank) {
     std::vector<Pixel> first(4), second(4);
-    Textures.TextureSlots[7] = first.data();
+    Slots[7] = first.data();
     WriteDataFile(Folder, "3d/test.pdo",
                   PdoFile(Triangle, {{7, 0, 0, 1, 0, 1, 2},
                                      {8, 0, 0, 1, 0, 1, 2},
                                      {40, 0, 0, 1, 0, 1, 2},
                                      {-1, 0, 0, 1, 0, 1, 2}}));
     Mesh a;
-    ReadPdoMesh("data\\3d\\test.pdo", 128, a);
-    Textures.TextureSlots[7] = second.data();
-    Textures.TextureSlots[8] = second.data();
+    ReadPdoMesh("data\\3d\\test.pdo", 128, a, Slots);
+    Slots[7] = second.data();
+    Slots[8] = second.data();
     Mesh b;
-    ReadPdoMesh("data\\3d\\test.pdo", 128, b);
+    ReadPdoMesh("data\\3d\\test.pdo", 128, b, Slots);
     EXPECT_EQ(a.Faces[0].Texture, first.data());
     EXPECT_EQ(a.Faces[1].Texture, BlankTexture.data()); // slot 8 still empty then
     EXPECT_EQ(a.Faces[2].Texture, BlankTexture.data()); // outside the table
@@ -136,11 +133,11 @@ TEST_F(PdoReaderTest, BadIndicesAndCountsReadNothingHarmful) {
         PdoFile(Triangle,
                 {{7, 0, 0, 1, 0, 1, 2}, {7, 0, 0, 1, 0, 6000, 2}, {7, 0, 0, 1, -1, 1, 2}}));
     Mesh mesh;
-    ReadPdoMesh("data\\3d\\test.pdo", 128, mesh);
+    ReadPdoMesh("data\\3d\\test.pdo", 128, mesh, Slots);
     EXPECT_EQ(mesh.FaceCount, 1);
     WriteDataFile(Folder, "3d/negative.pdo", PdoFile(Triangle, {{7, 0, 0, 1, 0, 1, 2}}, -3));
     Mesh negative;
-    ReadPdoMesh("data\\3d\\negative.pdo", 128, negative);
+    ReadPdoMesh("data\\3d\\negative.pdo", 128, negative, Slots);
     EXPECT_EQ(negative.VertexCount, 0);
     ASSERT_EQ(negative.FaceCount, 1);
     EXPECT_EQ(negative.Faces[0].A, 0);
@@ -153,7 +150,7 @@ TEST_F(PdoReaderTest, ShortFileIsARunTimeError) {
     EXPECT_EXIT(
         {
             Mesh mesh;
-            ReadPdoMesh("data\\3d\\short.pdo", 128, mesh);
+            ReadPdoMesh("data\\3d\\short.pdo", 128, mesh, Slots);
         },
         ::testing::ExitedWithCode(4), "");
 }
@@ -198,7 +195,7 @@ TEST_F(PdoReaderTest, File3sbUsesRecordsZeroToTheCounts) {
         EXPECT_EQ(file.LastVertex, c.LastVertex);
         Mesh mesh;
         CreateMesh(mesh, 2, 1);
-        Add3sbToMesh(mesh, file);
+        Add3sbToMesh(mesh, file, Slots);
         EXPECT_EQ(mesh.VertexCount, c.Vertices) << c.LastVertex;
         EXPECT_EQ(mesh.FaceCount, c.Faces) << c.LastQuad;
     }
@@ -206,14 +203,14 @@ TEST_F(PdoReaderTest, File3sbUsesRecordsZeroToTheCounts) {
 
 TEST_F(PdoReaderTest, Add3sbToMeshMakesTwoTexturedTrianglesPerQuad) {
     std::vector<Pixel> stone(4);
-    Textures.TextureSlots[11] = stone.data();
+    Slots[11] = stone.data();
     static File3sbRecord file;
     Decode3sbFile(reinterpret_cast<const std::uint8_t*>(File3sb(20, 1).data()), file);
     file.Quads[1].Texture = 200; // slot 211: outside the table
     Mesh mesh;
     CreateMesh(mesh, 2, 1);
     AddVertex(mesh, 0, 0, 0); // o = 1
-    Add3sbToMesh(mesh, file);
+    Add3sbToMesh(mesh, file, Slots);
     ASSERT_EQ(mesh.FaceCount, 4);
     EXPECT_EQ(mesh.VertexCount, 22);
     EXPECT_EQ(mesh.BaseVertices[3].x, 2.0f);

@@ -57,6 +57,18 @@ TEST(ConsoleFileMode, EmptyLinesAndTagOnAnEmptyLine) {
     EXPECT_EQ(out, "\na\n  x\n");
 }
 
+TEST(ConsoleFileMode, RestoreFlushesTheHeldLineAndInitInstallsNoExitProcedure) {
+    Runtime = RuntimeRecord{};
+    const std::string out = CaptureConsole([] {
+        EXPECT_EQ(Runtime.ExitProcedureCount, 0); // the start order installs RestoreConsole
+        ConsoleWrite("held");
+        ConsoleEndLine();
+        RestoreConsole();
+        EXPECT_EQ(Console.HeldLength, -1);
+    });
+    EXPECT_EQ(out, "held\n");
+}
+
 TEST(ConsoleColour, KeepsBackgroundBits) {
     Console = ConsoleRecord{};
     Console.Initialised = true;

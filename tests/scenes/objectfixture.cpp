@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "scenes/checkercube.h"
 #include "scenes/cubefield.h"
+#include "scenes/globemesh.h"
 #include "scenes/roomorbit.h"
 #include "scenes/stars.h"
 #include "scenes/starstreaks.h"
@@ -37,6 +38,7 @@ void StartObjectScenes() {
         RenderTarget = {WorkWidth, WorkHeight};
         SetUpFont();
         SetUpImages();
+        SetUpGlobe();
         SetUpStarSpheres();
         SetUpStarStreaks();
         SetUpStarObject();

@@ -13,6 +13,7 @@
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "platform/files.h"
+#include "scenes/globemesh.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
 #include "scenes/stars.h"
@@ -42,6 +43,7 @@ class OpeningScenes : public testing::Test {
         Random.RandomSeed = 0;
         SetUpScroll();
         SetUpImages();
+        SetUpGlobe();
         SetUpStarSpheres();
         SetUpStarBox();
     }

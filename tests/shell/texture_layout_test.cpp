@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "shell/display.h"
 #include "shell/options.h"
+#include "shell/presentation.h"
 
 namespace {
 
@@ -91,11 +91,11 @@ TEST(OpenDisplayDepths, PresenterOfTheAcceptedDepth) {
         Options = OptionsRecord{};
         Options.Window = true;
         Options.Depth = c.Forced;
-        Display.OfflinePresenter = nullptr;
+        Presentation.OfflinePresenter = nullptr;
         ASSERT_EQ(OpenDisplay(ScreenWidth, ScreenHeight), 0u) << PlatformDisplayError();
-        EXPECT_EQ(Display.Depth, c.Depth) << "forced " << c.Forced;
-        EXPECT_EQ(Display.PresentFunction, c.Presenter) << "forced " << c.Forced;
-        EXPECT_EQ(Display.QuitRequested, 0);
+        EXPECT_EQ(Presentation.Depth, c.Depth) << "forced " << c.Forced;
+        EXPECT_EQ(Presentation.PresentFunction, c.Presenter) << "forced " << c.Forced;
+        EXPECT_EQ(Presentation.QuitRequested, 0);
         EXPECT_EQ(RenderTarget.Width, ScreenWidth);
         ReleaseDisplay();
     }

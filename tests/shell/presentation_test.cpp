@@ -1,4 +1,4 @@
-// display_test.cpp - the presenters' conversions and the work-buffer doubling, bit for bit.
+// presentation_test.cpp - the presenters' conversions and the work-buffer doubling, bit for bit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "shell/display.h"
+#include "shell/presentation.h"
 
 namespace {
 
@@ -202,16 +202,16 @@ void CountingConversion(const Pixel*, std::uint8_t*, int) {
 // before any conversion.
 TEST(PresenterFrame, InactiveOrUnlockableFramesAreDropped) {
     const std::vector<Pixel> picture(ScreenPixels, 0x00FFFFFF);
-    const DisplayRecord saved = Display;
-    Display.PresentFunction = CountingConversion;
+    const PresentationRecord saved = Presentation;
+    Presentation.PresentFunction = CountingConversion;
     ConversionCalls = 0;
-    Display.AppActive = 0;
+    Presentation.AppActive = 0;
     PresentFrame(picture.data()); // sleeps 1 ms, draws nothing
     EXPECT_EQ(ConversionCalls, 0);
-    Display.AppActive = 1;
+    Presentation.AppActive = 1;
     PresentFrame(picture.data()); // no texture to lock: dropped
     EXPECT_EQ(ConversionCalls, 0);
-    Display = saved;
+    Presentation = saved;
 }
 
 const Pixel* OfflinePicture = nullptr;
@@ -220,16 +220,16 @@ void RecordingPresenter(const Pixel* picture) {
 }
 
 TEST(PresenterFrame, OfflineRenderingGetsEveryPictureWithoutAWindow) {
-    const DisplayRecord saved = Display;
-    Display.OfflinePresenter = RecordingPresenter;
+    const PresentationRecord saved = Presentation;
+    Presentation.OfflinePresenter = RecordingPresenter;
     ASSERT_EQ(OpenDisplay(ScreenWidth, ScreenHeight), 0u);
-    EXPECT_FALSE(Display.Open);
-    EXPECT_EQ(Display.QuitRequested, 0);
+    EXPECT_FALSE(Presentation.Open);
+    EXPECT_EQ(Presentation.QuitRequested, 0);
     EXPECT_EQ(RenderTarget.Width, ScreenWidth);
     const std::vector<Pixel> picture(ScreenPixels, 1);
     PresentPicture(picture.data());
     EXPECT_EQ(OfflinePicture, picture.data());
-    Display = saved;
+    Presentation = saved;
 }
 
 } // namespace

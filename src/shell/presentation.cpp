@@ -1,9 +1,9 @@
-// display.cpp - presenters, the presentation frame, window messages, work-buffer doubling.
+// presentation.cpp - presenters, the presentation frame, window messages, work-buffer doubling.
 //
-// Pixel layouts are those of display.h. The SSE2 presenters take 8 source pixels (two
+// Pixel layouts are those of presentation.h. The SSE2 presenters take 8 source pixels (two
 // 128-bit words) per step, 80 steps per row, and write 16 bytes; the doubling takes 4 work
 // pixels per step and writes 8 pixels into each of two screen rows.
-#include "shell/display.h"
+#include "shell/presentation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,7 @@
 #include "platform/runtime.h"
 #include "shell/options.h"
 
-DisplayRecord Display;
+PresentationRecord Presentation;
 
 static const char* const DisplayTitle = "Vantorel - Korvane Blazmoor";
 
@@ -192,17 +192,17 @@ void DoubleWorkBuffer() {
 
 void ReleaseDisplay() {
     PlatformDestroyWindow();
-    Display.Open = false;
+    Presentation.Open = false;
 }
 
 // The window procedure: activation, Escape, close. Other keys are swallowed.
 static void HandleDisplayEvent(const DisplayEvent& event) {
     switch (event.Kind) {
     case DisplayEventKind::Activate:
-        Display.AppActive = static_cast<std::uint8_t>(event.Value);
+        Presentation.AppActive = static_cast<std::uint8_t>(event.Value);
         break;
     case DisplayEventKind::KeyDown:
-        if (event.Value == DisplayKeyEscape) Display.QuitRequested = 1;
+        if (event.Value == DisplayKeyEscape) Presentation.QuitRequested = 1;
         break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
@@ -229,43 +229,43 @@ static bool TryDepth(int depth, int width, int height) {
         } else if (!PlatformCreateTexture(15, width, height, maskUnion)) {
             return false;
         }
-        Display.Depth = 16;
+        Presentation.Depth = 16;
     } else {
         if (!PlatformCreateTexture(depth, width, height, maskUnion)) return false;
-        Display.Depth = depth;
+        Presentation.Depth = depth;
     }
-    Display.MaskUnion = maskUnion;
+    Presentation.MaskUnion = maskUnion;
     return true;
 }
 
 std::uint32_t OpenDisplay(int width, int height) {
-    void (*offline)(const Pixel*) = Display.OfflinePresenter;
-    const bool installed = Display.ExitProcedureInstalled;
-    Display = DisplayRecord{};
-    Display.OfflinePresenter = offline;
-    Display.ExitProcedureInstalled = installed;
-    Display.AppActive = 0;
+    void (*offline)(const Pixel*) = Presentation.OfflinePresenter;
+    const bool installed = Presentation.ExitProcedureInstalled;
+    Presentation = PresentationRecord{};
+    Presentation.OfflinePresenter = offline;
+    Presentation.ExitProcedureInstalled = installed;
+    Presentation.AppActive = 0;
 
-    if (Display.OfflinePresenter) {
+    if (Presentation.OfflinePresenter) {
         // Offline rendering: no window, every picture goes to the offline presenter.
         RenderTarget = {width, height};
-        Display.QuitRequested = 0;
-        Display.AppActive = 1;
-        Display.Depth = 32;
-        Display.PresentFunction = Present32;
+        Presentation.QuitRequested = 0;
+        Presentation.AppActive = 1;
+        Presentation.Depth = 32;
+        Presentation.PresentFunction = Present32;
         return 0;
     }
     // Installed before anything is made, so that a failure at any later step releases
     // whatever exists (ReleaseDisplay is safe on parts never created).
-    if (!Display.ExitProcedureInstalled) {
+    if (!Presentation.ExitProcedureInstalled) {
         AddExitProcedure(ReleaseDisplay);
-        Display.ExitProcedureInstalled = true;
+        Presentation.ExitProcedureInstalled = true;
     }
     if (!PlatformCreateWindow(DisplayTitle, Options.Window, width, height)) {
         std::fprintf(stderr, "vantorel: display: %s\n", PlatformDisplayError());
         return DisplayFailure;
     }
-    Display.Open = true;
+    Presentation.Open = true;
     PlatformShowWindow();
     PumpMessages();
     SleepMilliseconds(DisplaySettleMilliseconds);
@@ -281,31 +281,31 @@ std::uint32_t OpenDisplay(int width, int height) {
         return DisplayFailure;
     }
     RenderTarget = {width, height};
-    Display.QuitRequested = 0;
-    switch (Display.Depth) {
+    Presentation.QuitRequested = 0;
+    switch (Presentation.Depth) {
     case 32:
-        Display.PresentFunction = Present32;
+        Presentation.PresentFunction = Present32;
         break;
     case 24:
-        Display.PresentFunction = Present24;
+        Presentation.PresentFunction = Present24;
         break;
     default:
-        Display.PresentFunction =
-            (Display.MaskUnion & 0x8000u) != 0 ? Present16RGB565 : Present16RGB555;
+        Presentation.PresentFunction =
+            (Presentation.MaskUnion & 0x8000u) != 0 ? Present16RGB565 : Present16RGB555;
         break;
     }
     return 0;
 }
 
 void PresentFrame(const Pixel* picture) {
-    if (Display.AppActive == 0) {
+    if (Presentation.AppActive == 0) {
         SleepMilliseconds(1);
         return;
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (!PlatformLockTexture(pixels, pitch)) return; // the frame is dropped
-    Display.PresentFunction(picture, static_cast<std::uint8_t*>(pixels), pitch);
+    Presentation.PresentFunction(picture, static_cast<std::uint8_t*>(pixels), pitch);
     PlatformUnlockTexture();
     PlatformPresentTexture(); // waits for the vertical blank
     SleepMilliseconds(0);
@@ -313,8 +313,8 @@ void PresentFrame(const Pixel* picture) {
 
 void PresentPicture(const Pixel* picture) {
     PlatformMaskFloatExceptions();
-    if (Display.OfflinePresenter) {
-        Display.OfflinePresenter(picture);
+    if (Presentation.OfflinePresenter) {
+        Presentation.OfflinePresenter(picture);
         return;
     }
     PumpMessages();

@@ -1,4 +1,4 @@
-// display.h - the presentation: the window and its picture format, the four presenters that
+// presentation.h - the presentation: the window and its picture format, the four presenters that
 // convert a 640x480 buffer of 32-bit pixels into the display's layout, the frame that shows
 // one picture, the window's messages (Escape, close, activation) and the release.
 //
@@ -29,7 +29,7 @@ constexpr int DisplaySettleMilliseconds = 500; // wait after showing the window
 // (bytes, at least the row's width in the layout).
 using PresentConversion = void (*)(const Pixel* source, std::uint8_t* destination, int pitch);
 
-struct DisplayRecord {
+struct PresentationRecord {
     bool Open; // the window exists
     bool ExitProcedureInstalled;
     int Depth;               // 32, 24 or 16 bits per pixel
@@ -39,7 +39,7 @@ struct DisplayRecord {
     std::uint8_t QuitRequested;                     // 1 after Escape
     void (*OfflinePresenter)(const Pixel* picture); // offline rendering: no window
 };
-extern DisplayRecord Display;
+extern PresentationRecord Presentation;
 
 void Present32(const Pixel* source, std::uint8_t* destination, int pitch);
 void Present24(const Pixel* source, std::uint8_t* destination, int pitch);
