@@ -10,6 +10,8 @@
 #include "shell/startup.h"
 #include "shell/timeline.h"
 
+#include "commit.h" // VANTOREL_COMMIT, written by the build
+
 // The data folder when --data is not given: "data" beside the executable (the build tree),
 // else the installed "../share/vantorel" beside it, else "./data" (SetDataFolder's own
 // choice between the first and the last).
@@ -32,7 +34,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (Options.Mode == RunMode::Version) {
-        std::printf("vantorel %s\n", VANTOREL_VERSION);
+        if (VANTOREL_COMMIT[0] != '\0')
+            std::printf("vantorel %s (commit %s)\n", VANTOREL_VERSION, VANTOREL_COMMIT);
+        else
+            std::printf("vantorel %s\n", VANTOREL_VERSION);
         return 0;
     }
     std::string installedData;
