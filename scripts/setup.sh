@@ -76,7 +76,7 @@ play_needs=(
 test_needs=(
     "pc gtest gmock|GoogleTest and GoogleMock (pkg-config gtest gmock)|libgtest-dev libgmock-dev|gtest-devel gmock-devel|gtest"
     "pc benchmark|Google Benchmark (pkg-config benchmark)|libbenchmark-dev|google-benchmark-devel|benchmark"
-    "have ffmpeg && have ffprobe|ffmpeg and ffprobe (--record)|ffmpeg|ffmpeg-free|ffmpeg"
+    "have ffmpeg && have ffprobe|ffmpeg and ffprobe (--record)|ffmpeg|ffmpeg from RPM Fusion (libx264)|ffmpeg"
     "have Xvfb|Xvfb (window tests)|xvfb|xorg-x11-server-Xvfb|xorg-server-xvfb"
     "have xdotool|xdotool|xdotool|xdotool|xdotool"
     "have xprop|xprop|x11-utils|xprop|xorg-xprop"
@@ -90,6 +90,7 @@ test_needs=(
 # The Debian package tests: present on Debian and Ubuntu only (elsewhere they are skipped).
 deb_needs=(
     "have dpkg-shlibdeps|dpkg-shlibdeps (CPack's Debian dependencies)|dpkg-dev|-|-"
+    "have file|file (CPack's search for programs)|file|-|-"
     "have lintian|lintian|lintian|-|-"
 )
 

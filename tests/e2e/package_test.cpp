@@ -171,8 +171,8 @@ TEST_F(InstalledTree, TheManualPageRendersWithoutWarnings) {
 TEST(DebianPackage, MadeByCPackUnpackedAndRunOffline) {
     if (!HaveGeneratedData())
         GTEST_SKIP() << "the build has no data folder yet (the data target makes it)";
-    if (!HaveTool("dpkg-deb") || !HaveTool("dpkg-shlibdeps"))
-        GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is missing (Debian's dpkg-dev)";
+    for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "file"})
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (Debian's dpkg-dev and file)";
     const std::string folder = MakeTemporaryFolder("debian-package");
     const ProgramResult made =
         RunProgram({"cpack", "-G", "DEB", "--config",
