@@ -120,6 +120,19 @@ TEST_F(InstalledTree, TheIconIsInTheHicolorThemeAtThreeSizes) {
         EXPECT_EQ(shape.Width, size) << path;
         EXPECT_EQ(shape.Height, size) << path;
         EXPECT_TRUE(shape.Rgba) << path;
+        // The logo in red (left eye) and blue (right eye) on black; no green anywhere.
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(ReadPngRgb(path, width, height, rgb)) << path;
+        int red = 0, blue = 0, green = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+            red += rgb[i] > 128 && rgb[i + 2] < 64;
+            blue += rgb[i + 2] > 128 && rgb[i] < 64;
+            green += rgb[i + 1] != 0;
+        }
+        EXPECT_GT(red, 0) << path;
+        EXPECT_GT(blue, 0) << path;
+        EXPECT_EQ(green, 0) << path;
         // The same file stays in the data folder, for the window.
         EXPECT_EQ(ReadTestFileBytes(path),
                   ReadTestFileBytes(prefix + "/share/vantorel/icons/vantorel-" + side + ".png"));
