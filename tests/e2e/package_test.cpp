@@ -109,6 +109,13 @@ TEST_F(InstalledTree, TheProgramIsStrippedAndTellsItsVersion) {
     const ProgramResult version = RunProgram({prefix + "/bin/vantorel", "--version"}, {}, 30);
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Output.rfind("vantorel " VANTOREL_VERSION, 0), 0u) << version.Output;
+    // Built from a git checkout, it names the commit.
+    const ProgramResult head =
+        RunProgram({"git", "-C", VANTOREL_SOURCE_DIR, "rev-parse", "--short=12", "HEAD"}, {}, 30);
+    if (head.ExitCode == 0 && head.Output.size() > 12) {
+        EXPECT_NE(version.Output.find("(commit " + head.Output.substr(0, 12)), std::string::npos)
+            << version.Output;
+    }
 }
 
 TEST_F(InstalledTree, TheIconIsInTheHicolorThemeAtThreeSizes) {
