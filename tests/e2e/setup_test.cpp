@@ -1,8 +1,12 @@
 // setup_test.cpp - scripts/setup.sh on a system without apt (a PATH without apt-get and
 // dpkg): it installs nothing, succeeds when everything is present, and otherwise names what
-// is missing with the package names of Debian/Ubuntu, Fedora and Arch, and fails.
+// is missing with the package names of Debian/Ubuntu, Fedora and Arch, and fails. And a
+// configure without GoogleTest and Google Benchmark: the demo is built, the tests and
+// benchmarks are skipped with a message, unless they are asked for.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "testsupport.h"
@@ -51,6 +55,49 @@ TEST_F(SetupWithoutApt, NamesWhatIsMissingForEachDistribution) {
         EXPECT_NE(run.Output.find(line), std::string::npos) << line << " in\n" << run.Output;
     EXPECT_EQ(run.Output.find("CMake"), std::string::npos) << "present, so not listed";
     EXPECT_EQ(run.Output.find("DejaVu"), std::string::npos) << "present, so not listed";
+}
+
+// Configures a scratch build folder as if GoogleTest and Google Benchmark were not installed.
+ProgramResult ConfigureWithoutTestLibraries(const std::string& folder,
+                                            const std::vector<std::string>& settings) {
+    std::vector<std::string> argv = {"cmake",
+                                     "-S",
+                                     VANTOREL_SOURCE_DIR,
+                                     "-B",
+                                     folder,
+                                     "-G",
+                                     "Ninja",
+                                     "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                                     "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"};
+    argv.insert(argv.end(), settings.begin(), settings.end());
+    return RunProgram(argv, {}, 300);
+}
+
+TEST(ConfigureWithoutTestLibraries, BuildsTheDemoAndSaysThatTestsAndBenchmarksAreSkipped) {
+    const std::string folder = MakeTemporaryFolder("configure-no-gtest");
+    const ProgramResult run = ConfigureWithoutTestLibraries(folder, {});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+    EXPECT_NE(run.Output.find("The tests: skipped, GTest not found (Debian/Ubuntu libgtest-dev"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("The benchmarks: skipped, benchmark not found"), std::string::npos)
+        << run.Output;
+    std::ifstream ninja(folder + "/build.ninja");
+    std::ostringstream rules;
+    rules << ninja.rdbuf();
+    EXPECT_NE(rules.str().find("build vantorel:"), std::string::npos) << "the demo is built";
+    EXPECT_NE(rules.str().find("build data:"), std::string::npos) << "and its data";
+    EXPECT_EQ(rules.str().find("test_e2e"), std::string::npos) << "no tests";
+    EXPECT_EQ(rules.str().find("vantorel-bench"), std::string::npos) << "no benchmarks";
+    RemoveFolder(folder);
+}
+
+TEST(ConfigureWithoutTestLibraries, TestsAskedForAreRequired) {
+    const std::string folder = MakeTemporaryFolder("configure-no-gtest-on");
+    const ProgramResult run = ConfigureWithoutTestLibraries(folder, {"-DVANTOREL_TESTS=ON"});
+    EXPECT_NE(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Errors.find("GTest"), std::string::npos) << run.Errors;
+    RemoveFolder(folder);
 }
 
 } // namespace
