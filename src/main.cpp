@@ -8,6 +8,8 @@
 #include "shell/startup.h"
 #include "shell/timeline.h"
 
+#include "commit.h" // VANTOREL_COMMIT, written by the build
+
 int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv)) return 2;
     if (Options.Mode == RunMode::Help) {
@@ -15,7 +17,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (Options.Mode == RunMode::Version) {
-        std::printf("vantorel %s\n", VANTOREL_VERSION);
+        if (VANTOREL_COMMIT[0] != '\0')
+            std::printf("vantorel %s (commit %s)\n", VANTOREL_VERSION, VANTOREL_COMMIT);
+        else
+            std::printf("vantorel %s\n", VANTOREL_VERSION);
         return 0;
     }
     SetDataFolder(Options.DataFolder); // nullptr: the default search of files.h

@@ -3,9 +3,13 @@
 
 #include <SDL.h>
 #include <fenv.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "platform/files.h"
 
 PlatformDisplayRecord PlatformDisplay = {false, nullptr, nullptr, nullptr, false, -1, {0}};
 
@@ -24,6 +28,27 @@ int WindowActive() {
     const bool shown = (flags & SDL_WINDOW_SHOWN) != 0;
     const bool away = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
     return shown && !away ? 1 : 0;
+}
+
+// The window's icon: the generated data\icons\vantorel-128.png of the data folder. Without a
+// readable file the window keeps the system's default icon (nothing is reported).
+void SetWindowIconFromData(SDL_Window* window) {
+    char path[MaxPathLength];
+    MapDataPath("data\\icons\\vantorel-128.png", path);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) return;
+    image.format = PNG_FORMAT_BGRA; // memory order of SDL_PIXELFORMAT_BGRA32
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    const int pitch = static_cast<int>(PNG_IMAGE_ROW_STRIDE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), pitch, nullptr)) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height), 32, pitch,
+        SDL_PIXELFORMAT_BGRA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon); // SDL copies the pixels
+    SDL_FreeSurface(icon);
 }
 
 } // namespace
@@ -60,6 +85,7 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
     }
     PlatformDisplay.Window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (!PlatformDisplay.Window) return Fail("SDL window");
+    SetWindowIconFromData(PlatformDisplay.Window);
     PlatformDisplay.Renderer =
         SDL_CreateRenderer(PlatformDisplay.Window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!PlatformDisplay.Renderer)

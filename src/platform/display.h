@@ -5,7 +5,8 @@
 // before SDL's video starts). Full screen is the desktop's own mode (no mode switch);
 // windowed is a resizable window. In both the 640x480 picture is scaled to the window with
 // its aspect kept, black bars around it, nearest-neighbour. The mouse pointer is hidden
-// over the window.
+// over the window. Its icon is the data folder's icons/vantorel-128.png (files.h) when that
+// file can be read, else the system's default.
 //
 // Texture formats by depth (what a presenter writes into a locked row):
 //   32: ARGB8888, 4 bytes per pixel, memory order blue, green, red, alpha

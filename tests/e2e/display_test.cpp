@@ -281,4 +281,30 @@ TEST_F(XvfbDisplay, ForcedDepthsPlayAndEndWithEscape) {
     }
 }
 
+// The window's icon is the data folder's icons/vantorel-128.png (the generated one); without
+// that file the window has no icon of its own.
+TEST_F(XvfbDisplay, TheWindowShowsTheDataFoldersIcon) {
+    const std::string icon = std::string(VANTOREL_BUILD_DIR) + "/data/icons/vantorel-128.png";
+    if (!std::filesystem::is_regular_file(icon))
+        GTEST_SKIP() << "the build has no data folder yet (the data target makes it)";
+    for (const bool withIcon : {false, true}) {
+        if (withIcon) {
+            std::filesystem::create_directories(data + "/icons");
+            std::filesystem::copy_file(icon, data + "/icons/vantorel-128.png");
+        }
+        StartDemo({"--window"});
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        const ProgramResult property = Tool({"xprop", "-id", window, "_NET_WM_ICON"});
+        if (withIcon)
+            EXPECT_NE(property.Output.find("Icon (128 x 128)"), std::string::npos)
+                << property.Output.substr(0, 200);
+        else
+            EXPECT_NE(property.Output.find("not found"), std::string::npos)
+                << property.Output.substr(0, 200);
+        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+        EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+    }
+}
+
 } // namespace

@@ -8,6 +8,11 @@
 
 #include "datagen.h"
 
+const char* const DatagenFontPath = VANTOREL_FONT_FILE;
+const char* const DatagenFontPackages =
+    "Debian/Ubuntu fonts-dejavu-core, Fedora dejavu-sans-fonts, Arch ttf-dejavu; the build's "
+    "VANTOREL_FONT names another file";
+
 DatagenRandom MakeRandom(std::uint64_t seed) { return DatagenRandom{seed * 0x9E3779B97F4A7C15ull + 1}; }
 
 std::uint64_t NextBits(DatagenRandom& random) {

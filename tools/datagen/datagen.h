@@ -15,6 +15,12 @@ bool GenerateImages(const std::string& dataFolder);
 bool GenerateMeshes(const std::string& dataFolder);
 bool GenerateMusic(const std::string& dataFolder);
 
+// DejaVu Sans Bold, the typeface of all lettering: the file the build found (through
+// fontconfig, or the VANTOREL_FONT setting).
+extern const char* const DatagenFontPath;
+// What to install when that file cannot be opened, for the error messages.
+extern const char* const DatagenFontPackages;
+
 // xorshift-multiply generator (splitmix64 steps): 64-bit state, same sequence everywhere.
 struct DatagenRandom {
     std::uint64_t State;

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "datagen.h"
 #include "images.h"
 
-static const char* const FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const FontGlyphOrder = "qwertzuiopasdfghjklyxcvbnm,.-?:123456789";
 
 bool OpenFont(FontRecord& font) {
@@ -22,9 +22,9 @@ bool OpenFont(FontRecord& font) {
         std::fprintf(stderr, "datagen: FreeType does not start\n");
         return false;
     }
-    if (FT_New_Face(library, FontPath, 0, &face) != 0) {
-        std::fprintf(stderr, "datagen: cannot open the font %s (package fonts-dejavu-core)\n",
-                     FontPath);
+    if (FT_New_Face(library, DatagenFontPath, 0, &face) != 0) {
+        std::fprintf(stderr, "datagen: cannot open the font %s (%s)\n", DatagenFontPath,
+                     DatagenFontPackages);
         FT_Done_FreeType(library);
         return false;
     }

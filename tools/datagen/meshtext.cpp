@@ -14,11 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "datagen.h"
 #include "meshes.h"
 
 namespace {
-
-const char* const LetterFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 struct Point2 {
     double X, Y;
@@ -366,9 +365,9 @@ bool BuildLettering(const std::string& text, const LetterStyle& style,
         return false;
     }
     FT_Face face;
-    if (FT_New_Face(library, LetterFontPath, 0, &face) != 0) {
-        std::fprintf(stderr, "datagen: cannot read the font %s (package fonts-dejavu-core)\n",
-                     LetterFontPath);
+    if (FT_New_Face(library, DatagenFontPath, 0, &face) != 0) {
+        std::fprintf(stderr, "datagen: cannot read the font %s (%s)\n", DatagenFontPath,
+                     DatagenFontPackages);
         FT_Done_FreeType(library);
         return false;
     }
