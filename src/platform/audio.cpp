@@ -19,8 +19,8 @@
 
 #include "platform/files.h"
 
-AudioRecord Audio = {AudioMode::Device, 0,   false, false, false, 0, 0, nullptr, 100,
-                     {false},           {0}, {0},   -1,    0,     0};
+AudioRecord Audio = {AudioMode::Device, 0,   false, false, false, 0, 0, nullptr, 0,
+                     100,               {false}, {0}, {0}, -1, 0, 0};
 
 namespace {
 
@@ -75,6 +75,7 @@ void CloseDecoder() {
     mpg123_close(Audio.Decoder);
     mpg123_delete(Audio.Decoder);
     Audio.Decoder = nullptr;
+    Audio.StreamBytes = 0;
     Audio.Playing = false;
     if (Audio.Device) SDL_UnlockAudioDevice(Audio.Device);
 }
@@ -105,6 +106,9 @@ bool OpenDecoder(const char* demoPath) {
         mpg123_delete(decoder);
         return Fail(AudioErrorFormat);
     }
+    // A full scan gives the exact gapless length (and returns to where the decoder was).
+    const off_t samples = mpg123_scan(decoder) == MPG123_OK ? mpg123_length(decoder) : -1;
+    Audio.StreamBytes = samples > 0 ? std::uint64_t(samples) * 4 : 0;
     if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
     Audio.Decoder = decoder;
     if (Audio.Device) SDL_UnlockAudioDevice(Audio.Device);
@@ -237,6 +241,10 @@ std::uint32_t AudioGetPosition(std::uint32_t stream) {
     if (position < Audio.LastReported) position = Audio.LastReported;
     Audio.LastReported = position;
     return position;
+}
+
+std::uint64_t AudioStreamLength(std::uint32_t stream) {
+    return stream == StreamHandle && Audio.Decoder ? Audio.StreamBytes : 0;
 }
 
 int AudioErrorGetCode() {

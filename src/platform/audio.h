@@ -63,6 +63,11 @@ void AudioSetVolume(int percent);
 bool AudioStreamPlay(std::uint32_t stream);
 // Position of stream in bytes, see above; any handle is accepted.
 std::uint32_t AudioGetPosition(std::uint32_t stream);
+// Length of the opened stream's music in bytes of the position's format (gapless, from a
+// scan of the whole file when it was opened); 0 for a handle that is not an open stream or
+// a file whose length cannot be told. The stream has played out once its position reaches
+// this.
+std::uint64_t AudioStreamLength(std::uint32_t stream);
 int AudioErrorGetCode();
 bool AudioStop();
 void AudioFree();
@@ -81,6 +86,7 @@ struct AudioRecord {
     std::uint32_t Device;          // SDL audio device id, 0: none open
     int DeviceBufferBytes;         // B of the position model (audio.cpp)
     mpg123_handle_struct* Decoder; // non-null while the stream is open; audio thread reads it
+    std::uint64_t StreamBytes;     // decoded length of the open stream, 0: unknown
     int Volume;                    // percent 0..100; audio thread reads it
     std::atomic<bool> Playing;     // audio thread reads it
     std::atomic<std::uint64_t> ConsumedBytes;    // handed to the device; audio thread

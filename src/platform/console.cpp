@@ -182,3 +182,9 @@ void SleepMilliseconds(int milliseconds) {
     while (nanosleep(&delay, &delay) != 0) {
     }
 }
+
+double MonotonicSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}

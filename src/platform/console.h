@@ -76,3 +76,5 @@ void ConsoleOverrideWindows(const ConsoleWindow* windows, int count);
 
 // Sleeps for the given number of milliseconds (0 yields the rest of the time slice).
 void SleepMilliseconds(int milliseconds);
+// Seconds of the monotonic clock since an arbitrary origin, for measuring wall time.
+double MonotonicSeconds();

@@ -75,6 +75,11 @@ void UpdateDemoTimeFine() {
     DemoClock.DemoTimeFine = DemoTimeFineAt(AudioGetPosition(Music.MusicStream));
 }
 
+bool MusicHasEnded() {
+    const std::uint64_t length = AudioStreamLength(Music.MusicStream);
+    return length != 0 && AudioGetPosition(Music.MusicStream) >= length;
+}
+
 void StopMusic() {
     if (!AudioStop()) {
         StatusError();

@@ -27,3 +27,6 @@ void RestartDemoClock();
 void UpdateDemoTime();
 void UpdateDemoTimeFine();
 void StopMusic();
+// The music has played out: the stream's position has reached its length (false while the
+// length is unknown, e.g. when the stream failed to open).
+bool MusicHasEnded();

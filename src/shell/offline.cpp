@@ -1,7 +1,6 @@
 // offline.cpp - shots and video recording on the virtual clock (see offline.h).
 #include "shell/offline.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,11 +20,6 @@
 OfflineRecord Offline;
 
 constexpr int FailureExitCode = 1;
-
-static double MonotonicSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 [[noreturn]] static void OfflineFailure(const char* message) {
     ConsoleFlush();
@@ -108,10 +102,6 @@ void StartOffline() {
                       ? Options.Fps
                       : (Options.Mode == RunMode::Record ? DefaultRecordFps : DefaultShotsFps);
     Offline.Scale = Options.Scale > 0 ? Options.Scale : 2;
-    // Frames 0 .. ceil((LastFrameTime + 1) F / 100): the last one is the first past the
-    // schedule, then the closing picture.
-    Offline.ExpectedFrames =
-        (static_cast<std::int64_t>(LastFrameTime + 1) * Offline.Fps + 99) / 100 + 2;
     AudioSelectMode(AudioMode::Virtual);
     AudioSetVirtualPosition(0);
     Presentation.OfflinePresenter = OfflinePresent;
@@ -135,6 +125,16 @@ void OfflineClockRestarted() {
     Offline.RestartPosition = AudioGetPosition(Music.MusicStream);
     Offline.Frame = 0;
     Offline.StartSeconds = MonotonicSeconds();
+    // The run ends with the closing picture when the music has played out or the clock
+    // passes EndSequenceTime: frames 0 .. ceil(end F / 100), end in hundredths of a second.
+    std::int64_t end = static_cast<std::int64_t>(EndSequenceTime) + 1;
+    const std::uint64_t length = AudioStreamLength(Music.MusicStream);
+    if (length != 0) {
+        const std::int64_t musicEnd =
+            static_cast<std::int64_t>((length * 100 + AudioBytesPerSecond - 1) / AudioBytesPerSecond);
+        if (musicEnd < end) end = musicEnd;
+    }
+    Offline.ExpectedFrames = (end * Offline.Fps + 99) / 100 + 1;
 }
 
 static void FormatMinutes(double seconds, char* out, int capacity) {

@@ -356,6 +356,21 @@ void TimelineFrame(std::int32_t t) {
     TextOverlays(t);
 }
 
+namespace {
+
+// The opening picture stays on screen until OpeningPictureSeconds after it was first shown
+// (at openedAt); Escape or closing the window during it ends the demo at once.
+void HoldOpeningPicture(double openedAt) {
+    constexpr int PauseMilliseconds = 20;
+    while (MonotonicSeconds() - openedAt < OpeningPictureSeconds) {
+        PresentPicture(Buffers.LoadingPicture);
+        if (Presentation.QuitRequested != 0) ShutDown();
+        SleepMilliseconds(PauseMilliseconds);
+    }
+}
+
+} // namespace
+
 void Timeline() {
     SceneSettings.EyeSeparation = 0.1;
     StartupLoad();
@@ -365,6 +380,7 @@ void Timeline() {
         ExitProgram(0);
     }
     PresentPicture(Buffers.LoadingPicture); // stays on screen during the set-ups
+    const double openedAt = MonotonicSeconds();
 
     // The closing picture upright: LoadingPicture(x, y) := EndPicture(x, 479 - y), then
     // all of it back into EndPicture.
@@ -388,6 +404,8 @@ void Timeline() {
     s.MotionRate = 0;
     SetSceneCamera();
 
+    if (!Offline.Active) HoldOpeningPicture(openedAt);
+
     StartMusic();
     RestartDemoClock();
     if (Offline.Active) OfflineClockRestarted();
@@ -402,17 +420,16 @@ void Timeline() {
     }
 
     if (Presentation.QuitRequested == 0) {
-        // The end sequence: DemoTime already exceeds 26791, so its doubled value passes
-        // 27300 at the first test and the closing picture is presented once.
+        // The end sequence: the closing picture while the music plays out.
+        const double closingAt = MonotonicSeconds();
         do {
             UpdateDemoTime();
             UpdateDemoTimeFine();
-            DemoClock.DemoTime =
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(DemoClock.DemoTime) * 2u);
-            DemoClock.DemoTimeFine *= 2;
             PresentPicture(Buffers.EndPicture);
         } while (Presentation.QuitRequested == 0 &&
-                 static_cast<std::uint32_t>(DemoClock.DemoTime) <= EndSequenceTime);
+                 static_cast<std::uint32_t>(DemoClock.DemoTime) <= EndSequenceTime &&
+                 !MusicHasEnded() &&
+                 (Offline.Active || MonotonicSeconds() - closingAt < ClosingPictureSeconds));
     }
     if (Offline.Active) OfflineScheduleEnded();
     ShutDown();

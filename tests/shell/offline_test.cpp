@@ -121,10 +121,11 @@ TEST_F(Offline, AShotIsTheFirstFrameAtOrAfterItsTime) {
     ExpectBandShows(ReadShot(out + "/19477.png"), "new  places", 5, "19477 at 50 fps");
 }
 
-// Beyond the schedule the first presented frame is the closing picture, turned upright.
+// Beyond the schedule the closing picture, turned upright, stays while the music plays out
+// (here until the clock passes 27300: the fixture's music does not open).
 TEST_F(Offline, AfterTheScheduleComesTheClosingPicture) {
-    ASSERT_EQ(Shots("30000").ExitCode, 0);
-    const Picture end = ReadShot(out + "/30000.png");
+    ASSERT_EQ(Shots("27250").ExitCode, 0);
+    const Picture end = ReadShot(out + "/27250.png");
     // close.tga of the fixture: stored row s (bottom first) has green s * 255 / 480, so the
     // upright picture's row y has green (479 - y) * 255 / 480; red x * 255 / 640.
     for (int y : {0, 100, 479})
@@ -216,6 +217,48 @@ TEST_F(Record, WritesAnH264VideoOfTheWholeSchedule) {
     const std::size_t at = probe.Output.find("duration=");
     ASSERT_NE(at, std::string::npos);
     EXPECT_NEAR(std::stod(probe.Output.substr(at + 9)), 268.0, 1.5);
+    RemoveFolder(music);
+}
+
+// Music that outlasts the schedule: the closing picture stays until the music has played
+// out, so the video and its sound end together, on the closing picture.
+TEST_F(Record, TheVideoEndsOnTheClosingPictureWithTheMusic) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+    const std::string music = MakeTemporaryFolder("record-end");
+    ASSERT_TRUE(WriteMinimalDataFolder(music, MusicFile::Missing));
+    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                          "anullsrc=r=44100:cl=stereo", "-t", "270", music + "/Sound/QZX2-1.mp3"})
+                  .ExitCode,
+              0);
+    const std::string video = out + "/end.mp4";
+    const ProgramResult run =
+        RunVantorel({"--data", music, "--record", video, "--fps", "10", "--scale", "1"}, {}, 600);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const ProgramResult probe =
+        RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,duration", "-of",
+                    "csv=p=0", video});
+    ASSERT_EQ(probe.ExitCode, 0) << probe.Errors;
+    double videoEnd = 0, audioEnd = 0;
+    std::istringstream lines(probe.Output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        (line.substr(0, comma) == "video" ? videoEnd : audioEnd) = std::stod(line.substr(comma + 1));
+    }
+    EXPECT_NEAR(audioEnd, 270.0, 0.1) << probe.Output;
+    EXPECT_NEAR(videoEnd, audioEnd, 0.1) << probe.Output;
+    // The last frame is the fixture's closing picture (red x * 255 / 640, green by row).
+    const std::string last = out + "/last.png";
+    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-sseof", "-0.3", "-i",
+                          video, "-update", "1", "-y", last})
+                  .ExitCode,
+              0);
+    const Picture end = ReadShot(last);
+    for (int x : {40, 320, 600}) {
+        const std::uint32_t p = end.At(x, 240);
+        EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), x * 255 / 640, 12) << x;
+        EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 239 * 255 / 480, 12) << x;
+    }
     RemoveFolder(music);
 }
 
