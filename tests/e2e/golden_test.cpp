@@ -4,8 +4,8 @@
 //
 // A mismatch writes, into VANTOREL_BUILD_DIR/tests/golden/, the actual picture (T.png) and,
 // when the accepted picture tests/e2e/golden/T.png is at hand, a difference picture
-// (T-diff.png: black where the pixels agree, the accepted pixel at a quarter of its level
-// where they differ, and white on a differing pixel's channel); it prints the new hash and
+// (T-diff.png: black where the pixels agree; where one differs, 255 in each channel that
+// differs and a quarter of the accepted level in the others); it prints the new hash and
 // whether the data folder is still the accepted one (then the renderer changed) or not.
 // When the change is deliberate (a scene, the engine or the generated data changed on
 // purpose), look at the pictures, copy T.png over tests/e2e/golden/T.png, and replace the
@@ -89,8 +89,6 @@ std::string KeepMismatch(const GoldenFrame& g, const std::string& shot,
     std::vector<std::uint8_t> accepted;
     if (!ReadPngRgb(acceptedPath, width, height, accepted) || accepted.size() != rgb.size())
         return said + " (no accepted picture " + acceptedPath + " to compare with)";
-    if (HashBytes(accepted.data(), accepted.size()) != g.Hash)
-        said += " (" + acceptedPath + " does not have the accepted hash either)";
     const std::string diffPath = keep + "/" + name + "-diff.png";
     if (WritePngRgb(diffPath, width, height, DifferencePicture(accepted, rgb)))
         said += ", its difference from " + acceptedPath + " is " + diffPath;
@@ -125,6 +123,14 @@ TEST(GoldenFrames, MatchTheAcceptedPictures) {
         ASSERT_EQ(width, 640);
         ASSERT_EQ(height, 480);
         const std::uint64_t hash = HashBytes(rgb.data(), rgb.size());
+        // The accepted picture kept beside the table is the one of the table's hash.
+        const std::string accepted = std::string(VANTOREL_SOURCE_DIR) + "/tests/e2e/golden/" +
+                                     std::to_string(g.DemoTime) + ".png";
+        std::vector<std::uint8_t> acceptedRgb;
+        int acceptedWidth = 0, acceptedHeight = 0;
+        EXPECT_TRUE(ReadPngRgb(accepted, acceptedWidth, acceptedHeight, acceptedRgb) &&
+                    HashBytes(acceptedRgb.data(), acceptedRgb.size()) == g.Hash)
+            << accepted << " is missing or is not the picture of the accepted hash";
         if (hash != g.Hash) {
             ++mismatches;
             ADD_FAILURE() << "DemoTime " << g.DemoTime << " (" << g.Scene << ") now hashes to "
