@@ -6,8 +6,8 @@
 
 #include "engine3d/asereader.h"
 #include "images/textures.h"
-#include "scenefixture.h"
 #include "platform/files.h"
+#include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/title.h"
 #include "testsupport.h"

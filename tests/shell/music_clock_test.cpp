@@ -26,8 +26,8 @@ TEST(DemoClock, FormulasOnTheVirtualOutput) {
     const ClockCase cases[] = {
         {0, 0, 0, 0.0},
         {441 * 1000, 441 * 1000 + 176400, 100, 1600.0}, // one second after the restart
-        {441 * 7, 441 * 17, 2, 40.0},                    // position / 441 - start = 10
-        {441 * 7, 441 * 7 + 1763, 0, 1763.0 / 441 * 4},  // stays 0 until 4 units
+        {441 * 7, 441 * 17, 2, 40.0},                   // position / 441 - start = 10
+        {441 * 7, 441 * 7 + 1763, 0, 1763.0 / 441 * 4}, // stays 0 until 4 units
         {441 * 7, 441 * 7 + 1764, 1, 16.0},
     };
     for (const ClockCase& c : cases) {
@@ -50,7 +50,7 @@ TEST(DemoClock, FormulasOnTheVirtualOutput) {
     EXPECT_GE(DemoClock.DemoTimeFine, 0.0);
     EXPECT_LT(DemoClock.DemoTimeFine, 4.0);
     // The top of the unsigned position range converts exactly.
-    EXPECT_EQ(DemoTimeAt(4294967295u) , std::int32_t((4294967295.0L / 441 - 2) * 0.25L));
+    EXPECT_EQ(DemoTimeAt(4294967295u), std::int32_t((4294967295.0L / 441 - 2) * 0.25L));
     AudioSelectMode(AudioMode::Device);
 }
 
@@ -78,12 +78,13 @@ TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeZeroBeforeAnyAudioCall) {
             InitMusic("data\\Sound\\QZX2-1.mp3");
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadTestFile(log), std::string("\n") + Tagged("Finding Console Window Handle", "[ ERROR ]"));
+    EXPECT_EQ(ReadTestFile(log),
+              std::string("\n") + Tagged("Finding Console Window Handle", "[ ERROR ]"));
 }
 
 TEST_F(MusicStartTest, LastMatchingWindowWinsAndTitleIsRestored) {
-    ConsoleWindow windows[3] = {{11, "directsound bass magic"}, {12, "other"},
-                                {13, "directsound bass magic"}};
+    ConsoleWindow windows[3] = {
+        {11, "directsound bass magic"}, {12, "other"}, {13, "directsound bass magic"}};
     testing::internal::CaptureStdout();
     Console = ConsoleRecord{};
     InitConsole();
