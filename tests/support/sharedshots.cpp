@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -25,8 +26,11 @@ const ShotRender GeneratedShots = {
 
 namespace {
 
-// The renders this process has read, by name; their lock files stay open (shared lock).
+// The renders this process has read, by name.
 std::map<std::string, RenderedShots> Rendered;
+
+// The folders this process has taken, by name, with their lock files (held shared).
+std::map<std::string, std::string> Taken;
 
 std::string HexHash(std::uint64_t hash) {
     char text[24];
@@ -34,30 +38,54 @@ std::string HexHash(std::uint64_t hash) {
     return text;
 }
 
-std::string RenderKey(const ShotRender& render, const std::string& data) {
-    const std::vector<std::uint8_t> program = ReadTestFileBytes(VANTOREL_EXECUTABLE);
-    return "program " + HexHash(HashBytes(program.data(), program.size())) + "\ndata " +
-           HexHash(HashFolder(data)) + "\nat " + render.Times + "\nfps " +
-           std::to_string(render.Fps) + "\n";
-}
-
-// result: the exit code on the first line, then standard error.
-bool ReadResult(const std::string& folder, RenderedShots& shots) {
-    const std::string result = ReadTestFile(folder + "/result");
-    const std::size_t end = result.find('\n');
-    if (end == std::string::npos) return false;
-    shots.ExitCode = std::atoi(result.substr(0, end).c_str());
-    shots.Errors = result.substr(end + 1);
-    shots.Folder = folder + "/shots";
-    shots.Made = true;
-    return true;
-}
-
-bool CurrentRender(const std::string& folder, const std::string& key, RenderedShots& shots) {
-    return ReadTestFile(folder + "/key") == key && ReadResult(folder, shots);
+bool CurrentFolder(const std::string& folder, const std::string& key) {
+    return ReadTestFile(folder + "/key") == key;
 }
 
 } // namespace
+
+std::string FileHash(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadTestFileBytes(path);
+    return HexHash(HashBytes(bytes.data(), bytes.size()));
+}
+
+std::string SharedFolder(const std::string& name, const std::string& key,
+                         const std::function<bool(const std::string&, std::string&)>& make,
+                         std::string& error) {
+    const auto known = Taken.find(name);
+    if (known != Taken.end()) return known->second;
+    const std::string root = std::string(VANTOREL_BUILD_DIR) + "/tests/shared";
+    const std::string folder = root + "/" + name;
+    std::error_code fault;
+    std::filesystem::create_directories(root, fault);
+    const int lock = open((folder + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) {
+        error = "cannot open the lock file " + folder + ".lock";
+        return std::string();
+    }
+    flock(lock, LOCK_SH);
+    if (!CurrentFolder(folder, key)) {
+        flock(lock, LOCK_UN);
+        flock(lock, LOCK_EX);
+        if (!CurrentFolder(folder, key)) {
+            std::filesystem::remove_all(folder, fault);
+            std::filesystem::create_directories(folder, fault);
+            if (!make(folder, error) || !WriteTestFile(folder + "/key", key)) {
+                if (error.empty()) error = "cannot write into " + folder;
+                close(lock);
+                return std::string();
+            }
+        }
+        flock(lock, LOCK_SH); // not atomic: the key is read again below
+        if (!CurrentFolder(folder, key)) {
+            error = folder + " was replaced by another process";
+            close(lock);
+            return std::string();
+        }
+    }
+    Taken[name] = folder; // the lock stays held until the process exits
+    return folder;
+}
 
 const RenderedShots& SharedShots(const ShotRender& render) {
     const auto known = Rendered.find(render.Name);
@@ -65,57 +93,46 @@ const RenderedShots& SharedShots(const ShotRender& render) {
     RenderedShots& shots = Rendered[render.Name];
     shots = RenderedShots{false, -1, std::string(), std::string()};
 
-    const std::string root = std::string(VANTOREL_BUILD_DIR) + "/tests/shots";
-    const std::string folder = root + "/" + render.Name;
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
-    const int lock = open((folder + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock < 0) {
-        shots.Errors = "cannot open the lock file " + folder + ".lock";
-        return shots;
-    }
-
     // The minimal data is written afresh for its hash; the generated data is the build's.
     std::string data = std::string(VANTOREL_BUILD_DIR) + "/data";
     if (render.Data == ShotData::Minimal) {
         data = MakeTemporaryFolder("shots-data");
         if (!WriteMinimalDataFolder(data)) {
             shots.Errors = "cannot write the minimal data into " + data;
-            close(lock);
             return shots;
         }
     }
-    const std::string key = RenderKey(render, data);
-
-    flock(lock, LOCK_SH);
-    if (!CurrentRender(folder, key, shots)) {
-        flock(lock, LOCK_UN);
-        flock(lock, LOCK_EX);
-        if (!CurrentRender(folder, key, shots)) {
-            std::filesystem::remove_all(folder, error);
-            std::filesystem::create_directories(folder + "/shots", error);
-            std::vector<std::string> arguments = {"--data",          data,   "--shots",
-                                                  folder + "/shots", "--at", render.Times};
+    const std::string key = "program " + FileHash(VANTOREL_EXECUTABLE) + "\ndata " +
+                            HexHash(HashFolder(data)) + "\nat " + render.Times + "\nfps " +
+                            std::to_string(render.Fps) + "\n";
+    const std::string folder = SharedFolder(
+        std::string("shots-") + render.Name, key,
+        [&](const std::string& into, std::string& error) {
+            std::vector<std::string> arguments = {"--data",        data,   "--shots",
+                                                  into + "/shots", "--at", render.Times};
             if (render.Fps > 0) {
                 arguments.push_back("--fps");
                 arguments.push_back(std::to_string(render.Fps));
             }
+            std::error_code fault;
+            std::filesystem::create_directories(into + "/shots", fault);
             const ProgramResult run = RunVantorel(arguments, {}, 600);
-            if (run.TimedOut) {
-                shots.Errors = "the render timed out\n" + run.Errors;
-            } else if (WriteTestFile(folder + "/result",
-                                     std::to_string(run.ExitCode) + "\n" + run.Errors) &&
-                       WriteTestFile(folder + "/key", key)) {
-                ReadResult(folder, shots);
-            } else {
-                shots.Errors = "cannot write into " + folder;
-            }
-        }
-        flock(lock, LOCK_SH); // not atomic, but the key is checked again by every reader
-        if (shots.Made && !CurrentRender(folder, key, shots))
-            shots = RenderedShots{false, -1, "the render was replaced", std::string()};
-    }
+            if (run.TimedOut) error = "the render timed out\n" + run.Errors;
+            return !run.TimedOut && WriteTestFile(into + "/result",
+                                                  std::to_string(run.ExitCode) + "\n" + run.Errors);
+        },
+        shots.Errors);
     if (render.Data == ShotData::Minimal) RemoveFolder(data);
+    if (folder.empty()) return shots;
+    // result: the exit code on the first line, then standard error.
+    const std::string result = ReadTestFile(folder + "/result");
+    const std::size_t end = result.find('\n');
+    if (end == std::string::npos) {
+        shots.Errors = "no result in " + folder;
+        return shots;
+    }
+    shots = RenderedShots{true, std::atoi(result.substr(0, end).c_str()), result.substr(end + 1),
+                          folder + "/shots"};
     return shots;
 }
 

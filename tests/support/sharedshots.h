@@ -1,18 +1,22 @@
-// sharedshots.h - offline renders (--shots) made once and shared by every test that needs
-// pictures of the same data, times and frame rate, across test processes and executables.
+// sharedshots.h - folders made once in the build tree and shared by every test that needs
+// them, across test processes and executables: above all the offline renders (--shots) of
+// the same data, times and frame rate.
 //
-// A render lives in the build tree, in VANTOREL_BUILD_DIR/tests/shots/NAME/: shots/T.png,
-// the run's exit code and standard error (result), and the key it was made for (key: the
-// hashes of the vantorel executable and of the data folder, the times and the frame rate).
-// The key is written last, so a folder with a matching key is a complete render of exactly
-// this program and data; any other folder is rendered again. NAME.lock beside it serialises
-// the processes: the first that finds the key stale renders under an exclusive lock, the
-// others wait and then read; a reader holds a shared lock until it exits, so the render is
-// not replaced under it. CTest runs each shared render as a fixture set-up test (see
-// tests/CMakeLists.txt), so the tests that need it wait without taking a slot.
+// A shared folder is VANTOREL_BUILD_DIR/tests/shared/NAME, made for a key (a text naming
+// everything its content depends on: for a render, the hashes of the vantorel executable
+// and of the data folder, the times and the frame rate). Its file "key" is written last, so
+// a folder with a matching key is complete and current; any other is made again. NAME.lock
+// beside it serialises the processes: the first that finds the key stale makes the folder
+// under an exclusive lock, the others wait and then read; a reader holds a shared lock
+// until it exits, so that the folder is not replaced under it.
+//
+// A render holds shots/T.png and result (the run's exit code, then its standard error).
+// CTest runs each render as a fixture set-up test (see tests/CMakeLists.txt), so the tests
+// that read it wait for it without taking a slot.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,15 @@ extern const ShotRender HalfRateShots;
 // The generated data at the default frame rate: the golden frames and the moments the scene
 // picture tests look at.
 extern const ShotRender GeneratedShots;
+
+// The folder NAME for key: the one made before, or a new one that make(folder, error) fills
+// (it starts empty). Empty, with error set, when it cannot be made.
+std::string SharedFolder(const std::string& name, const std::string& key,
+                         const std::function<bool(const std::string&, std::string&)>& make,
+                         std::string& error);
+
+// FNV-1a 64 of a file's bytes, as 16 hexadecimal digits.
+std::string FileHash(const std::string& path);
 
 // The render, made if the cached one is missing or stale. The result is kept for the rest of
 // the process.
