@@ -97,14 +97,9 @@ std::string KeepMismatch(const GoldenFrame& g, const std::string& shot,
 
 // Made by its own fixture set-up test, so that the scene picture tests and this one share it.
 TEST(SharedRenders, GeneratedDataEndsWith0) {
-    std::vector<const char*> written;
-    for (const char* t : {"1000",  "1500",  "2811",  "4600",  "4650",  "5000",  "7050",
-                          "7100",  "7311",  "7450",  "8100",  "8800",  "9600",  "14700",
-                          "14800", "17000", "21000", "22500", "24000", "25560", "26200"})
-        written.push_back(t);
     if (!std::filesystem::exists(std::string(VANTOREL_BUILD_DIR) + "/data/images/open.tga"))
         GTEST_SKIP() << "the data target was not built";
-    ExpectRendered(GeneratedShots, 0, written);
+    ExpectRendered(GeneratedShots, 0);
 }
 
 TEST(GoldenFrames, MatchTheAcceptedPictures) {
@@ -119,7 +114,8 @@ TEST(GoldenFrames, MatchTheAcceptedPictures) {
         const std::string path = run.Folder + "/" + std::to_string(g.DemoTime) + ".png";
         int width = 0, height = 0;
         std::vector<std::uint8_t> rgb;
-        ASSERT_TRUE(ReadPngRgb(path, width, height, rgb)) << path;
+        ASSERT_TRUE(ReadPngRgb(path, width, height, rgb))
+            << path << " (every golden time must be one of GeneratedShots)";
         ASSERT_EQ(width, 640);
         ASSERT_EQ(height, 480);
         const std::uint64_t hash = HashBytes(rgb.data(), rgb.size());

@@ -89,8 +89,7 @@ std::string Offline::data;
 
 // The shared renders, each CTest's fixture set-up of the tests that read it.
 TEST(SharedRenders, MinimalDataEdgesEndWith0) {
-    ExpectRendered(EdgeShots, 0,
-                   {"0", "16000", "16300", "19477", "19478", "19500", "26791", "30000"});
+    ExpectRendered(EdgeShots, 0);
 }
 
 TEST(SharedRenders, MinimalDataUnreachedEndsWith1) {
@@ -98,7 +97,7 @@ TEST(SharedRenders, MinimalDataUnreachedEndsWith1) {
 }
 
 TEST(SharedRenders, MinimalDataHalfRateEndsWith0) {
-    ExpectRendered(HalfRateShots, 0, {"16000", "19477", "19500"});
+    ExpectRendered(HalfRateShots, 0);
 }
 
 TEST_F(Offline, ShotsOfTheSubtitleAndEndEdges) {

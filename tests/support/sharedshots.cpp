@@ -26,11 +26,13 @@ const ShotRender GeneratedShots = {
 
 namespace {
 
-// The renders this process has read, by name.
-std::map<std::string, RenderedShots> Rendered;
-
-// The folders this process has taken, by name, with their lock files (held shared).
-std::map<std::string, std::string> Taken;
+// What this process has read, by name: the renders, and the shared folders (whose lock
+// files it keeps open, under a shared lock, until it exits).
+struct SharedShotsRecord {
+    std::map<std::string, RenderedShots> Rendered;
+    std::map<std::string, std::string> Taken;
+};
+SharedShotsRecord SharedShotsState;
 
 std::string HexHash(std::uint64_t hash) {
     char text[24];
@@ -52,8 +54,9 @@ std::string FileHash(const std::string& path) {
 std::string SharedFolder(const std::string& name, const std::string& key,
                          const std::function<bool(const std::string&, std::string&)>& make,
                          std::string& error) {
-    const auto known = Taken.find(name);
-    if (known != Taken.end()) return known->second;
+    std::map<std::string, std::string>& taken = SharedShotsState.Taken;
+    const auto known = taken.find(name);
+    if (known != taken.end()) return known->second;
     const std::string root = std::string(VANTOREL_BUILD_DIR) + "/tests/shared";
     const std::string folder = root + "/" + name;
     std::error_code fault;
@@ -83,14 +86,15 @@ std::string SharedFolder(const std::string& name, const std::string& key,
             return std::string();
         }
     }
-    Taken[name] = folder; // the lock stays held until the process exits
+    taken[name] = folder; // the lock stays held until the process exits
     return folder;
 }
 
 const RenderedShots& SharedShots(const ShotRender& render) {
-    const auto known = Rendered.find(render.Name);
-    if (known != Rendered.end()) return known->second;
-    RenderedShots& shots = Rendered[render.Name];
+    std::map<std::string, RenderedShots>& rendered = SharedShotsState.Rendered;
+    const auto known = rendered.find(render.Name);
+    if (known != rendered.end()) return known->second;
+    RenderedShots& shots = rendered[render.Name];
     shots = RenderedShots{false, -1, std::string(), std::string()};
 
     // The minimal data is written afresh for its hash; the generated data is the build's.
@@ -137,11 +141,20 @@ const RenderedShots& SharedShots(const ShotRender& render) {
 }
 
 void ExpectRendered(const ShotRender& render, int exitCode,
-                    const std::vector<const char*>& written) {
+                    const std::vector<std::string>& written) {
     const RenderedShots& shots = SharedShots(render);
     ASSERT_TRUE(shots.Made) << render.Name << ": " << shots.Errors;
     EXPECT_EQ(shots.ExitCode, exitCode) << render.Name << ": " << shots.Errors;
-    for (const char* t : written)
+    std::vector<std::string> times = written;
+    if (times.empty()) {
+        std::string list = render.Times;
+        for (std::size_t at = 0; at != std::string::npos;) {
+            const std::size_t comma = list.find(',', at);
+            times.push_back(list.substr(at, comma == std::string::npos ? comma : comma - at));
+            at = comma == std::string::npos ? comma : comma + 1;
+        }
+    }
+    for (const std::string& t : times)
         EXPECT_TRUE(std::filesystem::is_regular_file(shots.Folder + "/" + t + ".png"))
             << render.Name << " " << t;
 }

@@ -26,7 +26,7 @@ enum class ShotData {
 };
 
 struct ShotRender {
-    const char* Name; // folder name under the render root
+    const char* Name; // its shared folder is shots-NAME
     ShotData Data;
     const char* Times; // the --at list
     int Fps;           // the --fps value; 0: the program's default
@@ -64,7 +64,7 @@ std::string FileHash(const std::string& path);
 // the process.
 const RenderedShots& SharedShots(const ShotRender& render);
 
-// The render is made, ends with exitCode, and holds the picture of every time in written:
-// the check of a shared render's own fixture set-up test.
+// The render is made, ends with exitCode, and holds the picture of every time in written
+// (empty: every time of the render): the check of a shared render's fixture set-up test.
 void ExpectRendered(const ShotRender& render, int exitCode,
-                    const std::vector<const char*>& written);
+                    const std::vector<std::string>& written = {});
