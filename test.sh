@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with warnings as errors, and runs the whole test suite.
+# Sets everything up, builds with warnings as errors, runs the whole test suite, and checks
+# that every source file matches .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --test
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci
+scripts/check-format.sh

@@ -86,6 +86,7 @@ test_needs=(
     "have appstreamcli|appstreamcli|appstream|appstream|appstream"
     "have man|man|man-db|man-db|man-db"
     "have groff|groff|groff-base|groff-base|groff"
+    "have clang-format|clang-format (the format check)|clang-format|clang-tools-extra|clang"
 )
 # The Debian package tests: present on Debian and Ubuntu only (elsewhere they are skipped).
 deb_needs=(

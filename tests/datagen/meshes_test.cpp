@@ -12,12 +12,12 @@
 #include <set>
 
 #include "datagen.h"
-#include "generatedgroup.h"
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
 #include "engine3d/normals.h"
 #include "engine3d/pdoreader.h"
+#include "generatedgroup.h"
 #include "images/textures.h"
 #include "meshes.h"
 #include "platform/files.h"

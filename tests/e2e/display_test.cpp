@@ -122,8 +122,9 @@ class XvfbDisplay : public ::testing::Test {
         }
         const bool running = ProgramRunning(demo);
         const ProgramResult run = FinishProgram(demo, 5);
-        ADD_FAILURE() << "the demo's window did not appear (" << (running ? "still running" : "ended")
-                      << ", exit " << run.ExitCode << "): " << run.Output << run.Errors;
+        ADD_FAILURE() << "the demo's window did not appear ("
+                      << (running ? "still running" : "ended") << ", exit " << run.ExitCode
+                      << "): " << run.Output << run.Errors;
         return std::string();
     }
 

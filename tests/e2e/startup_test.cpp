@@ -10,7 +10,8 @@ namespace {
 
 // No audio device and no display: the start-up log runs to its end, then the display
 // fails and the program ends with "error" and exit code 0.
-const std::vector<std::string> Headless = {"SDL_AUDIODRIVER=nonexistent", "SDL_VIDEODRIVER=nonexistent"};
+const std::vector<std::string> Headless = {"SDL_AUDIODRIVER=nonexistent",
+                                           "SDL_VIDEODRIVER=nonexistent"};
 
 std::string Tagged(const std::string& text, const std::string& tag) {
     return text + std::string(70 - text.size(), ' ') + tag + "\n";
@@ -30,11 +31,11 @@ TEST_F(StartupTest, LogToAFileReadsLikeTheConsole) {
     const ProgramResult run = RunVantorel({"--window", "--data", folder}, Headless, 60);
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0);
-    const std::string expected = "\nKorvane Blazmoor Demo Engine v0.7\n\n" +
-                                 Tagged("Finding Console Window Handle", "[ DONE ]") +
-                                 "Bass Init\nbass error: 1\n" + Tagged("bass error: 2", "[ DONE ]") +
-                                 Tagged("Loading Music", "[ ERROR ]") +
-                                 Tagged("bass error: 2", "[ DONE ]") + "error\n";
+    const std::string expected =
+        "\nKorvane Blazmoor Demo Engine v0.7\n\n" +
+        Tagged("Finding Console Window Handle", "[ DONE ]") + "Bass Init\nbass error: 1\n" +
+        Tagged("bass error: 2", "[ DONE ]") + Tagged("Loading Music", "[ ERROR ]") +
+        Tagged("bass error: 2", "[ DONE ]") + "error\n";
     EXPECT_EQ(run.Output, expected);
     EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
 }

@@ -52,14 +52,18 @@ TEST_F(ImageFileTest, RawReadTakesExactlyTheBytesAfterTheOffset) {
     ReadRawFile("data\\images\\p.tga", TgaHeaderSize, sizeof out, out);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(out[i], 18 + i);
-    ExpectRunError([] {
-        std::uint8_t big[12];
-        ReadRawFile("data\\images\\p.tga", TgaHeaderSize, sizeof big, big);
-    }, "RunError #100");
-    ExpectRunError([] {
-        std::uint8_t one[1];
-        ReadRawFile("data\\images\\none.tga", 0, 1, one);
-    }, "RunError #2");
+    ExpectRunError(
+        [] {
+            std::uint8_t big[12];
+            ReadRawFile("data\\images\\p.tga", TgaHeaderSize, sizeof big, big);
+        },
+        "RunError #100");
+    ExpectRunError(
+        [] {
+            std::uint8_t one[1];
+            ReadRawFile("data\\images\\none.tga", 0, 1, one);
+        },
+        "RunError #2");
 }
 
 TEST_F(ImageFileTest, PpmAveragesIntoTheRedByteOnly) {
@@ -110,10 +114,12 @@ TEST_F(ImageFileTest, PpmFaultsEndTheProgram) {
     for (const Case& c : cases) {
         const std::string name = std::string("data\\images\\") + c.name + ".ppm";
         ASSERT_TRUE(WriteTestFile(folder + "/images/" + c.name + ".ppm", c.content));
-        ExpectRunError([&] {
-            static Pixel texture[TexturePixels];
-            ReadPpmTexture(name.c_str(), texture);
-        }, c.line);
+        ExpectRunError(
+            [&] {
+                static Pixel texture[TexturePixels];
+                ReadPpmTexture(name.c_str(), texture);
+            },
+            c.line);
     }
 }
 

@@ -32,10 +32,10 @@ class AudioTest : public testing::Test {
     }
     // A 3-second 44.1 kHz stereo tone, made by ffmpeg's MP3 encoder.
     bool MakeTone() {
-        const ProgramResult made = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                               "sine=frequency=440:sample_rate=44100:duration=3",
-                                               "-ac", "2", "-c:a", "libmp3lame", "-b:a", "160k",
-                                               folder + "/tone.mp3"});
+        const ProgramResult made =
+            RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-c:a",
+                        "libmp3lame", "-b:a", "160k", folder + "/tone.mp3"});
         return made.ExitCode == 0;
     }
     std::string folder;
@@ -113,8 +113,7 @@ TEST_F(AudioTest, PlayingPositionIsMonotonicAndFollowsTheClockSmoothly) {
         // Interpolated between callbacks: the step follows the time between the reads, not
         // the device's 4096-byte buffer steps.
         const double expected = (now - lastTime) * 176.4;
-        if (std::abs(double(position - last) - expected) < 1500)
-            ++within;
+        if (std::abs(double(position - last) - expected) < 1500) ++within;
         last = position;
         lastTime = now;
     }

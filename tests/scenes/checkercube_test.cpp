@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "images/imagesetup.h"
-#include "objectfixture.h"
+#include "scenefixture.h"
 #include "scenes/checkercube.h"
 #include "scenes/scenes.h"
 #include "toolkit2d/anaglyph.h"
@@ -147,7 +147,7 @@ TEST_F(CheckerCubeTest, DotWavesStayRightOf200WithTheirBluePartner) {
 }
 
 TEST_F(CheckerCubeTest, SceneEndsWithTheDotsOnTopAndScratchEmpty) {
-    SetObjectTime(10000);
+    SetSceneTime(10000);
     SceneCheckerCube();
     for (int i = 0; i < WorkPixels; ++i)
         ASSERT_EQ(Buffers.ScratchBuffer[i], BlackEmpty);

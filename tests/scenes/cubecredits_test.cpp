@@ -12,11 +12,12 @@
 
 #include "images/imagesetup.h"
 #include "images/textures.h"
-#include "objectfixture.h"
+#include "scenefixture.h"
 #include "scenes/cubecredits.h"
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
+#include "sharedshots.h"
 #include "testsupport.h"
 #include "toolkit2d/buffers.h"
 
@@ -133,7 +134,7 @@ TEST_F(CubeCreditsTest, StarPointsInFrontOf30AreRed) {
 }
 
 TEST_F(CubeCreditsTest, PortraitFillsTheGreenChannelAndCaptionTheBand) {
-    SetObjectTime(14500 + 300); // vextrim
+    SetSceneTime(14500 + 300); // vextrim
     SceneCubeCredits();
     // The camera looks from one point of the sphere of radius 40 at another.
     const SceneSettingsRecord& s = SceneSettings;
@@ -166,9 +167,10 @@ TEST(CubeCreditsPicture, PortraitGreenAndStarSceneWithoutGreen) {
     if (!file) GTEST_SKIP() << "no generated data in " << data;
     const std::vector<char> tga{std::istreambuf_iterator<char>(file), {}};
     ASSERT_GE(tga.size(), 18u + PictureBytes);
-    const std::string shots = MakeTemporaryFolder("cubecredits");
-    const ProgramResult run = RunVantorel({"--data", data, "--shots", shots, "--at", "8800,14800"});
+    const RenderedShots& run = SharedShots(GeneratedShots);
+    ASSERT_TRUE(run.Made) << run.Errors;
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string& shots = run.Folder;
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     ASSERT_TRUE(ReadPngRgb(shots + "/14800.png", width, height, rgb));
@@ -187,7 +189,6 @@ TEST(CubeCreditsPicture, PortraitGreenAndStarSceneWithoutGreen) {
         coloured += rgb[3 * i] != 0 || rgb[3 * i + 2] != 0;
     }
     EXPECT_GT(coloured, 1000);
-    RemoveFolder(shots);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "objectfixture.h"
+#include "scenefixture.h"
 #include "scenes/cubefield.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
@@ -30,7 +30,7 @@ class CubeFlightTest : public testing::Test {
         StartObjectScenes();
         const std::int16_t count = StarSphereB.VertexCount;
         if (!stars) StarSphereB.VertexCount = 0;
-        SetObjectTime(t);
+        SetSceneTime(t);
         SceneCubeFlight();
         StarSphereB.VertexCount = count;
         return std::vector<Pixel>(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);

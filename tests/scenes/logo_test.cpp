@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine3d/asereader.h"
-#include "objectscenes_fixture.h"
+#include "scenefixture.h"
 #include "scenes/logo.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sharedshots.h"
 #include "testsupport.h"
 
 namespace {
@@ -36,10 +37,10 @@ constexpr int Picture = 640 * 400;
 TEST(ObjectPictures, StoneCircleRoomFlightCubeFlightAndLogo) {
     const std::string data = VANTOREL_BUILD_DIR "/data";
     if (!std::ifstream(data + "/3d/naptar.3sb")) GTEST_SKIP() << "no generated data in " << data;
-    const std::string shots = MakeTemporaryFolder("objectpictures");
-    const ProgramResult run =
-        RunVantorel({"--data", data, "--shots", shots, "--at", "17000,21000,24000,25560"});
+    const RenderedShots& run = SharedShots(GeneratedShots);
+    ASSERT_TRUE(run.Made) << run.Errors;
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string& shots = run.Folder;
     struct Frame {
         const char* Name;
         int MinRed, MinBlue, MaxLit; // counts of pixels
@@ -63,7 +64,6 @@ TEST(ObjectPictures, StoneCircleRoomFlightCubeFlightAndLogo) {
             EXPECT_EQ(c.Green, 0) << f.Name;
         }
     }
-    RemoveFolder(shots);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sharedshots.h"
 #include "testsupport.h"
 
 namespace {
@@ -23,10 +24,10 @@ struct Shot {
 TEST(OpeningPictures, TunnelRocksTitleAndTiles) {
     const std::string data = VANTOREL_BUILD_DIR "/data";
     if (!std::ifstream(data + "/3d/3d.ase")) GTEST_SKIP() << "no generated data in " << data;
-    const std::string shots = MakeTemporaryFolder("opening");
-    const ProgramResult run =
-        RunVantorel({"--data", data, "--shots", shots, "--at", "7100,7311,8100"});
+    const RenderedShots& run = SharedShots(GeneratedShots);
+    ASSERT_TRUE(run.Made) << run.Errors;
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string& shots = run.Folder;
     Shot tunnel, tiles, title;
     ASSERT_TRUE(ReadPngRgb(shots + "/7100.png", tunnel.Width, tunnel.Height, tunnel.Rgb));
     ASSERT_TRUE(ReadPngRgb(shots + "/7311.png", tiles.Width, tiles.Height, tiles.Rgb));
@@ -60,7 +61,6 @@ TEST(OpeningPictures, TunnelRocksTitleAndTiles) {
         for (int x = 0; x < 640; ++x)
             tilesGreen += tiles.At(x, y)[1] != 0;
     EXPECT_LT(tilesGreen, 640 * 400 / 20);
-    RemoveFolder(shots);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sharedshots.h"
 #include "testsupport.h"
 
 namespace {
@@ -30,10 +31,10 @@ const std::uint8_t* PixelAt(const std::vector<std::uint8_t>& rgb, int x, int y) 
 TEST(OpeningShots, ScrollStarsWipeAndTarget) {
     const std::string data = VANTOREL_BUILD_DIR "/data";
     if (!std::ifstream(data + "/images/swscroll.raw")) GTEST_SKIP() << "no generated data";
-    const std::string shots = MakeTemporaryFolder("openingshots");
-    const ProgramResult run =
-        RunVantorel({"--data", data, "--shots", shots, "--at", "1000,2811,4600,5000"});
+    const RenderedShots& run = SharedShots(GeneratedShots);
+    ASSERT_TRUE(run.Made) << run.Errors;
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string& shots = run.Folder;
     const std::vector<std::uint8_t> scroll = LoadShot(shots + "/1000.png");
     const std::vector<std::uint8_t> stars = LoadShot(shots + "/2811.png");
     const std::vector<std::uint8_t> wipe = LoadShot(shots + "/4600.png");
@@ -79,7 +80,6 @@ TEST(OpeningShots, ScrollStarsWipeAndTarget) {
         }
     EXPECT_GT(green, 1000);
     EXPECT_GT(globe, 4 * 500);
-    RemoveFolder(shots);
 }
 
 } // namespace

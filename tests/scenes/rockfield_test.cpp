@@ -6,7 +6,7 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
-#include "openingfixture.h"
+#include "scenefixture.h"
 #include "scenes/rockfield.h"
 #include "scenes/scenes.h"
 
@@ -92,7 +92,7 @@ TEST_F(RockFieldTest, ARockComesBackOnceItHasPassedTheCamera) {
     for (const auto& c : cases) {
         MakeTestRocks();
         const RockStateEntry before = RockField.RockState[c.k];
-        SetOpeningTime(c.t);
+        SetSceneTime(c.t);
         SceneRockField();
         const float q = DepthBase(c.k);
         if (c.back) {
@@ -112,10 +112,10 @@ TEST_F(RockFieldTest, ARockComesBackOnceItHasPassedTheCamera) {
 // Rock 5 joins at 6500, flies straight along the axis and never comes back.
 TEST_F(RockFieldTest, TheSixthRockJoinsLateAndNeverComesBack) {
     DepthOffset(5) = 12345;
-    SetOpeningTime(6499);
+    SetSceneTime(6499);
     SceneRockField();
     EXPECT_EQ(DepthOffset(5), 12345.0f);
-    SetOpeningTime(6500);
+    SetSceneTime(6500);
     SceneRockField();
     EXPECT_EQ(DepthOffset(5), 800.0f - 500.0f);
 
@@ -123,7 +123,7 @@ TEST_F(RockFieldTest, TheSixthRockJoinsLateAndNeverComesBack) {
         DepthBase(k) = 5000; // none of the others comes back either
     DepthBase(5) = 0;
     const std::uint32_t seed = Random.RandomSeed;
-    SetOpeningTime(7000);
+    SetSceneTime(7000);
     SceneRockField();
     EXPECT_EQ(DepthBase(5), 0.0f);
     EXPECT_EQ(Random.RandomSeed, seed);
@@ -139,7 +139,7 @@ TEST_F(RockFieldTest, RocksAreLaidOverTheHeldPictureChannelByChannel) {
         RockField.RockState[k].SpinX = RockField.RockState[k].SpinY = RockField.RockState[k].SpinZ = 0; // facing the camera
     }
     FillBuffer(Buffers.WorkBuffer, Held);
-    SetOpeningTime(6200);
+    SetSceneTime(6200);
     SceneRockField();
     int redChanged = 0, blueChanged = 0;
     for (int p = 0; p < WorkPixels; ++p) {

@@ -8,7 +8,7 @@
 
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
-#include "objectscenes_fixture.h"
+#include "scenefixture.h"
 #include "scenes/roomflight.h"
 #include "scenes/scenes.h"
 #include "scenes/cubeflight.h"

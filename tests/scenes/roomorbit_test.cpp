@@ -5,7 +5,7 @@
 
 #include "engine3d/mesh.h"
 #include "images/textures.h"
-#include "objectfixture.h"
+#include "scenefixture.h"
 #include "scenes/roomorbit.h"
 #include "scenes/scenes.h"
 #include "toolkit2d/buffers.h"
@@ -56,7 +56,7 @@ TEST_F(RoomOrbitTest, CameraStaysOnItsSphereAndFollowsTItself) {
 }
 
 TEST_F(RoomOrbitTest, FrameIsDrawnAndScratchLeftEmpty) {
-    SetObjectTime(12000);
+    SetSceneTime(12000);
     SceneRoomOrbit();
     int lit = 0;
     for (int i = 0; i < WorkPixels; ++i) {

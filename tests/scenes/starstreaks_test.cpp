@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "objectfixture.h"
+#include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/starstreaks.h"
 #include "toolkit2d/buffers.h"
@@ -78,7 +78,7 @@ void OneStreakEverywhere(float z) {
 
 TEST_F(StarStreaksTest, StreakInRedForPassAAndBlueForPassB) {
     OneStreakEverywhere(-500);
-    SetObjectTime(8340); // t = 0: no flight, no turn
+    SetSceneTime(8340); // t = 0: no flight, no turn
     SceneStarStreaks();
     // View x = -(world x) - eye x, view z + 1 = 511.3, column 160 + 300 vx / 511.3:
     // pass A (eye -6) spans columns 105..164, pass B (eye +6) 98..156; row 100; level
@@ -101,7 +101,7 @@ TEST_F(StarStreaksTest, StreaksNearerThanMinus30AreNotDrawn) {
     for (float z : {-30.0f, -10.0f, 0.0f}) {
         OneStreakEverywhere(z);
         FillBuffer(Buffers.WorkBuffer, BlackEmpty);
-        SetObjectTime(8340);
+        SetSceneTime(8340);
         SceneStarStreaks();
         for (int i = 0; i < WorkPixels; ++i)
             ASSERT_EQ(Buffers.WorkBuffer[i], BlackEmpty) << z;
@@ -113,7 +113,7 @@ TEST_F(StarStreaksTest, ObjectInTheLowerLeftOverTheStreaksWithAllDepthEmpty) {
     long sumX = 0, sumY = 0, changed = 0;
     for (int T : {8400, 8800, 9200}) {
         FillBuffer(Buffers.WorkBuffer, Marker);
-        SetObjectTime(T);
+        SetSceneTime(T);
         SceneStarObject();
         for (int i = 0; i < WorkPixels; ++i) {
             const Pixel p = Buffers.WorkBuffer[i];

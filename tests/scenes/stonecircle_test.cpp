@@ -9,7 +9,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
 #include "engine3d/pdoreader.h"
-#include "objectscenes_fixture.h"
+#include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/stonecircle.h"
 

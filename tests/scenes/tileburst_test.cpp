@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "images/textures.h"
-#include "openingfixture.h"
+#include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/tileburst.h"
 

@@ -6,8 +6,8 @@
 
 #include "engine3d/asereader.h"
 #include "images/textures.h"
-#include "openingfixture.h"
 #include "platform/files.h"
+#include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/title.h"
 #include "testsupport.h"
@@ -72,7 +72,7 @@ class TitleSceneTest : public testing::Test {
 };
 
 TEST_F(TitleSceneTest, TheSwayGroupMovesInDepth) {
-    SetOpeningTime(7470);
+    SetSceneTime(7470);
     SceneTitle();
     for (int v : {91, 92, 150, 207, 208}) {
         const bool sways = v >= TitleSwayFirst && v <= TitleSwayLast;
@@ -84,7 +84,7 @@ TEST_F(TitleSceneTest, TheSwayGroupMovesInDepth) {
 // Column 319 is black; where pass B drew, the blue is its red and the green 0; elsewhere
 // the backdrop shows unchanged; the depth is empty again.
 TEST_F(TitleSceneTest, StereoTitleOverTheBackdrop) {
-    SetOpeningTime(7311);
+    SetSceneTime(7311);
     SceneTitle();
     const Pixel* w = Buffers.WorkBuffer;
     for (int y = 0; y < WorkHeight; ++y)

@@ -7,7 +7,7 @@
 
 #include "engine3d/camera.h"
 #include "images/textures.h"
-#include "openingfixture.h"
+#include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
 #include "toolkit2d/angles.h"
@@ -100,7 +100,7 @@ TEST_F(TunnelTest, TheTextureScrollsAlongAndAround) {
     std::vector<Pixel> before(TexturePixels);
     for (const auto& c : cases) {
         std::memcpy(before.data(), TunnelTexture(), TexturePixels * sizeof(Pixel));
-        SetOpeningTime(c.t);
+        SetSceneTime(c.t);
         FillBuffer(Buffers.WorkBuffer, BlackEmpty);
         SceneTunnel();
         for (int y : {0, 1, 100, 255})
@@ -115,7 +115,7 @@ TEST_F(TunnelTest, TheTextureScrollsAlongAndAround) {
 // was projected just before. Pass A shows in red, pass B only in blue, nothing in green.
 TEST_F(TunnelTest, SameTextureSameFrameWithRedAndBlueEyes) {
     std::vector<Pixel> texture(TunnelTexture(), TunnelTexture() + TexturePixels);
-    SetOpeningTime(7100);
+    SetSceneTime(7100);
     FillBuffer(Buffers.WorkBuffer, BlackEmpty);
     SceneTunnel();
     const std::vector<Pixel> first(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "sharedshots.h"
 #include "testsupport.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
@@ -66,6 +67,7 @@ bool RowsBlack(const Picture& shot, int first, int last) {
     return true;
 }
 
+// The shared renders of the minimal data: every test here reads its pictures from them.
 class Offline : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -75,57 +77,78 @@ class Offline : public ::testing::Test {
     }
     void SetUp() override { out = MakeTemporaryFolder("offline-out"); }
     void TearDown() override { RemoveFolder(out); }
-    ProgramResult Shots(const std::string& times, const std::vector<std::string>& more = {}) {
-        std::vector<std::string> args = {"--data", data, "--shots", out, "--at", times};
-        args.insert(args.end(), more.begin(), more.end());
-        return RunVantorel(args, {}, 300);
+    static const RenderedShots& Shots(const ShotRender& render) {
+        const RenderedShots& shots = SharedShots(render);
+        EXPECT_TRUE(shots.Made) << shots.Errors;
+        return shots;
     }
     static std::string data;
     std::string out;
 };
 std::string Offline::data;
 
+// The shared renders, each CTest's fixture set-up of the tests that read it.
+TEST(SharedRenders, MinimalDataEdgesEndWith0) {
+    ExpectRendered(EdgeShots, 0);
+}
+
+TEST(SharedRenders, MinimalDataUnreachedEndsWith1) {
+    ExpectRendered(UnreachedShots, 1, {"100", "16000", "19500"});
+}
+
+TEST(SharedRenders, MinimalDataHalfRateEndsWith0) {
+    ExpectRendered(HalfRateShots, 0);
+}
+
 TEST_F(Offline, ShotsOfTheSubtitleAndEndEdges) {
-    const ProgramResult run = Shots("0,16000,16300,19477,19478,26791");
+    const RenderedShots& run = Shots(EdgeShots);
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const std::string shots = run.Folder;
     for (const char* t : {"0", "16000", "16300", "19477", "19478", "26791"})
-        ASSERT_TRUE(std::filesystem::is_regular_file(out + "/" + t + ".png")) << t;
-    const Picture first = ReadShot(out + "/0.png");
+        ASSERT_TRUE(std::filesystem::is_regular_file(shots + "/" + t + ".png")) << t;
+    const Picture first = ReadShot(shots + "/0.png");
     EXPECT_EQ(first.Width, 640);
     EXPECT_EQ(first.Height, 480);
     EXPECT_TRUE(RowsBlack(first, 0, 39) && RowsBlack(first, 440, 479)); // empty bands
-    ExpectBandShows(ReadShot(out + "/16000.png"), "strange...", 1, "16000");
+    ExpectBandShows(ReadShot(shots + "/16000.png"), "strange...", 1, "16000");
     // 16300: "strange..." is drawn and at once replaced by the next subtitle.
-    ExpectBandShows(ReadShot(out + "/16300.png"),
+    ExpectBandShows(ReadShot(shots + "/16300.png"),
                     "i   feel   that   i   have   seen   this   once...", 1, "16300");
-    ExpectBandShows(ReadShot(out + "/19477.png"), "new  worlds", 5, "19477");
-    ExpectBandShows(ReadShot(out + "/19478.png"), "new  places", 5, "19478");
-    const Picture last = ReadShot(out + "/26791.png");
+    ExpectBandShows(ReadShot(shots + "/19477.png"), "new  worlds", 5, "19477");
+    ExpectBandShows(ReadShot(shots + "/19478.png"), "new  places", 5, "19478");
+    const Picture last = ReadShot(shots + "/26791.png");
     EXPECT_TRUE(RowsBlack(last, 40, 439)); // the logo faded to level 0
     ExpectBandShows(last, "korvane  blazmoor  2oo1", 5, "26791");
 }
 
+// Two runs of their own at the same frame rate, with other lists of times: the shots they
+// share are the same bytes.
 TEST_F(Offline, ShotsAreReproducibleToTheBit) {
-    ASSERT_EQ(Shots("16000,19500").ExitCode, 0);
-    const std::string a = ReadTestFile(out + "/16000.png"), b = ReadTestFile(out + "/19500.png");
-    RemoveFolder(out);
-    ASSERT_EQ(Shots("16000,19500").ExitCode, 0);
-    EXPECT_EQ(ReadTestFile(out + "/16000.png"), a);
-    EXPECT_EQ(ReadTestFile(out + "/19500.png"), b);
+    const RenderedShots& first = Shots(HalfRateShots);
+    const RenderedShots& second = Shots(UnreachedShots);
+    ASSERT_EQ(first.ExitCode, 0) << first.Errors;
+    ASSERT_EQ(second.ExitCode, 1) << second.Errors;
+    const std::string a = ReadTestFile(first.Folder + "/16000.png");
+    const std::string b = ReadTestFile(first.Folder + "/19500.png");
+    EXPECT_EQ(ReadTestFile(second.Folder + "/16000.png"), a);
+    EXPECT_EQ(ReadTestFile(second.Folder + "/19500.png"), b);
     EXPECT_FALSE(a.empty());
+    EXPECT_FALSE(b.empty());
 }
 
 // At 50 frames per second only even DemoTimes are visited: 19477 takes the frame of 19478.
 TEST_F(Offline, AShotIsTheFirstFrameAtOrAfterItsTime) {
-    ASSERT_EQ(Shots("19477", {"--fps", "50"}).ExitCode, 0);
-    ExpectBandShows(ReadShot(out + "/19477.png"), "new  places", 5, "19477 at 50 fps");
+    const RenderedShots& run = Shots(HalfRateShots);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    ExpectBandShows(ReadShot(run.Folder + "/19477.png"), "new  places", 5, "19477 at 50 fps");
 }
 
 // Beyond the schedule the closing picture, turned upright, stays while the music plays out
 // (here until the clock passes 27300: the fixture's music does not open).
 TEST_F(Offline, AfterTheScheduleComesTheClosingPicture) {
-    ASSERT_EQ(Shots("27250").ExitCode, 0);
-    const Picture end = ReadShot(out + "/27250.png");
+    const RenderedShots& run = Shots(EdgeShots);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const Picture end = ReadShot(run.Folder + "/27250.png");
     // close.tga of the fixture: stored row s (bottom first) has green s * 255 / 480, so the
     // upright picture's row y has green (479 - y) * 255 / 480; red x * 255 / 640.
     for (int y : {0, 100, 479})
@@ -138,11 +161,11 @@ TEST_F(Offline, AfterTheScheduleComesTheClosingPicture) {
 }
 
 TEST_F(Offline, AShotNoFrameReachesIsAnError) {
-    const ProgramResult run = Shots("100,90000");
+    const RenderedShots& run = Shots(UnreachedShots);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Errors.find("90000"), std::string::npos) << run.Errors;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out + "/100.png"));
-    EXPECT_FALSE(std::filesystem::exists(out + "/90000.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(run.Folder + "/100.png"));
+    EXPECT_FALSE(std::filesystem::exists(run.Folder + "/90000.png"));
 }
 
 TEST(CommandLine, WrongOptionsAndValuesExitWith2) {
@@ -281,8 +304,7 @@ TEST_F(Record, AFailingFfmpegLeavesNoFile) {
 
 // A run-time error after ffmpeg has started (the font is missing) leaves no file either.
 TEST_F(Record, ARunTimeErrorLeavesNoFile) {
-    if (!HaveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is not installed";
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const std::string broken = MakeTemporaryFolder("record-broken");
     ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
     std::filesystem::remove(broken + "/images/text.tga");

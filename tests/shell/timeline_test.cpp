@@ -10,6 +10,7 @@
 #include "images/textures.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "shell/mastersetup.h"
 #include "shell/startup.h"
@@ -24,26 +25,12 @@ using S = TimelineStep;
 
 class TimelineFrames : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (started) return;
-        started = true;
-        folder = MakeTemporaryFolder("timeline");
-        ASSERT_TRUE(WriteMinimalDataFolder(folder));
-        SetDataFolder(folder.c_str());
-        AudioSelectMode(AudioMode::Silent);
-        StartModules();
-        StartupLoad();
-        RenderTarget = {WorkWidth, WorkHeight};
-        MasterSetup();
-    }
+    static void SetUpTestSuite() { StartTimeline(); }
     static std::vector<TimelineStep> Steps() {
         return std::vector<TimelineStep>(TimelineState.Steps,
                                          TimelineState.Steps + TimelineState.StepCount);
     }
-    static std::string folder;
 };
-std::string TimelineFrames::folder;
 
 TEST_F(TimelineFrames, FadeAndCrossFadeLevelsAtTheEdges) {
     struct Case {

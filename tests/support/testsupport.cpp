@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -187,6 +188,25 @@ std::string MinimalAse(int vertexCount, int faceCount) {
 
 } // namespace
 
+namespace {
+
+// The temporary folders this process made, removed when it exits (also after a failed
+// assertion ended a test early). A child started by fork would share the list: only the
+// process that made them removes them.
+struct TemporaryFoldersRecord {
+    pid_t Owner = 0;
+    std::vector<std::string> Folders;
+};
+TemporaryFoldersRecord TemporaryFolders;
+
+void RemoveTemporaryFolders() {
+    if (TemporaryFolders.Owner != getpid()) return;
+    for (const std::string& folder : TemporaryFolders.Folders)
+        RemoveFolder(folder);
+}
+
+} // namespace
+
 std::string MakeTemporaryFolder(const std::string& tag) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
@@ -194,6 +214,12 @@ std::string MakeTemporaryFolder(const std::string& tag) {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) return std::string();
+    if (TemporaryFolders.Owner != getpid()) {
+        if (TemporaryFolders.Owner == 0) std::atexit(RemoveTemporaryFolders);
+        TemporaryFolders.Owner = getpid();
+        TemporaryFolders.Folders.clear();
+    }
+    TemporaryFolders.Folders.emplace_back(buffer.data());
     return std::string(buffer.data());
 }
 
@@ -422,4 +448,35 @@ std::vector<std::uint8_t> ReadTestFileBytes(const std::string& path) {
 std::string ReadTestFile(const std::string& path) {
     const std::vector<std::uint8_t> bytes = ReadTestFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::uint64_t HashBytes(const void* bytes, std::size_t count, std::uint64_t hash) {
+    const std::uint8_t* b = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ b[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+std::uint64_t HashFolder(const std::string& folder, const std::string& skip) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return 0;
+    std::vector<std::string> paths;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) {
+            const std::string relative =
+                std::filesystem::relative(it->path(), folder, error).generic_string();
+            if (skip.empty() || relative.compare(0, skip.size(), skip) != 0)
+                paths.push_back(relative);
+        }
+    std::sort(paths.begin(), paths.end());
+    std::uint64_t hash = HashBytes(nullptr, 0);
+    for (const std::string& relative : paths) {
+        const std::vector<std::uint8_t> bytes = ReadTestFileBytes(folder + "/" + relative);
+        const std::uint64_t size = bytes.size();
+        hash = HashBytes(relative.c_str(), relative.size() + 1, hash);
+        hash = HashBytes(&size, sizeof size, hash);
+        hash = HashBytes(bytes.data(), bytes.size(), hash);
+    }
+    return hash;
 }

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// A fresh, empty folder under $TMPDIR (or /tmp), named after tag.
+// A fresh, empty folder under $TMPDIR (or /tmp), named after tag. Every folder made here is
+// removed when the process exits, if the test has not removed it before.
 std::string MakeTemporaryFolder(const std::string& tag);
 void RemoveFolder(const std::string& folder);
 
@@ -24,6 +25,14 @@ bool WriteTestFile(const std::string& path, const std::string& text);
 // The whole file as bytes or as text; empty when it cannot be read.
 std::vector<std::uint8_t> ReadTestFileBytes(const std::string& path);
 std::string ReadTestFile(const std::string& path);
+
+// FNV-1a 64 of bytes, continuing from hash.
+std::uint64_t HashBytes(const void* bytes, std::size_t count,
+                        std::uint64_t hash = 0xcbf29ce484222325ull);
+// FNV-1a 64 over every regular file under folder in the order of their relative paths: each
+// path, its size and its bytes. Files whose relative path starts with skip are left out.
+// 0 when folder does not exist.
+std::uint64_t HashFolder(const std::string& folder, const std::string& skip = std::string());
 
 // 18-byte uncompressed TGA header: type 2 (32 bits, 8 alpha bits) or type 3 (8-bit grey),
 // bottom-left origin.

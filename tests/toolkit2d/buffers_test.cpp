@@ -153,7 +153,7 @@ TEST(BlurGreen, EvenGreenStaysAndChangesCarryDownRight) {
     EXPECT_EQ(even, std::vector<Pixel>(WorkPixels, 0x11802233u));
 
     std::vector<Pixel> spot(WorkPixels, 0x000000FFu);
-    spot[0] = 0x0000FF00u | 0x12;   // corner: never rewritten, but read
+    spot[0] = 0x0000FF00u | 0x12; // corner: never rewritten, but read
     BlurGreen(spot.data());
     EXPECT_EQ(spot[0], 0x0000FF12u);
     // (1,1): neighbours hold 255 once -> 31; (2,1) then sees (1,1)'s new 31 -> 3.
