@@ -6,6 +6,7 @@
 // nearest integer with halves to even.
 #include "shell/timeline.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -382,13 +383,13 @@ void Timeline() {
     PresentPicture(Buffers.LoadingPicture); // stays on screen during the set-ups
     const double openedAt = MonotonicSeconds();
 
-    // The closing picture upright: LoadingPicture(x, y) := EndPicture(x, 479 - y), then
-    // all of it back into EndPicture.
-    for (int y = 0; y < ScreenHeight; ++y)
-        std::memcpy(Buffers.LoadingPicture + y * ScreenWidth,
-                    Buffers.EndPicture + (ScreenHeight - 1 - y) * ScreenWidth,
-                    ScreenWidth * sizeof(Pixel));
-    std::memcpy(Buffers.EndPicture, Buffers.LoadingPicture, ScreenPixels * sizeof(Pixel));
+    // The closing picture upright: EndPicture(x, y) := EndPicture(x, 479 - y), rows swapped in
+    // place, so that LoadingPicture keeps the opening picture for as long as it is held.
+    for (int y = 0; y < ScreenHeight / 2; ++y) {
+        Pixel* top = Buffers.EndPicture + y * ScreenWidth;
+        std::swap_ranges(top, top + ScreenWidth,
+                         Buffers.EndPicture + (ScreenHeight - 1 - y) * ScreenWidth);
+    }
 
     RenderTarget = {WorkWidth, WorkHeight};
     MasterSetup();

@@ -202,6 +202,42 @@ TEST_F(XvfbDisplay, StartsFullScreenShowsItsPictureAndEscapeEndsWithZero) {
     EXPECT_EQ(run.Output.find("\nerror\n"), std::string::npos) << run.Output;
 }
 
+// The opening picture (the fixture's open.tga: blue (x + 37) mod 256) stays on screen for at
+// least 4 s before the music starts, and Escape during it ends the demo at once.
+TEST_F(XvfbDisplay, TheOpeningPictureStaysFourSecondsAndEscapeEndsItAtOnce) {
+    StartDemo({"--window"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    const int x0 = (ScreenW - 640) / 2, y0 = (ScreenH - 480) / 2;
+    const auto opening = [&](const Screenshot& s) {
+        return s.Width == ScreenW && s.At(x0 + 100, y0 + 240)[2] == 137;
+    };
+    for (int i = 0; i < 300 && !opening(Shoot()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto seen = std::chrono::steady_clock::now();
+    int checked = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Screenshot s = Shoot();
+        const double after =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - seen).count();
+        if (after > 3.5) break; // a busy machine: later pictures may be the first scene
+        for (int x : {0, 100, 300, 639}) {
+            const std::uint8_t* p = s.At(x0 + x, y0 + 240);
+            EXPECT_EQ(p[2], (x + 37) & 0xFF) << "x " << x << " after " << after << " s, rgb "
+                                              << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
+        ++checked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    }
+    EXPECT_GE(checked, 2);
+    const auto escape = std::chrono::steady_clock::now();
+    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    const ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - escape).count(),
+              5.0);
+}
+
 TEST_F(XvfbDisplay, OtherKeysDoNothing) {
     StartDemo({"--window"});
     const std::string window = WaitForWindow();
