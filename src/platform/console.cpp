@@ -181,8 +181,10 @@ int ConsoleListWindows(ConsoleWindow* out, int capacity) {
 
 void ConsoleOverrideWindows(const ConsoleWindow* windows, int count) {
     Console.OverrideWindows = true;
-    Console.WindowCount = count < MaxListedWindows ? count : MaxListedWindows;
-    std::memcpy(Console.Windows, windows, sizeof(ConsoleWindow) * std::size_t(Console.WindowCount));
+    Console.WindowCount = count < 0 ? 0 : count < MaxListedWindows ? count : MaxListedWindows;
+    if (Console.WindowCount > 0) // no window: windows may be nullptr
+        std::memcpy(Console.Windows, windows,
+                    sizeof(ConsoleWindow) * std::size_t(Console.WindowCount));
 }
 
 void SleepMilliseconds(int milliseconds) {
