@@ -12,6 +12,7 @@
 #include "scenes/roomflight.h"
 #include "scenes/scenes.h"
 #include "scenes/stereoflight.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST_F(RoomFlightSetUp, FiveBlocksOfTexturesShareTheFirstBlocksCoordinates) {
     const Mesh& mesh = RoomMeshB;
     ASSERT_EQ(mesh.FaceCount, RoomFlightBlocks * RoomFlightBlockFaces) << "fixture file";
     // Block 0 as the planar mapping alone gives it.
-    Mesh planar{};
+    TestMesh planar{};
     ReadAseMesh("data\\3d\\belso3.ase", planar, 1, 1);
     CentreMesh(planar);
     MapTexturePlanar(planar, textures[5].data(), 1, 1, 1);

@@ -10,6 +10,7 @@
 #include "openingfixture.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(TunnelTest, SameTextureSameFrameWithRedAndBlueEyes) {
     SceneTunnel();
     const std::vector<Pixel> first(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
 
-    Mesh other{};
+    TestMesh other{};
     CreateMesh(other, 0, 1);
     AddVertex(other, 0, 0, 1);
     AddVertex(other, 1, 0, 1);
