@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/sharedlibs.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ bool OpenDevice() {
     wanted.samples = DeviceSamples;
     wanted.callback = DeviceCallback;
     Audio.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    KeepLoadedLibraries(); // what SDL loaded for the device, which it unloads at the end
     if (Audio.Device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -291,6 +293,7 @@ void AudioFree() {
         SDL_CloseAudioDevice(Audio.Device);
         Audio.Device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(0) == 0) SDL_Quit(); // the last subsystem gone: SDL's own state too
     }
     Audio.Initialised = false;
     Audio.Started = false;
