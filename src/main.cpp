@@ -5,6 +5,7 @@
 
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "shell/offline.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         std::printf("vantorel %s\n", VANTOREL_VERSION);
         return 0;
     }
+    InstallSignalHandlers(); // before SDL starts, which then keeps them
     std::string installedData;
     SetDataFolder(Options.DataFolder ? Options.DataFolder : DefaultDataFolder(installedData));
     if (Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record)

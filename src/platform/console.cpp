@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sched.h>
@@ -48,7 +49,10 @@ static void AppendToCurrentLine(const char* text) {
         Console.CurrentLine[Console.CurrentLength++] = *c;
 }
 
-static void RestoreConsole() {
+void ConsoleRestore() {
+    if (!Console.Initialised || Console.Restored)
+        return;
+    Console.Restored = true;
     ConsoleRestoreAttribute();
     if (Console.IsTerminal)
         Emit("\x1b[23;0t"); // pop the title saved at start
@@ -63,9 +67,17 @@ void InitConsole() {
     Console.Attribute = ConsoleLightGrey;
     Console.InitialAttribute = ConsoleLightGrey;
     Console.HeldLength = -1;
+    // Unbuffered: what was written is out, so that an end by a signal (which cannot flush
+    // safely) loses nothing but the record's own held and current lines, which it writes.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (Console.IsTerminal)
         Emit("\x1b[22;0t"); // push the terminal's title, to be restored at exit
-    AddExitProcedure(RestoreConsole);
+    AddExitProcedure(ConsoleRestore);
+    // Also when a library ends the process with exit() (Xlib, on a lost X connection).
+    static bool atExit = false;
+    if (!atExit)
+        std::atexit(ConsoleRestore);
+    atExit = true;
 }
 
 void ConsoleWrite(const char* text) {

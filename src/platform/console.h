@@ -28,6 +28,7 @@ struct ConsoleWindow {
 
 struct ConsoleRecord {
     bool Initialised;
+    bool Restored;              // the exit procedure ran: colour and title are the terminal's
     bool IsTerminal;            // standard output is a terminal: ANSI sequences in use
     int Attribute;              // current text attribute: background bits 0x70, colour 0..15
     int InitialAttribute;       // restored by the console's exit procedure
@@ -46,9 +47,13 @@ struct ConsoleRecord {
 };
 extern ConsoleRecord Console;
 
-// Binds the console to standard output (detects a terminal), saves the terminal title and
-// installs the exit procedure that restores the text attribute and the title. Idempotent.
+// Binds the console to standard output (detects a terminal; output unbuffered), saves the
+// terminal title and installs the exit procedure that restores the text attribute and the
+// title (also run at exit(), for libraries that end the process). Idempotent.
 void InitConsole();
+// The exit procedure: restores the attribute, pops the saved title, writes any held line.
+// Runs once (later calls do nothing); every way out of the program runs it.
+void ConsoleRestore();
 
 void ConsoleWrite(const char* text);
 void ConsoleWriteInteger(long long value);

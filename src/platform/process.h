@@ -2,9 +2,11 @@
 // shell command line), its standard input the write end of a pipe, its standard output and
 // error shared with ours.
 //
-// One child at a time. While it runs, SIGINT, SIGTERM and SIGHUP end both processes and
-// remove the file named at the start (a partial output), so an interruption leaves nothing
-// half-written. Failing calls return false with a reason in ProcessRecord.Error.
+// One child at a time. The ending signals (signals.h: SIGINT, SIGTERM, SIGHUP, SIGQUIT) end
+// both processes and remove the file named at the start (a partial output), so an
+// interruption leaves nothing half-written; the child is also killed by the system when we
+// end in any other way (even by SIGKILL), so it never runs on alone. Failing calls return
+// false with a reason in ProcessRecord.Error.
 #pragma once
 
 #include <cstddef>
