@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/pngwrite.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
@@ -33,6 +34,7 @@ static double MonotonicSeconds() {
                  message);
     if (Offline.Recording) ProcessKill(); // also removes the partial file
     Offline.Recording = false;
+    if (Offline.MadeFolders > 0) RemoveMadeFolders(Options.ShotsFolder, Offline.MadeFolders);
     ExitProgram(FailureExitCode);
 }
 
@@ -50,12 +52,30 @@ static void PartialName(const char* file, char* out, int capacity) {
     std::snprintf(out, capacity, "%s", partial.string().c_str());
 }
 
+// Before anything is rendered: a video that could never be put in place fails now.
+static void CheckRecordingPaths() {
+    char message[OfflinePathCapacity + 128];
+    PathKind kind = PathKind::Missing;
+    if (!ExaminePath(Offline.FinalFile, "the video file", kind, message, sizeof message))
+        OfflineFailure(message);
+    if (kind == PathKind::Folder) {
+        std::snprintf(message, sizeof message, "cannot record into %s: it is a folder",
+                      Offline.FinalFile);
+        OfflineFailure(message);
+    }
+}
+
 static void StartRecording() {
     std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
     PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
     char music[MaxPathLength];
     MapDataPath("data\\Sound\\QZX2-1.mp3", music);
-    const bool haveMusic = std::filesystem::is_regular_file(music);
+    CheckRecordingPaths();
+    PathKind musicKind = PathKind::Missing;
+    char message[OfflinePathCapacity + 128];
+    if (!ExaminePath(music, "the music file", musicKind, message, sizeof message))
+        OfflineFailure(message);
+    const bool haveMusic = musicKind == PathKind::File;
     if (!haveMusic) std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
 
     char fps[16], scale[64];
@@ -118,13 +138,25 @@ void StartOffline() {
     if (Options.Mode == RunMode::Record) {
         StartRecording();
     } else {
-        std::error_code error;
-        std::filesystem::create_directories(Options.ShotsFolder, error);
-        if (!std::filesystem::is_directory(Options.ShotsFolder)) {
-            char message[OfflinePathCapacity + 64];
-            std::snprintf(message, sizeof message, "cannot make the folder %s",
-                          Options.ShotsFolder);
+        char message[OfflinePathCapacity + 128];
+        if (!MakeFolders(Options.ShotsFolder, Offline.MadeFolders, message, sizeof message))
             OfflineFailure(message);
+    }
+}
+
+// The DemoTime of the last frame presented: the closing picture, whose DemoTime the end
+// sequence doubles, after the first frame past the schedule. Walks the virtual clock of
+// every frame, as OfflinePresent will move it.
+static std::int32_t LastPresentedDemoTime() {
+    for (std::int64_t k = 0;; ++k) {
+        const std::int64_t samples = k * AudioSampleRate / Offline.Fps;
+        const std::int32_t t =
+            DemoTimeAt(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
+        if (static_cast<std::uint32_t>(t) >= static_cast<std::uint32_t>(ScheduleEnd)) {
+            const std::int64_t next = (k + 1) * AudioSampleRate / Offline.Fps;
+            const std::int32_t closing =
+                DemoTimeAt(static_cast<std::uint32_t>(Offline.RestartPosition + next * 4));
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(closing) * 2u);
         }
     }
 }
@@ -134,6 +166,19 @@ void OfflineClockRestarted() {
     Offline.RestartPosition = AudioGetPosition(Music.MusicStream);
     Offline.Frame = 0;
     Offline.StartSeconds = MonotonicSeconds();
+    // Shots that no frame will reach fail before the first frame is rendered.
+    if (!Offline.Recording && Options.ShotCount > 0) {
+        const std::int32_t last = LastPresentedDemoTime();
+        const std::int32_t latest = Options.ShotTimes[Options.ShotCount - 1]; // sorted
+        if (latest > last) {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "no frame reaches DemoTime %d: the last one, the closing picture, is "
+                          "at %d",
+                          latest, last);
+            OfflineFailure(message);
+        }
+    }
 }
 
 static void FormatMinutes(double seconds, char* out, int capacity) {

@@ -136,11 +136,12 @@ TEST_F(Offline, AfterTheScheduleComesTheClosingPicture) {
         }
 }
 
+// Found before the first frame: nothing is rendered, no shot is written.
 TEST_F(Offline, AShotNoFrameReachesIsAnError) {
     const ProgramResult run = Shots("100,90000");
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Errors.find("90000"), std::string::npos) << run.Errors;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out + "/100.png"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/100.png"));
     EXPECT_FALSE(std::filesystem::exists(out + "/90000.png"));
 }
 
