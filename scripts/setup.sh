@@ -7,8 +7,13 @@ packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev libfreetype-dev fonts-dejavu-core
           libglu1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev ffmpeg)
 if [ "${1:-}" = "--test" ]; then
-    # The end-to-end tests drive a real window under Xvfb and read pictures back.
-    packages+=(xvfb xdotool x11-utils imagemagick tmux)
+    # The end-to-end tests drive a real window under Xvfb and read pictures back. The
+    # sanitizer build uses GCC's AddressSanitizer and UBSan runtimes.
+    packages+=(xvfb xdotool x11-utils imagemagick tmux libasan8 libubsan1)
+fi
+if [ "${1:-}" = "--fuzz" ]; then
+    # tools/fuzz.sh: Clang with libFuzzer and its sanitizer runtimes.
+    packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

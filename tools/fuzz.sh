@@ -22,6 +22,7 @@ all=(fuzz_ase_reader fuzz_ase_file fuzz_pdo_reader fuzz_ppm_header fuzz_image_se
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
+scripts/setup.sh --fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target data "${targets[@]}"
 

@@ -126,4 +126,32 @@ TEST_F(OfflineErrors, RecordingPathsThatCannotBeUsed) {
     EXPECT_FALSE(fs::exists(out + "/x.mp4"));
 }
 
+// Every exit code is documented, the same in --help and in the README.
+TEST(ExitCodes, HelpAndReadmeListEveryCode) {
+    const ProgramResult help = RunVantorel({"--help"}, {}, 30);
+    ASSERT_EQ(help.ExitCode, 0);
+    const std::string readme = ReadTestFile(
+        (fs::path(__FILE__).parent_path().parent_path().parent_path() / "README.md").string());
+    ASSERT_FALSE(readme.empty());
+    const struct {
+        const char* Help;
+        const char* Readme;
+    } codes[] = {
+        {"0 normal end", "| 0 |"},
+        {"1 offline failure", "| 1 |"},
+        {"lost X connection", "lost connection to the X server"},
+        {"2 wrong command line", "| 2 |"},
+        {"4 run-time error", "| 4 |"},
+        {"128+n ended by signal n", "| 128 + n |"},
+        {"130 SIGINT", "130 SIGINT"},
+        {"143 SIGTERM", "143 SIGTERM"},
+        {"129 SIGHUP", "129 SIGHUP"},
+        {"131 SIGQUIT", "131 SIGQUIT"},
+    };
+    for (const auto& code : codes) {
+        EXPECT_NE(help.Output.find(code.Help), std::string::npos) << code.Help;
+        EXPECT_NE(readme.find(code.Readme), std::string::npos) << code.Readme;
+    }
+}
+
 } // namespace
