@@ -207,8 +207,8 @@ TEST_F(Robustness, FfmpegEndsWhenTheDemoIsKilled) {
     if (Alive(ffmpeg)) kill(ffmpeg, SIGKILL);
 }
 
-// A signal while a shot is being written: 128 + n, and its temporary file is gone. The
-// signal is sent as soon as a temporary PNG file appears.
+// A signal while a shot is being written: 128 + n, its temporary file is gone and the log
+// is written out whole. The signal is sent as soon as a temporary PNG file appears.
 TEST_F(Robustness, SignalsDuringShotsLeaveNoPartialFile) {
     std::string times;
     for (int t = 0; t < 256; ++t)
@@ -243,6 +243,11 @@ TEST_F(Robustness, SignalsDuringShotsLeaveNoPartialFile) {
         const ProgramResult run = FinishProgram(demo, 30);
         EXPECT_EQ(run.ExitCode, 128 + number) << run.Errors;
         EXPECT_TRUE(PartialFiles(shots).empty());
+        // The log is complete, its last line (held for its tag) included.
+        const std::size_t music = run.Output.find("Loading Music");
+        ASSERT_NE(music, std::string::npos) << run.Output;
+        const std::string line = run.Output.substr(music, run.Output.find('\n', music) - music);
+        EXPECT_EQ(line.find("[ "), 70u) << "no tag at column 71: " << run.Output;
     }
 }
 
