@@ -56,3 +56,12 @@ void RunFrameStages(Mesh& mesh) {
     LightMesh(mesh);
     RenderMesh(mesh);
 }
+
+void DrawMeshAsIs(Mesh& mesh) {
+    std::vector<Pixel>& picture = Picture();
+    SetRasterTarget(WorkWidth, WorkHeight, 32, picture.data());
+    FillBuffer(picture.data(), BlackEmpty);
+    SetDefaultCamera();
+    ProjectMesh(mesh);
+    RenderMesh(mesh);
+}

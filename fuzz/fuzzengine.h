@@ -9,3 +9,7 @@ Mesh& FuzzMesh(std::uint8_t shadingMode);
 
 // Normals, lighting, projection and drawing of the mesh into a 320x200 picture.
 void RunFrameStages(Mesh& mesh);
+
+// Projection and drawing of the mesh as it stands (its own lights and shading) into the
+// 320x200 picture.
+void DrawMeshAsIs(Mesh& mesh);

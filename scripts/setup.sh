@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/setup.sh [--test]: makes sure that what building the demo and playing it needs is
-# present (with --test: also what the test suite needs), and says what is missing.
+# scripts/setup.sh [--test | --fuzz]: makes sure that what building the demo and playing it
+# needs is present (with --test: also what the test suite, the sanitizer build among it,
+# needs; with --fuzz: also Clang and libFuzzer for tools/fuzz.sh), and says what is missing.
 #
 # Everything is checked by what it is, not by package names: commands by running them,
 # libraries through pkg-config (or a test compile where a library has no pkg-config file),
@@ -13,10 +14,12 @@
 set -euo pipefail
 
 test_too=0
+fuzz_too=0
 case "${1:-}" in
     --test) test_too=1 ;;
+    --fuzz) fuzz_too=1 ;;
     "") ;;
-    *) echo "usage: scripts/setup.sh [--test]" >&2; exit 2 ;;
+    *) echo "usage: scripts/setup.sh [--test | --fuzz]" >&2; exit 2 ;;
 esac
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -52,6 +55,27 @@ check_link() { # HEADER LIBRARY
         "$c" -x c++ - -o /dev/null -l"$2" >/dev/null 2>&1
 }
 check_lame() { pc mp3lame || check_link lame/lame.h mp3lame; }
+# A libFuzzer target built by Clang links and runs.
+check_fuzzer() {
+    have clang++ || return 1
+    local out
+    out=$(mktemp) || return 1
+    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' |
+        clang++ -fsanitize=fuzzer,address -x c++ - -o "$out" >/dev/null 2>&1 && "$out" -runs=0 >/dev/null 2>&1
+    local status=$?
+    rm -f "$out"
+    return $status
+}
+# A program built with a compiler's sanitizers (FLAGS) links and runs.
+check_sanitizers() { # COMPILER FLAGS
+    have "$1" || return 1
+    local out
+    out=$(mktemp) || return 1
+    printf 'int main() { return 0; }\n' | "$1" $2 -x c++ - -o "$out" >/dev/null 2>&1 && "$out"
+    local status=$?
+    rm -f "$out"
+    return $status
+}
 # DejaVu Sans Bold by name; fontconfig answers with its nearest font, so check the answer.
 check_font() {
     have fc-match && [ "$(fc-match --format='%{family[0]}|%{style[0]}' 'DejaVu Sans:style=Bold')" = "DejaVu Sans|Bold" ]
@@ -87,6 +111,10 @@ test_needs=(
     "have man|man|man-db|man-db|man-db"
     "have groff|groff|groff-base|groff-base|groff"
     "have clang-format|clang-format (the format check)|clang-format|clang-tools-extra|clang"
+    "check_sanitizers \"$(cxx)\" -fsanitize=address,undefined|AddressSanitizer and UBSan runtimes (the sanitize preset)|libasan8 libubsan1|libasan libubsan|gcc"
+)
+fuzz_needs=(
+    "check_fuzzer|Clang with libFuzzer (tools/fuzz.sh)|clang libclang-rt-14-dev|clang compiler-rt|clang compiler-rt"
 )
 # The Debian package tests: present on Debian and Ubuntu only (elsewhere they are skipped).
 deb_needs=(
@@ -96,6 +124,7 @@ deb_needs=(
 )
 
 needs=("${play_needs[@]}")
+[ $fuzz_too = 1 ] && needs+=("${fuzz_needs[@]}")
 if [ $test_too = 1 ]; then
     needs+=("${test_needs[@]}")
     have apt-get && needs+=("${deb_needs[@]}")

@@ -3,6 +3,7 @@
 
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "shell/offline.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
             std::printf("vantorel %s\n", VANTOREL_VERSION);
         return 0;
     }
+    InstallSignalHandlers(); // before SDL starts, which then keeps them
     SetDataFolder(Options.DataFolder); // nullptr: the default search of files.h
     if (Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record)
         StartOffline();

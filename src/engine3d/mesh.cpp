@@ -10,9 +10,27 @@ template <typename T> T* AllocateArray(int count) {
     return static_cast<T*>(AllocateMemory(sizeof(T) * static_cast<std::size_t>(count)));
 }
 
+template <typename T> void ReleaseArray(T*& array) {
+    FreeMemory(array);
+    array = nullptr;
+}
+
 } // namespace
 
+void FreeMesh(Mesh& mesh) {
+    ReleaseArray(mesh.BaseVertices);
+    ReleaseArray(mesh.WorkVertices);
+    ReleaseArray(mesh.VertexNormals);
+    ReleaseArray(mesh.BaseVertexNormals);
+    ReleaseArray(mesh.ViewVertices);
+    ReleaseArray(mesh.ScreenPoints);
+    ReleaseArray(mesh.Faces);
+    ReleaseArray(mesh.Lights);
+    ReleaseArray(mesh.LightIntensities);
+}
+
 void CreateMesh(Mesh& mesh, std::uint8_t shadingMode, std::uint8_t depthMode) {
+    FreeMesh(mesh);
     mesh.BaseVertices = AllocateArray<Vector3>(MaxMeshVertices);
     mesh.WorkVertices = AllocateArray<Vector3>(MaxMeshVertices);
     mesh.VertexNormals = AllocateArray<Vector3>(MaxMeshVertices);

@@ -67,15 +67,16 @@ constexpr std::uint8_t ShadingFlat = 1;   // one colour per face
 constexpr std::uint8_t ShadingSmooth = 2; // one colour per corner
 
 struct Mesh {
-    Vector3* BaseVertices;      // [MaxMeshVertices] model space as built or loaded
-    Vector3* WorkVertices;      // [MaxMeshVertices] after this frame's motion
-    Vector3* VertexNormals;     // [MaxMeshVertices] read by smooth lighting
-    Vector3* BaseVertexNormals; // [MaxMeshVertices] kept copy that scenes rotate
-    Vector3* ViewVertices;      // [MaxMeshVertices] view space, written by ProjectMesh
-    ScreenPoint* ScreenPoints;  // [MaxMeshVertices] written by ProjectMesh
-    Face* Faces;                // [MaxMeshFaces]
-    Light* Lights;              // [MaxMeshLights]
-    double* LightIntensities;   // [MaxMeshVertices] per-face or per-vertex scratch of LightMesh
+    Vector3* BaseVertices = nullptr;      // [MaxMeshVertices] model space as built or loaded
+    Vector3* WorkVertices = nullptr;      // [MaxMeshVertices] after this frame's motion
+    Vector3* VertexNormals = nullptr;     // [MaxMeshVertices] read by smooth lighting
+    Vector3* BaseVertexNormals = nullptr; // [MaxMeshVertices] kept copy that scenes rotate
+    Vector3* ViewVertices = nullptr;      // [MaxMeshVertices] view space, written by ProjectMesh
+    ScreenPoint* ScreenPoints = nullptr;  // [MaxMeshVertices] written by ProjectMesh
+    Face* Faces = nullptr;                // [MaxMeshFaces]
+    Light* Lights = nullptr;              // [MaxMeshLights]
+    double* LightIntensities =
+        nullptr; // [MaxMeshVertices] per-face or per-vertex scratch of LightMesh
     std::int16_t FaceCount;
     std::int16_t VertexCount;
     std::int16_t LightCount;
@@ -88,8 +89,13 @@ struct Mesh {
 };
 
 // Allocates the nine arrays (zero-filled), FaceCount = VertexCount = LightCount = 0,
-// ShadingMode and DepthMode as given, HasTexture = 0. The clip counts are left alone.
+// ShadingMode and DepthMode as given, HasTexture = 0. The clip counts are left alone. The
+// arrays a mesh held before (from an earlier CreateMesh) are freed first, so re-creating a
+// mesh holds on to nothing; its arrays start as nullptr.
 void CreateMesh(Mesh& mesh, std::uint8_t shadingMode, std::uint8_t depthMode);
+
+// Frees the nine arrays and sets them to nullptr (the counts are left alone).
+void FreeMesh(Mesh& mesh);
 
 // Appends a base vertex (x, y, z rounded to floats, flag byte kept) and copies the whole
 // entry into WorkVertices. Ignored at MaxMeshVertices.

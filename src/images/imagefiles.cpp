@@ -14,42 +14,66 @@ void ReadRawFile(const char* demoPath, std::int64_t offset, std::size_t count, v
     CloseDataFile(file);
 }
 
-// Reads bytes up to (not including) terminator as a decimal number. A text that is not a
-// plain digit string converts to 0; a digit string too long for any valid side stops
-// growing at 100000, so no overflow can happen (the caller rejects both).
-static int ReadHeaderNumber(DataFile& file, unsigned char terminator) {
-    long value = 0;
+// Reads bytes up to (not including) terminator as a decimal number into value. A text that
+// is not a plain digit string converts to 0; a digit string too long for any valid side
+// stops growing at 100000, so no overflow can happen (the caller rejects both). False when
+// the input ends first.
+static bool ReadHeaderNumber(PpmByteSource& source, unsigned char terminator, int& value) {
+    long number = 0;
     bool valid = true;
     for (;;) {
-        const unsigned char c = ReadDataByte(file);
-        if (c == terminator)
-            break;
+        unsigned char c = 0;
+        if (!source.ReadByte(source.Context, c)) return false;
+        if (c == terminator) break;
         if (c >= '0' && c <= '9') {
-            if (valid && value < 100000)
-                value = value * 10 + (c - '0');
+            if (valid && number < 100000) number = number * 10 + (c - '0');
         } else {
             valid = false; // a conversion error: the number is not used as read
         }
     }
-    return valid ? int(value) : 0;
+    value = valid ? int(number) : 0;
+    return true;
+}
+
+PpmHeaderStatus ReadPpmHeader(PpmByteSource& source, PpmHeader& header) {
+    header = {0, 0};
+    unsigned char c = 0;
+    for (int i = 0; i < 3; ++i)
+        if (!source.ReadByte(source.Context, c)) return PpmHeaderStatus::Ended;
+    if (!ReadHeaderNumber(source, ' ', header.Width) ||
+        !ReadHeaderNumber(source, '\n', header.Height))
+        return PpmHeaderStatus::Ended;
+    do {
+        if (!source.ReadByte(source.Context, c)) return PpmHeaderStatus::Ended;
+    } while (c != '\n');
+    // A side outside 1..256 would write past the texture and the work buffer.
+    if (header.Width < 1 || header.Width > MaxPpmSide || header.Height < 1 ||
+        header.Height > MaxPpmSide)
+        return PpmHeaderStatus::BadSize;
+    return PpmHeaderStatus::Valid;
+}
+
+// The end of the file is run-time error 100 inside ReadDataByte, so this never says false.
+static bool ReadFileByte(void* context, unsigned char& byte) {
+    byte = ReadDataByte(*static_cast<DataFile*>(context));
+    return true;
 }
 
 void ReadPpmTexture(const char* demoPath, Pixel* destination) {
     static DataFile file;
     auto* work = static_cast<unsigned char*>(AllocateMemory(MaxPpmSide * MaxPpmSide * 3));
     OpenDataFile(file, demoPath);
-    unsigned char magic[3];
-    ReadDataFile(file, magic, sizeof magic);
-    const int width = ReadHeaderNumber(file, ' ');
-    const int height = ReadHeaderNumber(file, '\n');
-    while (ReadDataByte(file) != '\n') {
-    }
-    // A side outside 1..256 would write past the texture and the work buffer.
-    if (width < 1 || width > MaxPpmSide || height < 1 || height > MaxPpmSide) {
+    PpmByteSource source = {ReadFileByte, &file};
+    PpmHeader header;
+    const PpmHeaderStatus status = ReadPpmHeader(source, header);
+    const int width = header.Width;
+    const int height = header.Height;
+    if (status != PpmHeaderStatus::Valid) {
         char where[MaxPathLength + 64];
         std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, not within 1..256)",
                       demoPath, width, height);
         CloseDataFile(file);
+        FreeMemory(work);
         RunError(RunErrorShortRead, where);
     }
     ReadDataFile(file, work, std::size_t(width) * height * 3);

@@ -21,3 +21,26 @@ void ReadRawFile(const char* demoPath, std::int64_t offset, std::size_t count, v
 // values. A width or height outside 1..256 is run-time error 100 (it would write past the
 // texture and the 196608-byte work buffer).
 void ReadPpmTexture(const char* demoPath, Pixel* destination);
+
+// Where a PPM header's bytes come from: ReadByte stores the next byte and returns false at
+// the end of the input.
+struct PpmByteSource {
+    bool (*ReadByte)(void* context, unsigned char& byte);
+    void* Context;
+};
+
+enum class PpmHeaderStatus {
+    Valid,   // Width and Height lie in 1..256; the pixels follow
+    Ended,   // the input ended inside the header
+    BadSize, // a side outside 1..256 (Width and Height hold what was read, 0 for a non-number)
+};
+
+struct PpmHeader {
+    int Width;
+    int Height;
+};
+
+// The header as ReadPpmTexture reads it: three bytes of magic (not checked), the width up to
+// a space, the height up to a LF, then one more line. A side is a plain digit string; any
+// other text reads as 0, and a long one stops growing at 100000, so nothing overflows.
+PpmHeaderStatus ReadPpmHeader(PpmByteSource& source, PpmHeader& header);

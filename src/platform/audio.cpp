@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/sharedlibs.h"
 
 AudioRecord Audio = {AudioMode::Device, 0,   false, false, false, 0, 0, nullptr, 0,
                      100,               {false}, {0}, {0}, -1, 0, 0};
@@ -163,6 +164,7 @@ bool OpenDevice() {
     wanted.samples = DeviceSamples;
     wanted.callback = DeviceCallback;
     Audio.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    KeepLoadedLibraries(); // what SDL loaded for the device, which it unloads at the end
     if (Audio.Device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -265,6 +267,7 @@ void AudioFree() {
         SDL_CloseAudioDevice(Audio.Device);
         Audio.Device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(0) == 0) SDL_Quit(); // the last subsystem gone: SDL's own state too
     }
     Audio.Initialised = false;
     Audio.Started = false;

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sched.h>
@@ -48,6 +49,8 @@ static void AppendToCurrentLine(const char* text) {
 }
 
 void RestoreConsole() {
+    if (!Console.Initialised || Console.Restored) return;
+    Console.Restored = true;
     ConsoleRestoreAttribute();
     if (Console.IsTerminal) Emit("\x1b[23;0t"); // pop the title saved at start
     ConsoleFlush();
@@ -60,7 +63,13 @@ void InitConsole() {
     Console.Attribute = ConsoleLightGrey;
     Console.InitialAttribute = ConsoleLightGrey;
     Console.HeldLength = -1;
+    // Unbuffered: what was written is out, so that an end by a signal (which cannot flush
+    // safely) loses nothing but the record's own held and current lines, which it writes.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (Console.IsTerminal) Emit("\x1b[22;0t"); // push the terminal's title, to be restored at exit
+    static bool atExit = false;
+    if (!atExit) std::atexit(RestoreConsole);
+    atExit = true;
 }
 
 void ConsoleWrite(const char* text) {
@@ -169,8 +178,10 @@ int ConsoleListWindows(ConsoleWindow* out, int capacity) {
 
 void ConsoleOverrideWindows(const ConsoleWindow* windows, int count) {
     Console.OverrideWindows = true;
-    Console.WindowCount = count < MaxListedWindows ? count : MaxListedWindows;
-    std::memcpy(Console.Windows, windows, sizeof(ConsoleWindow) * std::size_t(Console.WindowCount));
+    Console.WindowCount = count < 0 ? 0 : count < MaxListedWindows ? count : MaxListedWindows;
+    if (Console.WindowCount > 0) // no window: windows may be nullptr
+        std::memcpy(Console.Windows, windows,
+                    sizeof(ConsoleWindow) * std::size_t(Console.WindowCount));
 }
 
 void SleepMilliseconds(int milliseconds) {

@@ -28,9 +28,10 @@ struct ConsoleWindow {
 
 struct ConsoleRecord {
     bool Initialised;
-    bool IsTerminal;      // standard output is a terminal: ANSI sequences in use
-    int Attribute;        // current text attribute: background bits 0x70, colour 0..15
-    int InitialAttribute; // restored by the console's exit procedure
+    bool Restored;              // the exit procedure ran: colour and title are the terminal's
+    bool IsTerminal;            // standard output is a terminal: ANSI sequences in use
+    int Attribute;              // current text attribute: background bits 0x70, colour 0..15
+    int InitialAttribute;       // restored by the console's exit procedure
     char Title[ConsoleTitleCapacity];
     // File mode: the last ended line is held back (HeldLength -1: none) and the current
     // line is collected; EditingHeld while the cursor was moved up into the held line.
@@ -46,11 +47,14 @@ struct ConsoleRecord {
 };
 extern ConsoleRecord Console;
 
-// Binds the console to standard output (detects a terminal) and saves the terminal title.
-// Idempotent; every writing call below starts the console itself when needed.
+// Binds the console to standard output (detects a terminal; output unbuffered) and saves
+// the terminal title; registers RestoreConsole with atexit() too, for libraries that end
+// the process with exit() (Xlib, on a lost X connection). Idempotent; every writing call
+// below starts the console itself when needed.
 void InitConsole();
-// Restores the text attribute and the terminal title saved by InitConsole and flushes: the
-// exit procedure that the start order installs right after InitConsole (runtime.h).
+// Restores the text attribute and the terminal title saved by InitConsole and writes any
+// held line: the exit procedure that the start order installs right after InitConsole
+// (runtime.h). Runs once (later calls do nothing); every way out of the program runs it.
 void RestoreConsole();
 
 void ConsoleWrite(const char* text);

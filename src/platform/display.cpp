@@ -11,6 +11,8 @@
 
 #include "platform/files.h"
 
+#include "platform/sharedlibs.h"
+
 PlatformDisplayRecord PlatformDisplay = {false, nullptr, nullptr, nullptr, false, -1, {0}};
 
 namespace {
@@ -91,6 +93,7 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
     if (!PlatformDisplay.Renderer)
         PlatformDisplay.Renderer = SDL_CreateRenderer(PlatformDisplay.Window, -1, 0);
     if (!PlatformDisplay.Renderer) return Fail("SDL renderer");
+    KeepLoadedLibraries();
     // The picture keeps its aspect inside the window: black bars, nearest-neighbour.
     if (SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, width, height) != 0)
         return Fail("SDL logical size");
@@ -222,6 +225,8 @@ void PlatformDestroyWindow() {
     if (PlatformDisplay.Window) SDL_DestroyWindow(PlatformDisplay.Window);
     PlatformDisplay.Window = nullptr;
     if (PlatformDisplay.VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last subsystem gone: SDL's own state too (its D-Bus connection, its hints).
+    if (PlatformDisplay.VideoStarted && SDL_WasInit(0) == 0) SDL_Quit();
     PlatformDisplay.VideoStarted = false;
     PlatformDisplay.ReportedActive = -1;
 }

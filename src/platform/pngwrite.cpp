@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/signals.h"
+
 PngWriteRecord PngWrite;
 
 bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int height,
@@ -17,9 +19,11 @@ bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int h
     }
     char temporary[4200];
     std::snprintf(temporary, sizeof temporary, "%s.partial", path);
+    SetSignalPartialFile(temporary); // before it exists: a signal never leaves it behind
     std::FILE* file = std::fopen(temporary, "wb");
     if (!file) {
         std::snprintf(error, errorCapacity, "%s: %s", temporary, std::strerror(errno));
+        SetSignalPartialFile(nullptr);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -47,12 +51,21 @@ bool WritePngRgb(const char* path, const std::uint32_t* pixels, int width, int h
         }
         png_write_end(png, nullptr);
     }
+    int reason = ok ? 0 : errno; // a write error of libpng leaves the system's in errno
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file) != 0) ok = false;
-    if (ok && std::rename(temporary, path) != 0) ok = false;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
+    if (ok && std::rename(temporary, path) != 0) {
+        ok = false;
+        reason = errno;
+    }
     if (!ok) {
         std::remove(temporary);
-        std::snprintf(error, errorCapacity, "%s: cannot write the PNG file", path);
+        std::snprintf(error, errorCapacity, "cannot write the PNG file %s: %s", path,
+                      reason ? std::strerror(reason) : "libpng failed");
     }
+    SetSignalPartialFile(nullptr);
     return ok;
 }

@@ -1,52 +1,38 @@
-// process.cpp - posix_spawnp with a pipe to the child's standard input.
+// process.cpp - fork and exec with a pipe to the child's standard input.
 #include "platform/process.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
-extern char** environ;
+#include "platform/signals.h"
 
-ProcessRecord Process = {0, -1, false, {0}, {0}, {}};
+ProcessRecord Process = {0, -1, false, {0}, {0}};
 
 namespace {
 
-const int HandledSignals[HandledSignalCount] = {SIGINT, SIGTERM, SIGHUP};
-static_assert(sizeof(struct sigaction) <= SavedSignalActionBytes &&
-              alignof(struct sigaction) <= 16);
-
-struct sigaction* SavedAction(int i) {
-    return reinterpret_cast<struct sigaction*>(Process.SavedActions[i]);
-}
-
-// Async-signal-safe: only kill, waitpid, unlink and _exit.
-void OnInterrupt(int signal) {
-    if (Process.Pid > 0) {
-        kill(Process.Pid, SIGKILL);
-        waitpid(Process.Pid, nullptr, 0);
+// The child, between fork and exec: only async-signal-safe calls. It asks to be killed when
+// we end, however we end; if we are already gone, it does not start at all. An exec
+// failure reports its error number through the status pipe.
+[[noreturn]] void RunChild(const char* const* argv, int input, int status, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (dup2(input, STDIN_FILENO) < 0) {
+        const int error = errno;
+        (void)!write(status, &error, sizeof error);
+        _exit(127);
     }
-    if (Process.PartialFile[0]) unlink(Process.PartialFile);
-    _exit(128 + signal);
-}
-
-void InstallInterruptHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < HandledSignalCount; ++i)
-        sigaction(HandledSignals[i], &action, SavedAction(i));
-}
-
-void RestoreInterruptHandlers() {
-    for (int i = 0; i < HandledSignalCount; ++i)
-        sigaction(HandledSignals[i], SavedAction(i), nullptr);
+    signal(SIGPIPE, SIG_DFL); // ignored here, which a child would inherit
+    execvp(argv[0], const_cast<char* const*>(argv));
+    const int error = errno;
+    (void)!write(status, &error, sizeof error);
+    _exit(127);
 }
 
 } // namespace
@@ -65,23 +51,37 @@ bool ProcessStart(const char* const* argv, const char* partialFile) {
         std::snprintf(Process.Error, sizeof Process.Error, "pipe: %s", std::strerror(errno));
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        std::snprintf(Process.Error, sizeof Process.Error, "pipe: %s", std::strerror(errno));
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
     // A child that dies must not kill us with SIGPIPE: writes then fail with EPIPE.
     signal(SIGPIPE, SIG_IGN);
-    InstallInterruptHandlers();
-    pid_t pid = 0;
-    const int result =
-        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    InstallSignalHandlers();
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) RunChild(argv, fds[0], status[1], parent);
+    const int forkError = errno;
     close(fds[0]);
-    if (result != 0) {
+    close(status[1]);
+    // The status pipe closes at the exec (no bytes) or carries the exec's error number.
+    int error = 0;
+    ssize_t got;
+    while ((got = read(status[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(status[0]);
+    if (pid < 0 || got == ssize_t(sizeof error)) {
         close(fds[1]);
-        RestoreInterruptHandlers();
-        Process.Missing = result == ENOENT;
+        if (pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        const int reason = pid < 0 ? forkError : error;
+        Process.Missing = reason == ENOENT;
         std::snprintf(Process.Error, sizeof Process.Error, "cannot start %s: %s", argv[0],
-                      std::strerror(result));
+                      std::strerror(reason));
         return false;
     }
     Process.Pid = pid;
@@ -114,7 +114,6 @@ int ProcessFinish() {
     while (waitpid(Process.Pid, &status, 0) < 0 && errno == EINTR) {
     }
     Process.Pid = 0;
-    RestoreInterruptHandlers();
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;

@@ -2,15 +2,14 @@
 // shell command line), its standard input the write end of a pipe, its standard output and
 // error shared with ours.
 //
-// One child at a time. While it runs, SIGINT, SIGTERM and SIGHUP end both processes and
-// remove the file named at the start (a partial output), so an interruption leaves nothing
-// half-written. Failing calls return false with a reason in ProcessRecord.Error.
+// One child at a time. The ending signals (signals.h: SIGINT, SIGTERM, SIGHUP, SIGQUIT) end
+// both processes and remove the file named at the start (a partial output), so an
+// interruption leaves nothing half-written; the child is also killed by the system when we
+// end in any other way (even by SIGKILL), so it never runs on alone. Failing calls return
+// false with a reason in ProcessRecord.Error.
 #pragma once
 
 #include <cstddef>
-
-constexpr int HandledSignalCount = 3;       // SIGINT, SIGTERM, SIGHUP
-constexpr int SavedSignalActionBytes = 256; // room for the system's signal action record
 
 struct ProcessRecord {
     int Pid;      // 0 when no child runs
@@ -18,9 +17,6 @@ struct ProcessRecord {
     bool Missing; // the last start failed because the program was not found
     char Error[512];
     char PartialFile[4096]; // removed on interruption; empty: none
-    // The signal actions the interruption handlers replaced, restored when the child ends:
-    // the system's records, held as bytes so that this header needs no system header.
-    alignas(16) unsigned char SavedActions[HandledSignalCount][SavedSignalActionBytes];
 };
 extern ProcessRecord Process;
 

@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/pngwrite.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
@@ -27,6 +28,7 @@ constexpr int FailureExitCode = 1;
                  message);
     if (Offline.Recording) ProcessKill(); // also removes the partial file
     Offline.Recording = false;
+    if (Offline.MadeFolders > 0) RemoveMadeFolders(Options.ShotsFolder, Offline.MadeFolders);
     ExitProgram(FailureExitCode);
 }
 
@@ -44,12 +46,30 @@ static void PartialName(const char* file, char* out, int capacity) {
     std::snprintf(out, capacity, "%s", partial.string().c_str());
 }
 
+// Before anything is rendered: a video that could never be put in place fails now.
+static void CheckRecordingPaths() {
+    char message[OfflinePathCapacity + 128];
+    PathKind kind = PathKind::Missing;
+    if (!ExaminePath(Offline.FinalFile, "the video file", kind, message, sizeof message))
+        OfflineFailure(message);
+    if (kind == PathKind::Folder) {
+        std::snprintf(message, sizeof message, "cannot record into %s: it is a folder",
+                      Offline.FinalFile);
+        OfflineFailure(message);
+    }
+}
+
 static void StartRecording() {
     std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
     PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
     char music[MaxPathLength];
     MapDataPath(MusicPath, music);
-    const bool haveMusic = std::filesystem::is_regular_file(music);
+    CheckRecordingPaths();
+    PathKind musicKind = PathKind::Missing;
+    char message[OfflinePathCapacity + 128];
+    if (!ExaminePath(music, "the music file", musicKind, message, sizeof message))
+        OfflineFailure(message);
+    const bool haveMusic = musicKind == PathKind::File;
     if (!haveMusic) std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
 
     char fps[16], scale[64];
@@ -109,13 +129,33 @@ void StartOffline() {
     if (Options.Mode == RunMode::Record) {
         StartRecording();
     } else {
-        std::error_code error;
-        std::filesystem::create_directories(Options.ShotsFolder, error);
-        if (!std::filesystem::is_directory(Options.ShotsFolder)) {
-            char message[OfflinePathCapacity + 64];
-            std::snprintf(message, sizeof message, "cannot make the folder %s",
-                          Options.ShotsFolder);
+        char message[OfflinePathCapacity + 128];
+        if (!MakeFolders(Options.ShotsFolder, Offline.MadeFolders, message, sizeof message))
             OfflineFailure(message);
+    }
+}
+
+// The last frame the run presents: its index from the restart (frames), and its DemoTime.
+// Walks the virtual clock of every frame as OfflinePresent moves it, through the schedule
+// (the frame loop ends after the first frame past LastFrameTime) and the closing picture's
+// hold, which ends after the frame whose clock has passed EndSequenceTime or after which the
+// music has played out.
+static std::int32_t LastPresentedFrame(std::int64_t& frame) {
+    const std::uint64_t length = AudioStreamLength(Music.MusicStream);
+    const auto position = [](std::int64_t k) {
+        const std::int64_t samples = k * AudioSampleRate / Offline.Fps;
+        return static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4);
+    };
+    std::int64_t k = 0;
+    while (static_cast<std::uint32_t>(DemoTimeAt(position(k))) <=
+           static_cast<std::uint32_t>(LastFrameTime))
+        ++k;
+    for (++k;; ++k) {
+        const std::int32_t t = DemoTimeAt(position(k));
+        const bool ended = length != 0 && position(k + 1) >= length;
+        if (static_cast<std::uint32_t>(t) > EndSequenceTime || ended) {
+            frame = k;
+            return t;
         }
     }
 }
@@ -125,16 +165,21 @@ void OfflineClockRestarted() {
     Offline.RestartPosition = AudioGetPosition(Music.MusicStream);
     Offline.Frame = 0;
     Offline.StartSeconds = MonotonicSeconds();
-    // The run ends with the closing picture when the music has played out or the clock
-    // passes EndSequenceTime: frames 0 .. ceil(end F / 100), end in hundredths of a second.
-    std::int64_t end = static_cast<std::int64_t>(EndSequenceTime) + 1;
-    const std::uint64_t length = AudioStreamLength(Music.MusicStream);
-    if (length != 0) {
-        const std::int64_t musicEnd =
-            static_cast<std::int64_t>((length * 100 + AudioBytesPerSecond - 1) / AudioBytesPerSecond);
-        if (musicEnd < end) end = musicEnd;
+    std::int64_t lastFrame = 0;
+    const std::int32_t last = LastPresentedFrame(lastFrame);
+    Offline.ExpectedFrames = lastFrame + 1;
+    // Shots that no frame will reach fail before the first frame is rendered.
+    if (!Offline.Recording && Options.ShotCount > 0) {
+        const std::int32_t latest = Options.ShotTimes[Options.ShotCount - 1]; // sorted
+        if (latest > last) {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "no frame reaches DemoTime %d: the last one, the closing picture, is "
+                          "at %d",
+                          latest, last);
+            OfflineFailure(message);
+        }
     }
-    Offline.ExpectedFrames = (end * Offline.Fps + 99) / 100 + 1;
 }
 
 static void FormatMinutes(double seconds, char* out, int capacity) {

@@ -13,8 +13,10 @@
 // muxed in; written to a partial file renamed at the end, so a failure or an interruption
 // leaves no half-written file. A progress bar runs on standard error.
 //
-// Failures (no ffmpeg, a folder that cannot be made, a write error, shots never reached)
-// are reported on standard error and end the program with exit code 1.
+// Failures (no ffmpeg, a folder that cannot be made, a path that cannot be examined, a
+// video file that is a folder, a write error, shots beyond the last frame) are reported on
+// standard error with the path and the system's reason, and end the program with exit code
+// 1. Those of the paths and of the shot times are found before the first frame.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,7 @@ struct OfflineRecord {
     int NextShot;                  // index into Options.ShotTimes
     double StartSeconds;           // monotonic time of the restart, for the progress bar
     int LastProgressPermille;
+    int MadeFolders; // --shots: folders made for DIR, removed again (when empty) on failure
     char PartialFile[OfflinePathCapacity];
     char FinalFile[OfflinePathCapacity];
 };

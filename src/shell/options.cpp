@@ -162,5 +162,10 @@ void PrintUsage() {
         "                        render the whole demo offline into an H.264 video with its\n"
         "                        music (F defaults to 60, N to 2); needs ffmpeg\n"
         "  --help                show this text\n"
-        "  --version             show the version\n");
+        "  --version             show the version\n"
+        "\n"
+        "Exit codes: 0 normal end (Escape, window closed, shots or video done, no display);\n"
+        "1 offline failure (--shots, --record) or lost X connection; 2 wrong command line;\n"
+        "4 run-time error (RunError #N: missing or short data file, no memory);\n"
+        "128+n ended by signal n (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 143 SIGTERM).\n");
 }

@@ -206,9 +206,9 @@ static void HandleDisplayEvent(const DisplayEvent& event) {
         break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
-        // flushed so that it reads complete.
+        // written out complete and the terminal gets its colour and title back.
         ReleaseDisplay();
-        ConsoleFlush();
+        RestoreConsole();
         std::fflush(nullptr);
         std::_Exit(0);
     }

@@ -21,6 +21,7 @@
 #include "images/textures.h"
 #include "meshes.h"
 #include "platform/files.h"
+#include "testmesh.h"
 #include "testsupport.h"
 #include "toolkit2d/buffers.h"
 
@@ -170,7 +171,7 @@ const AseCount AseCounts[] = {
 
 TEST_F(GeneratedMeshes, EveryAseFileLoadsWithBothReaders) {
     for (const AseCount& c : AseCounts) {
-        Mesh full{}, geometry{};
+        TestMesh full{}, geometry{};
         ReadAseMesh(DemoPath(c.Name).c_str(), full, 1, 1);
         ReadAseGeometry(DemoPath(c.Name).c_str(), geometry);
         EXPECT_GE(full.VertexCount, c.MinVertices) << c.Name;
@@ -272,7 +273,7 @@ Box TitleBox(Mesh& mesh, double eye) {
 }
 
 TEST_F(GeneratedMeshes, TitleFillsTheBackdropReadably) {
-    Mesh title{};
+    TestMesh title{};
     SetUpTitleMesh(title);
     for (double eye : {-2.0, 2.0}) {
         const Box box = TitleBox(title, eye);
@@ -307,7 +308,7 @@ TEST_F(GeneratedMeshes, TitleFillsTheBackdropReadably) {
 // ---- the star, the cube with holes, the logo ----
 
 TEST_F(GeneratedMeshes, StarTurnsInTheLowerLeft) {
-    Mesh star{};
+    TestMesh star{};
     ReadAseGeometry(DemoPath("csillag.ase").c_str(), star);
     for (int t : {8341, 8400, 8500, 9000, 9300}) {
         ResetMeshVertices(star);
@@ -331,7 +332,7 @@ TEST_F(GeneratedMeshes, StarTurnsInTheLowerLeft) {
 }
 
 TEST_F(GeneratedMeshes, HoleCubeStaysLeftOfTheGreetings) {
-    Mesh cube{};
+    TestMesh cube{};
     ReadAseMesh(DemoPath("kockaluk.ase").c_str(), cube, 1, 1);
     for (int t = 9000; t <= 11400; t += 100) {
         ResetMeshVertices(cube);
@@ -356,7 +357,7 @@ TEST_F(GeneratedMeshes, HoleCubeStaysLeftOfTheGreetings) {
 }
 
 TEST_F(GeneratedMeshes, LogoTurnsInsideThePicture) {
-    Mesh logo{};
+    TestMesh logo{};
     ReadAseMesh(DemoPath("kb.ase").c_str(), logo, 1, 1);
     for (int v = 0; v < logo.VertexCount; ++v) {
         Vector3 p = logo.BaseVertices[v];
@@ -396,7 +397,7 @@ TEST_F(GeneratedMeshes, LogoTurnsInsideThePicture) {
 
 TEST_F(GeneratedMeshes, CubeFieldsHold55CubesInTheCornerOrderOfTheirTextures) {
     for (const char* name : {"kocak.ase", "kocak2.ase"}) {
-        Mesh field{};
+        TestMesh field{};
         ReadAseMesh(DemoPath(name).c_str(), field, 1, 1);
         ASSERT_EQ(field.FaceCount, 12 * CubeFieldCubes) << name;
         for (int c = 0; c < CubeFieldCubes; ++c) {
@@ -435,7 +436,7 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
     const Flight flights[] = {{"kocak.ase", 40, 18, 12, 30, 14501, 15500},
                               {"kocak2.ase", 10, 8, 12, 10, 23101, 25500}};
     for (const Flight& flight : flights) {
-        Mesh field{};
+        TestMesh field{};
         ReadCentredTwice(flight.Name, field);
         double nearest = 1e9;
         for (int time = flight.First; time <= flight.Last; time += 5) {
@@ -465,7 +466,7 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
 
 TEST_F(GeneratedMeshes, RoomsHoldTheCamerasSphere) {
     for (const char* name : {"belso2.ase", "belso3.ase"}) {
-        Mesh room{};
+        TestMesh room{};
         ReadCentredTwice(name, room);
         const int firstWall = std::string(name) == "belso2.ase" ? 192 : 0;
         std::set<int> block, walls;
@@ -503,7 +504,7 @@ TEST_F(GeneratedMeshes, RoomFlightsProjectWithinTheEdgeRange) {
     const Flight flights[] = {{"belso2.ase", 11401, 14500, true},
                               {"belso3.ase", 19101, 23100, false}};
     for (const Flight& flight : flights) {
-        Mesh room{};
+        TestMesh room{};
         ReadCentredTwice(flight.Name, room);
         int frames = 0;
         for (int time = flight.First; time <= flight.Last; time += 3) {
@@ -524,7 +525,7 @@ TEST_F(GeneratedMeshes, RoomFlightsProjectWithinTheEdgeRange) {
 }
 
 TEST_F(GeneratedMeshes, SecondRoomHasFiveCongruentBlocks) {
-    Mesh room{};
+    TestMesh room{};
     ReadAseMesh(DemoPath("belso3.ase").c_str(), room, 1, 1);
     ASSERT_GE(room.FaceCount, 960);
     auto edge = [&](int face, int k) {
@@ -615,7 +616,7 @@ void SetUpStoneCircleMesh(Mesh& mesh, int& tableVertices) {
 }
 
 TEST_F(GeneratedMeshes, StoneCircleFlipsTurnEveryQuadOutwards) {
-    Mesh circle{};
+    TestMesh circle{};
     int s = 0;
     SetUpStoneCircleMesh(circle, s);
     // Level faces beyond the rune ring (the ground and the tops of stones) face up, that is
@@ -649,7 +650,7 @@ TEST_F(GeneratedMeshes, StoneCircleFlipsTurnEveryQuadOutwards) {
 }
 
 TEST_F(GeneratedMeshes, StoneCircleCameraFliesThroughTheGaps) {
-    Mesh circle{};
+    TestMesh circle{};
     int s = 0;
     SetUpStoneCircleMesh(circle, s);
     // The stone-henge model stands on the table's ground (its lowest stones sink into it).
@@ -725,7 +726,7 @@ TEST_F(GeneratedMeshes, PdoFilesLoadWithTheirRecords) {
     };
     const PdoCase cases[] = {{"fighter.pdo", BuildFighterModel()}, {"rock.pdo", BuildRockModel()}};
     for (const PdoCase& c : cases) {
-        Mesh mesh{};
+        TestMesh mesh{};
         ReadPdoMesh(DemoPath(c.Name).c_str(), 128, mesh, Textures.TextureSlots);
         ASSERT_EQ(mesh.VertexCount, int(c.Model.Vertices.size())) << c.Name;
         ASSERT_EQ(mesh.FaceCount, int(c.Model.Faces.size())) << c.Name;
@@ -756,7 +757,7 @@ TEST_F(GeneratedMeshes, PdoFilesLoadWithTheirRecords) {
         // The record reader on the bytes in memory agrees with the file reader.
         MemoryBytes memory = {&bytes, 0};
         PdoByteSource source = {SeekMemory, ReadMemory, &memory};
-        Mesh again{};
+        TestMesh again{};
         CreateMesh(again, 2, 1);
         ReadPdoRecords(source, 128, again, Textures.TextureSlots);
         EXPECT_EQ(again.VertexCount, mesh.VertexCount);
@@ -766,7 +767,7 @@ TEST_F(GeneratedMeshes, PdoFilesLoadWithTheirRecords) {
 }
 
 TEST_F(GeneratedMeshes, FighterCrossesThePicture) {
-    Mesh ship{};
+    TestMesh ship{};
     ReadPdoMesh(DemoPath("fighter.pdo").c_str(), 128, ship, Textures.TextureSlots);
     int seen = 0;
     for (int t = 0; t <= 640; t += 20) {
@@ -791,7 +792,7 @@ TEST_F(GeneratedMeshes, FighterCrossesThePicture) {
 }
 
 TEST_F(GeneratedMeshes, RocksPassBesideTheCamera) {
-    Mesh rock{};
+    TestMesh rock{};
     ReadPdoMesh(DemoPath("rock.pdo").c_str(), 128, rock, Textures.TextureSlots);
     double reach = 0;
     for (int v = 0; v < rock.VertexCount; ++v) {

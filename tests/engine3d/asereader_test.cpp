@@ -7,6 +7,7 @@
 
 #include "engine3d/asereader.h"
 #include "enginetest.h"
+#include "testmesh.h"
 #include "testsupport.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST(AseNumbers, FieldsConvertWholeOrGiveZero) {
 TEST_F(AseReaderTest, VertexIsMirroredAndShiftedBack) {
     Write(WithCrLf(
         AseObject({{"1.5", "2", "-3"}, {"0", "0", "0"}, {"0", "1", "0"}}, {{0, 1, 2}}, true)));
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseMesh("data\\3d\\test.ase", mesh, 1, 0);
     ASSERT_EQ(mesh.VertexCount, 3);
     ASSERT_EQ(mesh.FaceCount, 1);
@@ -132,7 +133,7 @@ TEST_F(AseReaderTest, VertexIsMirroredAndShiftedBack) {
 TEST_F(AseReaderTest, TwoObjectsAppendWithOffsets) {
     const std::vector<std::vector<int>> faces = {{0, 1, 2}, {5, 6, 7}};
     Write(AseObject(Cube(), faces, true) + AseObject(Cube(), faces, true));
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseMesh("data\\3d\\test.ase", mesh, 1, 0);
     ASSERT_EQ(mesh.VertexCount, 16);
     ASSERT_EQ(mesh.FaceCount, 4);
@@ -145,7 +146,7 @@ TEST_F(AseReaderTest, TwoObjectsAppendWithOffsets) {
 
 TEST_F(AseReaderTest, AppendingMovesTheOldVerticesToo) {
     Write(AseObject(Cube(), {{0, 1, 2}}, true));
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, 2, 1);
     for (int i = 0; i < 100; ++i) {
         AddVertex(mesh, i, 0, 5);
@@ -163,7 +164,7 @@ TEST_F(AseReaderTest, AppendingMovesTheOldVerticesToo) {
 TEST_F(AseReaderTest, HeaderWithATrailingSpaceIsSkipped) {
     Write(AseObject(Cube(), {{0, 1, 2}}, true, "*GEOMOBJECT { ") +
           AseObject({{"4", "0", "0"}, {"0", "0", "0"}, {"0", "1", "0"}}, {{0, 1, 2}}, true));
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseMesh("data\\3d\\test.ase", mesh, 1, 0);
     ASSERT_EQ(mesh.VertexCount, 3);
     EXPECT_EQ(mesh.BaseVertices[0].x, -4.0f);
@@ -173,7 +174,7 @@ TEST_F(AseReaderTest, NormalsSearchRunsOnToTheNextObject) {
     // The first object has no normals section: its faces and vertices take the lines of
     // the second object's section; the second object then finds no section of its own.
     Write(AseObject(Cube(), {{0, 1, 2}}, false) + AseObject(Cube(), {{3, 4, 5}}, true));
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseMesh("data\\3d\\test.ase", mesh, 1, 0);
     EXPECT_EQ(mesh.FaceCount, 1); // the second object was consumed by the search
     EXPECT_EQ(mesh.VertexCount, 8);
@@ -182,7 +183,7 @@ TEST_F(AseReaderTest, NormalsSearchRunsOnToTheNextObject) {
 
     // Without any later section the faces keep zero normals.
     Write(AseObject(Cube(), {{0, 1, 2}}, false));
-    Mesh plain;
+    TestMesh plain;
     ReadAseMesh("data\\3d\\test.ase", plain, 1, 0);
     EXPECT_EQ(plain.FaceCount, 1);
     EXPECT_EQ(plain.Faces[0].Normal.z, 0.0f);
@@ -190,7 +191,7 @@ TEST_F(AseReaderTest, NormalsSearchRunsOnToTheNextObject) {
 
 TEST_F(AseReaderTest, GeometryReaderCentresAndLeavesZeroNormals) {
     Write(AseObject({{"2", "0", "0"}, {"4", "0", "0"}}, {{0, 1, 1}}, true));
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseGeometry("data\\3d\\test.ase", mesh);
     ASSERT_EQ(mesh.VertexCount, 2);
     // x mirrored to -2, -4: S = -8, M = -4; z shifted by -300 after centring.
@@ -208,7 +209,7 @@ TEST_F(AseReaderTest, OnlyTheFirst255CharactersOfALineCount) {
     std::string probe = "\t\t\t*MESH_VERTEX    0\t1\t2\t" + z;
     z += std::string(255 - probe.size(), '0') + "7";
     Write(AseObject({{"1", "2", z}, {"0", "0", "0"}, {"0", "1", "0"}}, {{0, 1, 2}}, true));
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseMesh("data\\3d\\test.ase", mesh, 1, 0);
     EXPECT_EQ(mesh.BaseVertices[0].z, -303.0f);
 }
@@ -222,7 +223,7 @@ TEST_F(AseReaderTest, BadFieldsAndIndicesAreHarmless) {
     text += "*GEOMOBJECT {\n\t*MESH {\n\t\t*TIMEVALUE 0\n\t\t*MESH_NUMVERTEX 1\n"
             "\t\t*MESH_NUMFACES -4\n\t\t*MESH_VERTEX_LIST {\n*\n";
     Write(text);
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseMesh("data\\3d\\test.ase", mesh, 1, 0);
     ASSERT_EQ(mesh.VertexCount, 4);
     EXPECT_EQ(mesh.FaceCount, 1);
@@ -236,7 +237,7 @@ TEST_F(AseReaderTest, TruncatedFileReadsEmptyLines) {
     std::string text = AseObject(Cube(), {{0, 1, 2}}, true);
     text = text.substr(0, text.find("\t\t\t*MESH_VERTEX    3"));
     Write(text);
-    Mesh mesh;
+    TestMesh mesh;
     ReadAseMesh("data\\3d\\test.ase", mesh, 1, 0);
     EXPECT_EQ(mesh.VertexCount, 8); // the missing vertex lines read as zeros
     ASSERT_EQ(mesh.FaceCount, 1);   // and the missing face line as the face (0, 0, 0)
@@ -246,7 +247,7 @@ TEST_F(AseReaderTest, TruncatedFileReadsEmptyLines) {
 
 TEST_F(AseReaderTest, FileWithoutObjectsOnlyShiftsTheMesh) {
     Write("*3DSMAX_ASCIIEXPORT 200\n*COMMENT \"nothing\"\n");
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, 0, 1);
     AddVertex(mesh, 1, 1, 1);
     ReadAseMesh("data\\3d\\test.ase", mesh, 0, 0);
@@ -257,7 +258,7 @@ TEST_F(AseReaderTest, FileWithoutObjectsOnlyShiftsTheMesh) {
 TEST_F(AseReaderTest, MissingFileIsARunTimeError) {
     EXPECT_EXIT(
         {
-            Mesh mesh;
+            TestMesh mesh;
             ReadAseMesh("data\\3d\\missing.ase", mesh, 1, 1);
         },
         ::testing::ExitedWithCode(4), "");

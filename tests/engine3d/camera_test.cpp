@@ -6,6 +6,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/rasterizer.h"
 #include "enginetest.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class CameraTest : public ::testing::Test {
 };
 
 TEST_F(CameraTest, DefaultCameraMapsTheDocumentedPoints) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {1, 0, 0, 0, 1, 0, 0, 0, 0});
     ProjectMesh(mesh);
     EXPECT_FLOAT_EQ(mesh.ViewVertices[0].x, 1);
@@ -48,7 +49,7 @@ TEST_F(CameraTest, DefaultCameraBeforeTheTargetHasASize) {
     StartRasterizer();
     RenderTarget.Width = WorkWidth;
     RenderTarget.Height = WorkHeight;
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {1, 0, 0});
     ProjectMesh(mesh);
     EXPECT_EQ(mesh.ScreenPoints[0].x, 165);
@@ -58,7 +59,7 @@ TEST_F(CameraTest, SetCameraUsesTheViewScales) {
     Camera.ViewScaleX = 2.5; // plane 40 wide
     Camera.ViewScaleY = 2.5; // plane 25 high
     SetCamera({0, 0, -10, 0}, {0, 0, 5, 0}, {0, -1, 0, 0}, {0, 0, -15, 0});
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {1, 0, 0, 0, 1, 0});
     ProjectMesh(mesh);
     EXPECT_EQ(mesh.ScreenPoints[0].x, 165);
@@ -67,7 +68,7 @@ TEST_F(CameraTest, SetCameraUsesTheViewScales) {
 
 TEST_F(CameraTest, FaceInFrontStaysVisibleAndAppendsNothing) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 2, 0, 1, 3});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     mesh.Faces[0].Hidden = 1;
@@ -81,7 +82,7 @@ TEST_F(CameraTest, FaceInFrontStaysVisibleAndAppendsNothing) {
 
 TEST_F(CameraTest, OneVertexInFrontGivesOneFaceOnTwoNewVertices) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, -1, 0, 1, -1});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     Face& face = mesh.Faces[0];
@@ -122,7 +123,7 @@ TEST_F(CameraTest, OneVertexInFrontGivesOneFaceOnTwoNewVertices) {
 
 TEST_F(CameraTest, TwoVerticesInFrontGiveTwoFaces) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 2, 0, 1, -1});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     Face& face = mesh.Faces[0];
@@ -159,7 +160,7 @@ TEST_F(CameraTest, TwoVerticesInFrontGiveTwoFaces) {
 
 TEST_F(CameraTest, ZAtTheNearPlaneCountsAsBehind) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 0.01, 1, 0, 0.01, 0, 1, 0.01, 0, 0, 1});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     ASSERT_TRUE(AddFace(mesh, 3, 1, 2));
@@ -172,7 +173,7 @@ TEST_F(CameraTest, ZAtTheNearPlaneCountsAsBehind) {
 
 TEST_F(CameraTest, FacesSharingAClippedEdgeEachAppendTheirOwnVertices) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, -1, 0, 1, -1, 1, 1, -1});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     ASSERT_TRUE(AddFace(mesh, 0, 2, 3));
@@ -183,7 +184,7 @@ TEST_F(CameraTest, FacesSharingAClippedEdgeEachAppendTheirOwnVertices) {
 
 TEST_F(CameraTest, NoVisibleFaceGivesTheUnitDepthRange) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, -1, 1, 0, -2, 0, 1, -3});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     ProjectMesh(mesh);
@@ -195,7 +196,7 @@ TEST_F(CameraTest, NoVisibleFaceGivesTheUnitDepthRange) {
 
 TEST_F(CameraTest, ClippingStopsWhenTheArraysAreFull) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 2, 0, 1, -1, 1, 1, -1});
     // 4997 faces in front, then one with two vertices in front (needs two new faces, one
     // slot is left), then one with one vertex in front (would fit, but clipping stopped).
@@ -211,7 +212,7 @@ TEST_F(CameraTest, ClippingStopsWhenTheArraysAreFull) {
     EXPECT_EQ(mesh.Faces[MaxMeshFaces - 2].Hidden, 1);
     EXPECT_EQ(mesh.Faces[0].Hidden, 0);
 
-    Mesh full;
+    TestMesh full;
     CreateMesh(full, 0, 1);
     for (int i = 0; i < MaxMeshVertices; ++i) {
         AddVertex(full, 0, 0, i == 1 ? -1 : 1);
@@ -224,7 +225,7 @@ TEST_F(CameraTest, ClippingStopsWhenTheArraysAreFull) {
 
 TEST_F(CameraTest, PointsAtTheEyePlaneSaturateOrGiveZero) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     // View z = -1 makes w = 0: x / 0 saturates, 0 / 0 gives 0; just behind it, the point
     // lands far off screen on the other side.
     MakeMesh(mesh, 0, 1, {1, 0, -1, 0, 0, -1, 100, 0, -1.0000001});
@@ -237,7 +238,7 @@ TEST_F(CameraTest, PointsAtTheEyePlaneSaturateOrGiveZero) {
 
 TEST_F(CameraTest, FacesOutsideTheArraysAreHidden) {
     SetPlainCamera();
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 1, 1, 0, 1, 0, 1, 1});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     mesh.Faces[0].C = 70000; // written directly by a set-up

@@ -3,6 +3,7 @@
 
 #include "engine3d/lighting.h"
 #include "enginetest.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class LightingTest : public ::testing::Test {
 };
 
 TEST_F(LightingTest, ShadingModeZeroIsWhiteWhateverTheLights) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeTriangle(mesh, 0, {1, 0, 0, 0});
     AddLight(mesh, 1, 0, 0, 10, 20, 30, LightDirectional, 1);
     LightMesh(mesh);
@@ -45,7 +46,7 @@ TEST_F(LightingTest, FlatDirectionalLightByTheNormal) {
         {{1, 0, 0, 0}, 64},  {{-1, 0, 0, 0}, 0},         {{0.5f, 0, 0, 0}, 32}, {{0, 1, 0, 0}, 0},
         {{2, 0, 0, 0}, 128}, {{0.5078125f, 0, 0, 0}, 32}}; // 32.5 rounds to even
     for (const Case& c : cases) {
-        Mesh mesh;
+        TestMesh mesh;
         MakeTriangle(mesh, ShadingFlat, c.Normal);
         AddLight(mesh, 1, 0, 0, 64, 64, 64, LightDirectional, 1);
         LightMesh(mesh);
@@ -56,7 +57,7 @@ TEST_F(LightingTest, FlatDirectionalLightByTheNormal) {
 }
 
 TEST_F(LightingTest, NoEnabledLightLeavesBlack) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeTriangle(mesh, ShadingFlat, {1, 0, 0, 0});
     AddLight(mesh, 1, 0, 0, 64, 64, 64, LightDirectional, 0);
     AddLight(mesh, 1, 0, 0, 64, 64, 64, 3, 1); // unknown kind
@@ -68,7 +69,7 @@ TEST_F(LightingTest, NoEnabledLightLeavesBlack) {
 }
 
 TEST_F(LightingTest, LightsAddWithSaturation) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeTriangle(mesh, ShadingFlat, {1, 0, 0, 0});
     for (int i = 0; i < 4; ++i) {
         AddLight(mesh, 1, 0, 0, 64, 64, 64, LightDirectional, 1);
@@ -82,7 +83,7 @@ TEST_F(LightingTest, LightsAddWithSaturation) {
 }
 
 TEST_F(LightingTest, AnIntensityAboveOneWrapsBeforeTheAdd) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeTriangle(mesh, ShadingFlat, {2, 0, 0, 0});
     AddLight(mesh, 1, 0, 0, 255, 0, 128, LightDirectional, 1);
     LightMesh(mesh);
@@ -90,7 +91,7 @@ TEST_F(LightingTest, AnIntensityAboveOneWrapsBeforeTheAdd) {
 }
 
 TEST_F(LightingTest, AddLightNormalisesDirectionsAndStopsAtTen) {
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, ShadingFlat, 1);
     AddLight(mesh, 0, 0, 5, 1, 2, 3, LightDirectional, 1);
     EXPECT_EQ(mesh.Lights[0].Vector.x, 0);
@@ -114,7 +115,7 @@ TEST_F(LightingTest, FlatPointLightShinesFromTheLightToTheFace) {
     const Case cases[] = {
         {{0, 0, 1, 0}, 100}, {{0, 0, -1, 0}, 0}, {{0, 0, 3, 0}, 100}, {{0, 0, 0, 0}, 0}};
     for (const Case& c : cases) {
-        Mesh mesh;
+        TestMesh mesh;
         MakeTriangle(mesh, ShadingFlat, c.Normal);
         AddLight(mesh, 1.0f / 3, 1.0f / 3, -1, 100, 100, 100, LightPoint, 1);
         LightMesh(mesh);
@@ -123,7 +124,7 @@ TEST_F(LightingTest, FlatPointLightShinesFromTheLightToTheFace) {
 }
 
 TEST_F(LightingTest, SmoothLightingGivesEachCornerItsVertexColour) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeTriangle(mesh, ShadingSmooth, {0, 0, 0, 0});
     mesh.VertexNormals[0] = {1, 0, 0, 0};
     mesh.VertexNormals[1] = {0.5f, 0, 0, 0};
@@ -136,7 +137,7 @@ TEST_F(LightingTest, SmoothLightingGivesEachCornerItsVertexColour) {
 }
 
 TEST_F(LightingTest, SmoothPointLightUsesTheVertexPositions) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeTriangle(mesh, ShadingSmooth, {0, 0, 0, 0});
     for (int v = 0; v < 3; ++v) {
         mesh.VertexNormals[v] = {0, 0, 2, 0}; // normalised before use

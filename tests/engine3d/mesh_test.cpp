@@ -7,6 +7,7 @@
 #include "engine3d/fixedmath.h"
 #include "engine3d/mesh.h"
 #include "enginetest.h"
+#include "testmesh.h"
 
 TEST(FixedMath, FastRoundingEqualsTheProgramsRounding) {
     const double cases[] = {0.5,
@@ -53,7 +54,7 @@ TEST(FixedMath, WrapKeepsTheLowBits) {
 }
 
 TEST(Mesh, CreateMeshSetsCountsAndModes) {
-    Mesh mesh{};
+    TestMesh mesh{};
     mesh.ClipFaceCount = 7;
     CreateMesh(mesh, 2, 1);
     EXPECT_EQ(mesh.VertexCount, 0);
@@ -69,7 +70,7 @@ TEST(Mesh, CreateMeshSetsCountsAndModes) {
 }
 
 TEST(Mesh, AddVertexRoundsToFloatAndCopiesTheFlag) {
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, 0, 1);
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2)); // before the vertices exist: marks them used
     AddVertex(mesh, 0.1, 2, -3);
@@ -81,7 +82,7 @@ TEST(Mesh, AddVertexRoundsToFloatAndCopiesTheFlag) {
 }
 
 TEST(Mesh, AppendsBeyondCapacityAreIgnored) {
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, 0, 1);
     for (int i = 0; i < MaxMeshVertices; ++i) {
         AddVertex(mesh, i, 0, 0);
@@ -108,13 +109,13 @@ TEST(Mesh, FacesOutsideTheArraysAreDropped) {
                           {0, 1, 32767, false},
                           {65536 + 3, 1, 2, false}};
     for (const Case& c : cases) {
-        Mesh mesh;
+        TestMesh mesh;
         CreateMesh(mesh, 0, 1);
         EXPECT_EQ(AddFaceIndices(mesh, c.a, c.b, c.c), c.stored) << c.a << " " << c.b;
         EXPECT_EQ(mesh.FaceCount, c.stored ? 1 : 0);
         EXPECT_EQ(mesh.BaseVertices[3].flag, 0); // 65539 did not wrap onto vertex 3
     }
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, 0, 1);
     EXPECT_FALSE(AddFace(mesh, 0, -5, 1));
     EXPECT_EQ(mesh.FaceCount, 0);
@@ -129,7 +130,7 @@ TEST(Mesh, CentreMeshCountsVertexZeroTwice) {
         {{0, 0, 0, 2, 4, 6}, {-1, -2, -3, 1, 2, 3}},
     };
     for (const Case& c : cases) {
-        Mesh mesh;
+        TestMesh mesh;
         MakeMesh(mesh, 0, 1, c.in);
         CentreMesh(mesh);
         for (int i = 0; i < mesh.VertexCount; ++i) {
@@ -139,7 +140,7 @@ TEST(Mesh, CentreMeshCountsVertexZeroTwice) {
             EXPECT_EQ(mesh.WorkVertices[i].x, c.in[3 * i]); // working vertices untouched
         }
     }
-    Mesh empty;
+    TestMesh empty;
     CreateMesh(empty, 0, 1);
     CentreMesh(empty);
     EXPECT_EQ(empty.BaseVertices[0].x, 0.0f);
@@ -148,7 +149,7 @@ TEST(Mesh, CentreMeshCountsVertexZeroTwice) {
 TEST(Mesh, MapTexturePlanarMeasuresFromTheOrigin) {
     Pixel texture[4];
     Pixel other[4];
-    Mesh mesh;
+    TestMesh mesh;
     // All x >= 1: u still counts from x = 0. y spans -2..2.
     MakeMesh(mesh, 0, 1, {1, -2, 0, 2, 2, 0, 1.5, 0, 0});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
@@ -173,7 +174,7 @@ TEST(Mesh, MapTexturePlanarMeasuresFromTheOrigin) {
 
 TEST(Mesh, MapTexturePlanarOnAZeroWidthRectangleGivesZero) {
     Pixel texture[1];
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 0, 1, {0, 0, 0, 0, 3, 0, 0, 5, 1}); // all x = 0
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     MapTexturePlanar(mesh, texture, 1, 1, 1);

@@ -7,9 +7,10 @@
 #include "engine3d/camera.h"
 #include "engine3d/normals.h"
 #include "enginetest.h"
+#include "testmesh.h"
 
 TEST(Normals, SingleTriangleNormalIsTheSineOfTheCornerAngle) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, ShadingFlat, 1, {0, 0, 0, 1, 0, 0, 0, 1, 0});
     AddFace(mesh, 0, 1, 2);
     mesh.VertexNormals[0] = {5, 6, 7, 0};
@@ -21,7 +22,7 @@ TEST(Normals, SingleTriangleNormalIsTheSineOfTheCornerAngle) {
 }
 
 TEST(Normals, ModeZeroDoesNothing) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, ShadingNone, 1, {0, 0, 0, 1, 0, 0, 0, 1, 0});
     AddFace(mesh, 0, 1, 2);
     ComputeMeshNormals(mesh);
@@ -29,7 +30,7 @@ TEST(Normals, ModeZeroDoesNothing) {
 }
 
 TEST(Normals, FaceWithTwoEqualCornersHasAZeroNormal) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, ShadingSmooth, 1, {0, 0, 0, 0, 0, 0, 0, 1, 0});
     AddFace(mesh, 0, 1, 2);
     ComputeMeshNormals(mesh);
@@ -41,7 +42,7 @@ TEST(Normals, FaceWithTwoEqualCornersHasAZeroNormal) {
 TEST(Normals, SmoothVertexNormalsAverageTheirFacesAndSkipUnusedVertices) {
     // Two triangles folded along the edge 0-1: normals +z and -x, shared vertices get the
     // normalised sum; vertex 4 is used by no face.
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, ShadingSmooth, 1, {0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, -1, 9, 9, 9});
     AddFace(mesh, 2, 1, 0); // normal along -z or +z
     AddFace(mesh, 3, 1, 0);
@@ -64,7 +65,7 @@ TEST(Normals, VertexSumsEqualAScanOverAllFacesInOrder) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-10, 10);
     std::uniform_int_distribution<int> index(0, 59);
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, ShadingSmooth, 1);
     for (int i = 0; i < 60; ++i) {
         AddVertex(mesh, coordinate(random), coordinate(random), coordinate(random));
@@ -96,7 +97,7 @@ TEST(Normals, VertexSumsEqualAScanOverAllFacesInOrder) {
 }
 
 TEST(Normals, ResetMeshVerticesCopiesPositionsAndFlags) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, ShadingNone, 1, {1, 2, 3, 4, 5, 6});
     AddFace(mesh, 1, 1, 1);
     mesh.WorkVertices[0] = {9, 9, 9, 0};
@@ -108,7 +109,7 @@ TEST(Normals, ResetMeshVerticesCopiesPositionsAndFlags) {
     EXPECT_EQ(mesh.WorkVertices[1].flag, 1);
     EXPECT_EQ(mesh.WorkVertices[2].x, 7);
 
-    Mesh empty;
+    TestMesh empty;
     CreateMesh(empty, 0, 1);
     empty.WorkVertices[0] = {3, 3, 3, 0};
     ResetMeshVertices(empty);

@@ -8,6 +8,7 @@
 #include "engine3d/pdoreader.h"
 #include "engine3d/rasterizer.h"
 #include "enginetest.h"
+#include "testmesh.h"
 #include "testsupport.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(PdoReaderTest, ReadsVerticesFacesAndCornerCoordinates) {
     std::vector<Pixel> texture(4);
     Slots[19] = texture.data();
     WriteDataFile(Folder, "3d/test.pdo", PdoFile(Triangle, {{19, 0, 0, -1, 0, 1, 2}}));
-    Mesh mesh;
+    TestMesh mesh;
     ReadPdoMesh("data\\3d\\test.pdo", 128, mesh, Slots);
     EXPECT_EQ(mesh.ShadingMode, 2);
     EXPECT_EQ(mesh.DepthMode, 1);
@@ -109,11 +110,11 @@ TEST_F(PdoReaderTest, TexturePointerIsTheSlotAtLoadTimeOrTheBlank) {
                                      {8, 0, 0, 1, 0, 1, 2},
                                      {40, 0, 0, 1, 0, 1, 2},
                                      {-1, 0, 0, 1, 0, 1, 2}}));
-    Mesh a;
+    TestMesh a;
     ReadPdoMesh("data\\3d\\test.pdo", 128, a, Slots);
     Slots[7] = second.data();
     Slots[8] = second.data();
-    Mesh b;
+    TestMesh b;
     ReadPdoMesh("data\\3d\\test.pdo", 128, b, Slots);
     EXPECT_EQ(a.Faces[0].Texture, first.data());
     EXPECT_EQ(a.Faces[1].Texture, BlankTexture.data()); // slot 8 still empty then
@@ -132,11 +133,11 @@ TEST_F(PdoReaderTest, BadIndicesAndCountsReadNothingHarmful) {
         Folder, "3d/test.pdo",
         PdoFile(Triangle,
                 {{7, 0, 0, 1, 0, 1, 2}, {7, 0, 0, 1, 0, 6000, 2}, {7, 0, 0, 1, -1, 1, 2}}));
-    Mesh mesh;
+    TestMesh mesh;
     ReadPdoMesh("data\\3d\\test.pdo", 128, mesh, Slots);
     EXPECT_EQ(mesh.FaceCount, 1);
     WriteDataFile(Folder, "3d/negative.pdo", PdoFile(Triangle, {{7, 0, 0, 1, 0, 1, 2}}, -3));
-    Mesh negative;
+    TestMesh negative;
     ReadPdoMesh("data\\3d\\negative.pdo", 128, negative, Slots);
     EXPECT_EQ(negative.VertexCount, 0);
     ASSERT_EQ(negative.FaceCount, 1);
@@ -149,7 +150,7 @@ TEST_F(PdoReaderTest, ShortFileIsARunTimeError) {
     WriteDataFile(Folder, "3d/short.pdo", bytes);
     EXPECT_EXIT(
         {
-            Mesh mesh;
+            TestMesh mesh;
             ReadPdoMesh("data\\3d\\short.pdo", 128, mesh, Slots);
         },
         ::testing::ExitedWithCode(4), "");
@@ -193,7 +194,7 @@ TEST_F(PdoReaderTest, File3sbUsesRecordsZeroToTheCounts) {
         static File3sbRecord file;
         Read3sbFile("data\\3d\\naptar.3sb", file);
         EXPECT_EQ(file.LastVertex, c.LastVertex);
-        Mesh mesh;
+        TestMesh mesh;
         CreateMesh(mesh, 2, 1);
         Add3sbToMesh(mesh, file, Slots);
         EXPECT_EQ(mesh.VertexCount, c.Vertices) << c.LastVertex;
@@ -207,7 +208,7 @@ TEST_F(PdoReaderTest, Add3sbToMeshMakesTwoTexturedTrianglesPerQuad) {
     static File3sbRecord file;
     Decode3sbFile(reinterpret_cast<const std::uint8_t*>(File3sb(20, 1).data()), file);
     file.Quads[1].Texture = 200; // slot 211: outside the table
-    Mesh mesh;
+    TestMesh mesh;
     CreateMesh(mesh, 2, 1);
     AddVertex(mesh, 0, 0, 0); // o = 1
     Add3sbToMesh(mesh, file, Slots);

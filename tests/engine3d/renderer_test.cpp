@@ -9,6 +9,7 @@
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "enginetest.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class RendererTest : public ::testing::Test {
 };
 
 TEST_F(RendererTest, DepthByteOfTheMiddleRoundsToEven) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeScreenMesh(mesh, 2, 1, 1, {5}); // 127.5 -> 128
     mesh.HasTexture = 1;
     mesh.Texture = Plain[0].data();
@@ -65,7 +66,7 @@ TEST_F(RendererTest, DepthByteOfTheMiddleRoundsToEven) {
 }
 
 TEST_F(RendererTest, HiddenFacesDrawNothingAndTheMeshTextureStaysCurrent) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeScreenMesh(mesh, 2, 1, 2, {5, 5});
     mesh.HasTexture = 1;
     mesh.Texture = Plain[1].data();
@@ -78,7 +79,7 @@ TEST_F(RendererTest, HiddenFacesDrawNothingAndTheMeshTextureStaysCurrent) {
 }
 
 TEST_F(RendererTest, FaceTexturesCarryOverToFacesWithoutOne) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeScreenMesh(mesh, 1, 0, 2, {5, 5}); // no depth: the later face overwrites
     mesh.HasTexture = 1;
     mesh.Texture = Plain[0].data();
@@ -90,7 +91,7 @@ TEST_F(RendererTest, FaceTexturesCarryOverToFacesWithoutOne) {
 }
 
 TEST_F(RendererTest, AdditiveFacesComeAfterTheOpaqueOnes) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeScreenMesh(mesh, 2, 1, 2, {2, 5});
     mesh.HasTexture = 1;
     mesh.Texture = Plain[0].data();
@@ -102,7 +103,7 @@ TEST_F(RendererTest, AdditiveFacesComeAfterTheOpaqueOnes) {
 }
 
 TEST_F(RendererTest, ClippedFacesAreDrawnAndNullTexturesUseTheBlank) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeScreenMesh(mesh, 0, 0, 2, {5, 5});
     mesh.FaceCount = 1; // face 1 plays a face appended by clipping
     mesh.ClipFaceCount = 1;
@@ -115,7 +116,7 @@ TEST_F(RendererTest, ClippedFacesAreDrawnAndNullTexturesUseTheBlank) {
 
 TEST_F(RendererTest, WholePipelineDrawsALitTriangleInFront) {
     // The default camera, a triangle at view z 25 facing the light: lit, projected, drawn.
-    Mesh mesh;
+    TestMesh mesh;
     MakeMesh(mesh, 1, 1, {-10, -10, 0, 10, -10, 0, 0, 10, 0});
     AddFace(mesh, 0, 1, 2);
     mesh.Faces[0].Normal = {0, 0, -1, 0};
@@ -133,7 +134,7 @@ TEST_F(RendererTest, WholePipelineDrawsALitTriangleInFront) {
 }
 
 TEST_F(RendererTest, FacesPastTheProjectedVerticesAndOutsideTheArrays) {
-    Mesh mesh;
+    TestMesh mesh;
     MakeScreenMesh(mesh, 2, 1, 1, {5});
     mesh.HasTexture = 1;
     mesh.Texture = Plain[0].data();

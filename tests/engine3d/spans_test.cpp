@@ -10,6 +10,7 @@
 #include "engine3d/renderer.h"
 #include "engine3d/spans.h"
 #include "enginetest.h"
+#include "testmesh.h"
 
 #if defined(VANTOREL_HAVE_SSE2_SPANS)
 
@@ -180,7 +181,7 @@ TEST(Spans, WholeFramesAreTheSameWithEitherSet) {
     }
     const std::uint8_t modes[][2] = {{2, 1}, {1, 0}, {0, 0}};
     for (const auto& mode : modes) {
-        Mesh room;
+        TestMesh room;
         MakeRoom(room, mode[0], mode[1], texture.data());
         std::vector<Pixel> scalar, chosen;
         UseSpanSet(ScalarSpans);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -114,6 +115,14 @@ TEST(AllocateMemory, ZeroFilledAlignedAndNullForZero) {
 }
 
 TEST(AllocateMemory, RefusalIsRunError203) {
+    // Under AddressSanitizer a refused allocation is a report unless the allocator may
+    // return null: the death test re-runs this program with that option (its options are
+    // read at start), and without the sanitizer the variable means nothing.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string saved = options ? options : "";
+    setenv("ASAN_OPTIONS",
+           (saved + (saved.empty() ? "" : ":") + "allocator_may_return_null=1").c_str(), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             Runtime = RuntimeRecord{};
@@ -121,6 +130,11 @@ TEST(AllocateMemory, RefusalIsRunError203) {
             AllocateMemory(std::size_t(1) << 62);
         },
         testing::ExitedWithCode(4), "");
+    GTEST_FLAG_SET(death_test_style, "fast");
+    if (options)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 TEST(DataPaths, BackslashPathsMapIntoTheDataFolder) {

@@ -18,6 +18,7 @@
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "sharedshots.h"
+#include "testmesh.h"
 #include "testsupport.h"
 #include "toolkit2d/buffers.h"
 
@@ -36,7 +37,7 @@ bool SameUV(const Face& a, const Face& b) {
 }
 
 TEST_F(CubeCreditsTest, FieldDrawsOncePerCubeForItsAdditiveCubes) {
-    Mesh field{};
+    TestMesh field{};
     Random.RandomSeed = 4242;
     SetUpCubeField(field, "data\\3d\\kocak.ase");
     EXPECT_EQ(DrawsBetween(4242, Random.RandomSeed, 100), CubeFieldCubes);

@@ -8,6 +8,7 @@
 #include "engine3d/asereader.h"
 #include "scenefixture.h"
 #include "scenes/logo.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class LogoSetUp : public ObjectSceneTest {
         SetUpLogo();
         ReadAseMesh("data\\3d\\kb.ase", read, 1, 1);
     }
-    Mesh read{}; // the logo as the reader leaves it
+    TestMesh read{}; // the logo as the reader leaves it
 };
 
 // RotateX 90 then RotateY 45 about the centre: (x, y, z) -> ((x + y) / sqrt 2, z,

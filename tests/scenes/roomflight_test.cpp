@@ -13,6 +13,7 @@
 #include "scenes/scenes.h"
 #include "scenes/cubeflight.h"
 #include "scenes/stereo.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(RoomFlightSetUp, FiveBlocksOfTexturesShareTheFirstBlocksCoordinates) {
     const Mesh& mesh = RoomMeshB;
     ASSERT_EQ(mesh.FaceCount, RoomFlightBlocks * RoomFlightBlockFaces) << "fixture file";
     // Block 0 as the planar mapping alone gives it.
-    Mesh planar{};
+    TestMesh planar{};
     ReadAseMesh("data\\3d\\belso3.ase", planar, 1, 1);
     CentreMesh(planar);
     MapTexturePlanar(planar, textures[5].data(), 1, 1, 1);

@@ -12,6 +12,7 @@
 #include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/stonecircle.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -40,16 +41,15 @@ const char* const HengeAse = "*3DSMAX_ASCIIEXPORT\t200\r\n"
                              "\t}\r\n"
                              "}\r\n";
 
-Mesh MakeLine(const std::vector<float>& xs) {
-    Mesh mesh{};
+void MakeLine(Mesh& mesh, const std::vector<float>& xs) {
     CreateMesh(mesh, ShadingSmooth, 1);
     for (float x : xs)
         AddVertex(mesh, x, 2 * x, -x);
-    return mesh;
 }
 
 TEST(FlipFaceWinding, SwapsTheFirstTwoCornersAndTwiceRestores) {
-    Mesh mesh = MakeLine({0, 1, 2});
+    TestMesh mesh{};
+    MakeLine(mesh, {0, 1, 2});
     ASSERT_TRUE(AddFace(mesh, 0, 1, 2));
     FlipFaceWinding(mesh, 0);
     EXPECT_EQ(mesh.Faces[0].A, 1);
@@ -85,7 +85,8 @@ TEST(CentreVertexRange, SumFromVertexZeroOverOneLessThanTheRange) {
         {{1, 2, 4}, -1, 2, {1, 2, 4}},
     };
     for (const CentreCase& c : cases) {
-        Mesh mesh = MakeLine(c.Xs);
+        TestMesh mesh{};
+        MakeLine(mesh, c.Xs);
         CentreVertexRange(mesh, c.First, c.Last);
         for (std::size_t i = 0; i < c.Xs.size(); ++i) {
             const Vector3& p = mesh.BaseVertices[i];

@@ -10,6 +10,7 @@
 #include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/title.h"
+#include "testmesh.h"
 #include "testsupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(SetUpTitle, StandsTheTitleUpAndLowersIt) {
     const std::string folder = MakeTemporaryFolder("title");
     ASSERT_TRUE(WriteMinimalDataFolder(folder));
     SetDataFolder(folder.c_str());
-    Mesh read{};
+    TestMesh read{};
     ReadAseGeometry("data\\3d\\3d.ase", read);
     SetUpTitle();
     ASSERT_EQ(TitleMesh.VertexCount, read.VertexCount);

@@ -11,6 +11,7 @@
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
 #include "toolkit2d/angles.h"
+#include "testmesh.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(TunnelTest, SameTextureSameFrameWithRedAndBlueEyes) {
     SceneTunnel();
     const std::vector<Pixel> first(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
 
-    Mesh other{};
+    TestMesh other{};
     CreateMesh(other, 0, 1);
     AddVertex(other, 0, 0, 1);
     AddVertex(other, 1, 0, 1);

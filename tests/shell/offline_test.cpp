@@ -92,8 +92,8 @@ TEST(SharedRenders, MinimalDataEdgesEndWith0) {
     ExpectRendered(EdgeShots, 0);
 }
 
-TEST(SharedRenders, MinimalDataUnreachedEndsWith1) {
-    ExpectRendered(UnreachedShots, 1, {"100", "16000", "19500"});
+TEST(SharedRenders, MinimalDataSecondRunEndsWith0) {
+    ExpectRendered(SecondRunShots, 0);
 }
 
 TEST(SharedRenders, MinimalDataHalfRateEndsWith0) {
@@ -125,9 +125,9 @@ TEST_F(Offline, ShotsOfTheSubtitleAndEndEdges) {
 // share are the same bytes.
 TEST_F(Offline, ShotsAreReproducibleToTheBit) {
     const RenderedShots& first = Shots(HalfRateShots);
-    const RenderedShots& second = Shots(UnreachedShots);
+    const RenderedShots& second = Shots(SecondRunShots);
     ASSERT_EQ(first.ExitCode, 0) << first.Errors;
-    ASSERT_EQ(second.ExitCode, 1) << second.Errors;
+    ASSERT_EQ(second.ExitCode, 0) << second.Errors;
     const std::string a = ReadTestFile(first.Folder + "/16000.png");
     const std::string b = ReadTestFile(first.Folder + "/19500.png");
     EXPECT_EQ(ReadTestFile(second.Folder + "/16000.png"), a);
@@ -160,12 +160,14 @@ TEST_F(Offline, AfterTheScheduleComesTheClosingPicture) {
         }
 }
 
+// Found before the first frame: nothing is rendered, no shot is written.
 TEST_F(Offline, AShotNoFrameReachesIsAnError) {
-    const RenderedShots& run = Shots(UnreachedShots);
+    const ProgramResult run =
+        RunVantorel({"--data", data, "--shots", out, "--at", "100,90000", "--fps", "50"}, {}, 120);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Errors.find("90000"), std::string::npos) << run.Errors;
-    EXPECT_TRUE(std::filesystem::is_regular_file(run.Folder + "/100.png"));
-    EXPECT_FALSE(std::filesystem::exists(run.Folder + "/90000.png"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/100.png"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/90000.png"));
 }
 
 TEST(CommandLine, WrongOptionsAndValuesExitWith2) {

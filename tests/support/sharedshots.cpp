@@ -16,7 +16,7 @@
 
 const ShotRender EdgeShots = {"edges", ShotData::Minimal,
                               "0,16000,16300,19477,19478,19500,26791,27250", 0};
-const ShotRender UnreachedShots = {"unreached", ShotData::Minimal, "100,16000,19500,90000", 50};
+const ShotRender SecondRunShots = {"second", ShotData::Minimal, "100,16000,19500", 50};
 const ShotRender HalfRateShots = {"halfrate", ShotData::Minimal, "16000,19477,19500", 50};
 const ShotRender GeneratedShots = {
     "generated", ShotData::Generated,

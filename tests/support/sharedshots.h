@@ -42,9 +42,9 @@ struct RenderedShots {
 // The minimal data at the default frame rate (100): the subtitle edges, the end of the
 // schedule and the closing picture after it. Exits with 0.
 extern const ShotRender EdgeShots;
-// The minimal data at 50 frames per second (half the frames of the whole schedule), with a
-// time no frame reaches. Exits with 1.
-extern const ShotRender UnreachedShots;
+// The minimal data at 50 frames per second, up to 19500, with another list of times than
+// HalfRateShots (a second run of the same frames). Exits with 0.
+extern const ShotRender SecondRunShots;
 // The minimal data at 50 frames per second, up to 19500. Exits with 0.
 extern const ShotRender HalfRateShots;
 // The generated data at the default frame rate: the golden frames and the moments the scene

@@ -1,0 +1,157 @@
+// offline_errors_test.cpp - offline paths that cannot be used: each is a clear message
+// naming the path and the system's reason, exit code 1, found before anything is rendered
+// or ffmpeg is started, and nothing is left behind.
+//
+// --record runs a stand-in ffmpeg that marks that it was started and takes every frame.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OfflineErrors : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!data.empty()) return;
+        data = MakeTemporaryFolder("offline-errors-data");
+        ASSERT_TRUE(WriteMinimalDataFolder(data, MusicFile::Missing));
+        bin = MakeTemporaryFolder("offline-errors-bin");
+        ASSERT_TRUE(WriteTestFile(bin + "/ffmpeg", "#!/bin/sh\n"
+                                                   ": > \"$FFMPEG_MARKER\"\n"
+                                                   "exec cat > /dev/null\n"));
+        fs::permissions(bin + "/ffmpeg", fs::perms::owner_all);
+    }
+    void SetUp() override {
+        out = MakeTemporaryFolder("offline-errors-out");
+        marker = out + ".ffmpeg-started";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(out + "/locked", fs::perms::owner_all, ignored);
+        RemoveFolder(out);
+        fs::remove(marker, ignored);
+    }
+    ProgramResult Run(const std::vector<std::string>& arguments) {
+        const char* path = std::getenv("PATH");
+        return RunVantorel(
+            arguments,
+            {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"), "FFMPEG_MARKER=" + marker},
+            120);
+    }
+    static std::string data, bin;
+    std::string out, marker;
+};
+std::string OfflineErrors::data, OfflineErrors::bin;
+
+struct PathCase {
+    const char* Name;
+    std::string Folder; // below out
+    const char* Reason;
+};
+
+TEST_F(OfflineErrors, ShotsFoldersThatCannotBeMade) {
+    const std::string longName(300, 'x');
+    fs::create_symlink("loop2", out + "/loop1");
+    fs::create_symlink("loop1", out + "/loop2");
+    ASSERT_TRUE(WriteTestFile(out + "/file", std::string("a file, not a folder")));
+    const PathCase cases[] = {
+        {"a component over 255 characters", "made/" + longName + "/x", "File name too long"},
+        {"a symbolic link loop", "loop1/x", "Too many levels of symbolic links"},
+        {"a file on the way", "file/x", "is not a folder"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProgramResult run =
+            Run({"--data", data, "--shots", out + "/" + c.Folder, "--at", "0"});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Errors.find(c.Reason), std::string::npos) << run.Errors;
+        EXPECT_NE(run.Errors.find(out), std::string::npos) << "the path is not named";
+        EXPECT_FALSE(fs::exists(out + "/made")) << "a folder made on the way is left";
+    }
+}
+
+TEST_F(OfflineErrors, AShotsFolderWeMayNotEnter) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+    fs::create_directory(out + "/locked");
+    fs::permissions(out + "/locked", fs::perms::none);
+    const ProgramResult run = Run({"--data", data, "--shots", out + "/locked/x", "--at", "0"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find("Permission denied"), std::string::npos) << run.Errors;
+}
+
+// The shots of a failed run: the folder the demo made for them is gone again.
+TEST_F(OfflineErrors, AFailedShotsRunRemovesTheFolderItMade) {
+    const ProgramResult run = Run({"--data", data, "--shots", out + "/new/shots", "--at", "90000"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Errors.find("90000"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+// Every path of --record is checked before ffmpeg starts and before the first frame.
+TEST_F(OfflineErrors, RecordingPathsThatCannotBeUsed) {
+    fs::create_directory(out + "/folder.mp4");
+    fs::create_symlink("loop2", out + "/loop1");
+    fs::create_symlink("loop1", out + "/loop2");
+    struct RecordCase {
+        const char* Name;
+        std::string DataFolder, Video;
+        const char* Reason;
+    };
+    const RecordCase cases[] = {
+        {"a video file that is a folder", data, out + "/folder.mp4", "it is a folder"},
+        {"a video file name over 255 characters", data, out + "/" + std::string(300, 'v') + ".mp4",
+         "File name too long"},
+        {"a music file that cannot be examined", out + "/loop1", out + "/x.mp4",
+         "Too many levels of symbolic links"},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProgramResult run = Run({"--data", c.DataFolder, "--record", c.Video});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Errors.find(c.Reason), std::string::npos) << run.Errors;
+        EXPECT_FALSE(fs::exists(marker)) << "ffmpeg was started";
+        EXPECT_EQ(run.Errors.find("frame "), std::string::npos) << "frames were rendered";
+        fs::remove(marker);
+    }
+    EXPECT_TRUE(fs::is_empty(out + "/folder.mp4"));
+    EXPECT_FALSE(fs::exists(out + "/x.mp4"));
+}
+
+// Every exit code is documented, the same in --help and in the README.
+TEST(ExitCodes, HelpAndReadmeListEveryCode) {
+    const ProgramResult help = RunVantorel({"--help"}, {}, 30);
+    ASSERT_EQ(help.ExitCode, 0);
+    const std::string readme = ReadTestFile(
+        (fs::path(__FILE__).parent_path().parent_path().parent_path() / "README.md").string());
+    ASSERT_FALSE(readme.empty());
+    const struct {
+        const char* Help;
+        const char* Readme;
+    } codes[] = {
+        {"0 normal end", "| 0 |"},
+        {"1 offline failure", "| 1 |"},
+        {"lost X connection", "lost connection to the X server"},
+        {"2 wrong command line", "| 2 |"},
+        {"4 run-time error", "| 4 |"},
+        {"128+n ended by signal n", "| 128 + n |"},
+        {"130 SIGINT", "130 SIGINT"},
+        {"143 SIGTERM", "143 SIGTERM"},
+        {"129 SIGHUP", "129 SIGHUP"},
+        {"131 SIGQUIT", "131 SIGQUIT"},
+    };
+    for (const auto& code : codes) {
+        EXPECT_NE(help.Output.find(code.Help), std::string::npos) << code.Help;
+        EXPECT_NE(readme.find(code.Readme), std::string::npos) << code.Readme;
+    }
+}
+
+} // namespace
