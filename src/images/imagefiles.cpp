@@ -15,23 +15,25 @@ void ReadRawFile(const char* demoPath, std::int64_t offset, std::size_t count, v
 }
 
 // Reads bytes up to (not including) terminator as a decimal number. A text that is not a
-// plain digit string converts to 0; a digit string too long for any valid side stops
-// growing at 100000, so no overflow can happen (the caller rejects both).
+// plain digit string (an empty one included) converts to -1; a digit string too long for
+// any valid side stops growing at 100000, so no overflow can happen (the caller rejects
+// both).
 static int ReadHeaderNumber(DataFile& file, unsigned char terminator) {
     long value = 0;
-    bool valid = true;
+    bool valid = true, digits = false;
     for (;;) {
         const unsigned char c = ReadDataByte(file);
         if (c == terminator)
             break;
         if (c >= '0' && c <= '9') {
+            digits = true;
             if (valid && value < 100000)
                 value = value * 10 + (c - '0');
         } else {
             valid = false; // a conversion error: the number is not used as read
         }
     }
-    return valid ? int(value) : 0;
+    return valid && digits ? int(value) : -1;
 }
 
 void ReadPpmTexture(const char* demoPath, Pixel* destination) {
@@ -44,10 +46,11 @@ void ReadPpmTexture(const char* demoPath, Pixel* destination) {
     const int height = ReadHeaderNumber(file, '\n');
     while (ReadDataByte(file) != '\n') {
     }
-    // A side outside 1..256 would write past the texture and the work buffer.
-    if (width < 1 || width > MaxPpmSide || height < 1 || height > MaxPpmSide) {
+    // A side above 256 would write past the texture and the work buffer; a side of 0 reads
+    // no pixel and writes no texel.
+    if (width < 0 || width > MaxPpmSide || height < 0 || height > MaxPpmSide) {
         char where[MaxPathLength + 64];
-        std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, not within 1..256)",
+        std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, not within 0..256)",
                       demoPath, width, height);
         CloseDataFile(file);
         RunError(RunErrorShortRead, where);
