@@ -447,13 +447,18 @@ TEST_F(ProgramScenes, StreaksTurnByRotateZOfT) {
 // ---- Room orbit ------------------------------------------------------------------------
 
 // One eye's picture of a mesh: the scene camera as it stands with EyeOffset.x := eyeX,
-// projected and rendered into a black, empty picture of its own.
-std::vector<Pixel> OneEye(Mesh& mesh, float eyeX) {
+// projected, every projected point moved by (dx, dy), and rendered into a black, empty
+// picture of its own.
+std::vector<Pixel> OneEye(Mesh& mesh, float eyeX, int dx = 0, int dy = 0) {
     std::vector<Pixel> picture(WorkPixels, BlackEmpty);
     SceneSettings.EyeOffset.x = eyeX;
     SetSceneCamera();
     SetRasterTarget(WorkWidth, WorkHeight, 32, picture.data());
     ProjectMesh(mesh);
+    for (int i = 0; i < mesh.VertexCount + mesh.ClipVertexCount; ++i) {
+        mesh.ScreenPoints[i].x += dx;
+        mesh.ScreenPoints[i].y += dy;
+    }
     RenderMesh(mesh);
     SetRasterTarget(WorkWidth, WorkHeight, 32, Buffers.WorkBuffer);
     return picture;
@@ -486,6 +491,61 @@ TEST_F(ProgramScenes, RoomOrbitFrameIsLeftEyeWithRightEyeRedInBlue) {
             both += (left[p] >> 16 & 0xFF) != 0 && (right[p] >> 16 & 0xFF) != 0;
         }
         EXPECT_GT(both, WorkPixels / 4) << T;
+    }
+    ExpectScratchEmpty();
+}
+
+// ---- Star object -----------------------------------------------------------------------
+
+// Over a picture that stands for the streaks (depth emptied), the star object's frame is:
+// pass A (eye -3) over that picture; where pass B (eye +3) drew, blue := its red and green
+// := 0; then every depth byte 255. Both passes shifted by (-133, +73).
+TEST_F(ProgramScenes, StarObjectFrameIsMaskedRightEyeOverLeftEye) {
+    constexpr Pixel Streaks = 0xFF204060u;
+    for (int T : {8341, 8800, 9300}) {
+        std::fill(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels, Streaks);
+        DemoClock.DemoTime = T;
+        SceneStarObject();
+        const std::vector<Pixel> frame = Frame();
+        const std::vector<Pixel> left = OneEye(StarMesh, -3, StarObjectShiftX, StarObjectShiftY);
+        const std::vector<Pixel> right = OneEye(StarMesh, 3, StarObjectShiftX, StarObjectShiftY);
+        int masked = 0;
+        for (int p = 0; p < WorkPixels; ++p) {
+            Pixel expected = left[p] >> 24 != 0xFF ? left[p] : Streaks;
+            if (right[p] >> 24 != 0xFF) {
+                expected = (expected & 0xFFFF0000u) | (right[p] >> 16 & 0xFF);
+                ++masked;
+            }
+            ASSERT_EQ(frame[p], expected | 0xFF000000u) << T << " pixel " << p;
+        }
+        EXPECT_GT(masked, 100) << T;
+    }
+    ExpectScratchEmpty();
+}
+
+// ---- Rock field ------------------------------------------------------------------------
+
+// The rocks keep their depth base Q in the z of RockMesh's working vertex 1006 + k and
+// their depth offset P in that of 1000 + k: the set-up leaves Q = 300 + 100 k; at T = 6100
+// every rock k = 0..4 has P = Q - 100 (none has passed the camera yet), and the last one
+// drawn, rock 4, stands at z - 100 k - P.
+TEST_F(ProgramScenes, RockDepthsLiveInTheirVertexSlots) {
+    for (int k = 0; k <= 5; ++k)
+        EXPECT_EQ(RockMesh.WorkVertices[1006 + k].z, 300 + 100 * k) << k;
+    DemoClock.DemoTime = 6100;
+    SceneRockField();
+    for (int k = 0; k <= 4; ++k) {
+        EXPECT_EQ(RockMesh.WorkVertices[1006 + k].z, 300 + 100 * k) << k;
+        EXPECT_EQ(RockMesh.WorkVertices[1000 + k].z, 200 + 100 * k) << k;
+    }
+    const RockStateEntry& rock = RockField.RockState[4];
+    const double e = 4294967296.0 + 6100 - 7000;
+    for (int v = 0; v < std::min<int>(RockMesh.VertexCount, 1000); v += 97) {
+        Vector3 p = RockMesh.BaseVertices[v];
+        RotateZ(p, p, Origin, e * rock.SpinZ);
+        RotateY(p, p, Origin, e * rock.SpinY);
+        RotateX(p, p, Origin, e * rock.SpinX);
+        EXPECT_EQ(RockMesh.WorkVertices[v].z, static_cast<float>(double(p.z) - 400 - 600)) << v;
     }
     ExpectScratchEmpty();
 }
