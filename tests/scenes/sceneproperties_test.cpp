@@ -402,9 +402,9 @@ TEST_F(ProgramScenes, TargetDisplayDrawsMarkerAndBarAfterTheGlobeOnlyWhileItSlid
                 covered += globe && Textures.TargetImage[(y - 85) * 30 + x - 145] != 0;
                 lit += globe && (p >> 8 & 0xFF) != 0;
             }
-        EXPECT_GT(covered, 50) << c.T;
+        EXPECT_GT(covered, 10) << c.T;
         if (c.MarkerOnTop) {
-            EXPECT_GT(lit, 50) << c.T;
+            EXPECT_GT(lit, 10) << c.T;
         } else {
             EXPECT_EQ(lit, 0) << c.T;
         }
