@@ -1,5 +1,5 @@
 // fuzz_ppm_header.cpp - the PPM header on arbitrary bytes. A header is valid exactly when both
-// sides lie in 1..256; every other header is reported (BadSize, or Ended when the bytes run
+// sides lie in 0..256; every other header is reported (BadSize, or Ended when the bytes run
 // out inside it), never accepted.
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ bool ReadMemoryByte(void* context, unsigned char& byte) {
 }
 
 bool InRange(int side) {
-    return side >= 1 && side <= MaxPpmSide;
+    return side >= 0 && side <= MaxPpmSide;
 }
 
 } // namespace

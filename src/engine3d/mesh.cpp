@@ -101,13 +101,16 @@ void CentreMesh(Mesh& mesh) {
         sy += mesh.BaseVertices[i].y;
         sz += mesh.BaseVertices[i].z;
     }
-    const float mx = sx / static_cast<float>(n);
-    const float my = sy / static_cast<float>(n);
-    const float mz = sz / static_cast<float>(n);
+    // The sum is kept in floats, the mean M is a real: divided and subtracted in double,
+    // each result rounded to a float.
+    const double mx = double(sx) / n;
+    const double my = double(sy) / n;
+    const double mz = double(sz) / n;
     for (int i = 0; i < n; ++i) {
-        mesh.BaseVertices[i].x -= mx;
-        mesh.BaseVertices[i].y -= my;
-        mesh.BaseVertices[i].z -= mz;
+        Vector3& v = mesh.BaseVertices[i];
+        v.x = static_cast<float>(v.x - mx);
+        v.y = static_cast<float>(v.y - my);
+        v.z = static_cast<float>(v.z - mz);
     }
 }
 

@@ -119,7 +119,8 @@ inline bool FaceInCapacity(const Face& face) {
 }
 
 // Moves the base vertices by M = S / n, where S starts at vertex 0 and adds vertices
-// 0..n-1 (vertex 0 counts twice), in floats. Nothing for n = 0. WorkVertices unchanged.
+// 0..n-1 (vertex 0 counts twice) in floats; M and the differences are doubles, rounded to
+// floats when stored. Nothing for n = 0. WorkVertices unchanged.
 void CentreMesh(Mesh& mesh);
 
 // Mesh texture := texture; planar coordinates from the x-y bounding rectangle of the base

@@ -75,6 +75,10 @@ void ReadPdoRecords(PdoByteSource& source, std::int64_t headerOffset, Mesh& mesh
         if (!source.Read(source.Context, record, sizeof record)) {
             return;
         }
+        // A record beyond the capacity is skipped, as AddVertex skips its position.
+        if (mesh.VertexCount >= MaxMeshVertices) {
+            continue;
+        }
         AddVertex(mesh, FloatAt(record), FloatAt(record + 4), FloatAt(record + 8));
         const int last = mesh.VertexCount - 1;
         Vector3& normal = mesh.VertexNormals[last];

@@ -14,7 +14,8 @@
 // (int32, counted from this file's first vertex), 4 ignored bytes. NV and NF are signed
 // 16-bit counts. The reader parks each vertex's u, v in BaseVertexNormals x, y (the
 // start-up replaces them with the normals); a face's CornerUV is round(u * 127),
-// round(v * 127) of its vertices (halves to even, low 8 bits).
+// round(v * 127) of its vertices (halves to even, low 8 bits). Vertex and face records
+// beyond the 5000 entries of the mesh are read and skipped whole.
 //
 // 3SB (exactly 21025 bytes): N (int16 at 0), 1001 vertex records of 3 floats from offset 2,
 // F (int16 at 12014), 1001 quad records of 9 bytes from offset 12016: vertex indices a, b,

@@ -15,23 +15,24 @@ void ReadRawFile(const char* demoPath, std::int64_t offset, std::size_t count, v
 }
 
 // Reads bytes up to (not including) terminator as a decimal number into value. A text that
-// is not a plain digit string converts to 0; a digit string too long for any valid side
-// stops growing at 100000, so no overflow can happen (the caller rejects both). False when
-// the input ends first.
+// is not a plain digit string (an empty one included) converts to -1; a digit string too
+// long for any valid side stops growing at 100000, so no overflow can happen (the caller
+// rejects both). False when the input ends first.
 static bool ReadHeaderNumber(PpmByteSource& source, unsigned char terminator, int& value) {
     long number = 0;
-    bool valid = true;
+    bool valid = true, digits = false;
     for (;;) {
         unsigned char c = 0;
         if (!source.ReadByte(source.Context, c)) return false;
         if (c == terminator) break;
         if (c >= '0' && c <= '9') {
+            digits = true;
             if (valid && number < 100000) number = number * 10 + (c - '0');
         } else {
             valid = false; // a conversion error: the number is not used as read
         }
     }
-    value = valid ? int(number) : 0;
+    value = valid && digits ? int(number) : -1;
     return true;
 }
 
@@ -46,8 +47,9 @@ PpmHeaderStatus ReadPpmHeader(PpmByteSource& source, PpmHeader& header) {
     do {
         if (!source.ReadByte(source.Context, c)) return PpmHeaderStatus::Ended;
     } while (c != '\n');
-    // A side outside 1..256 would write past the texture and the work buffer.
-    if (header.Width < 1 || header.Width > MaxPpmSide || header.Height < 1 ||
+    // A side above 256 would write past the texture and the work buffer; a side of 0 reads
+    // no pixel and writes no texel.
+    if (header.Width < 0 || header.Width > MaxPpmSide || header.Height < 0 ||
         header.Height > MaxPpmSide)
         return PpmHeaderStatus::BadSize;
     return PpmHeaderStatus::Valid;
@@ -70,7 +72,7 @@ void ReadPpmTexture(const char* demoPath, Pixel* destination) {
     const int height = header.Height;
     if (status != PpmHeaderStatus::Valid) {
         char where[MaxPathLength + 64];
-        std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, not within 1..256)",
+        std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, not within 0..256)",
                       demoPath, width, height);
         CloseDataFile(file);
         FreeMemory(work);

@@ -18,8 +18,9 @@ void ReadRawFile(const char* demoPath, std::int64_t offset, std::size_t count, v
 
 // Reads a binary PPM ("P6", width, one space, height, LF, one line, pixels) into the red
 // byte of texels (x, y) of a 256x256 texture: (r + g + b) div 3. The other bytes keep their
-// values. A width or height outside 1..256 is run-time error 100 (it would write past the
-// texture and the 196608-byte work buffer).
+// values. A side of 0 reads no pixel and writes no texel. A width or height above 256 (it
+// would write past the texture and the 196608-byte work buffer), or one that is not a
+// plain digit string, is run-time error 100.
 void ReadPpmTexture(const char* demoPath, Pixel* destination);
 
 // Where a PPM header's bytes come from: ReadByte stores the next byte and returns false at
@@ -30,9 +31,9 @@ struct PpmByteSource {
 };
 
 enum class PpmHeaderStatus {
-    Valid,   // Width and Height lie in 1..256; the pixels follow
+    Valid,   // Width and Height lie in 0..256; the pixels follow (none for a side of 0)
     Ended,   // the input ended inside the header
-    BadSize, // a side outside 1..256 (Width and Height hold what was read, 0 for a non-number)
+    BadSize, // a side above 256 or a field that is not a number (-1 for a non-number)
 };
 
 struct PpmHeader {

@@ -42,10 +42,11 @@ void SceneFighter() {
         Vector3 n = craft.BaseVertexNormals[v];
         TurnFighter(n, a);
         craft.VertexNormals[v] = n;
+        // The offsets are reals: the sums are made in double, then stored as floats.
         Vector3& work = craft.WorkVertices[v];
-        work.x = static_cast<float>(p.x - 18 + t / 10);
-        work.y = static_cast<float>(p.y - 18 + t / 10);
-        work.z = static_cast<float>(p.z - t / 20);
+        work.x = static_cast<float>(double(p.x) - 18 + t / 10);
+        work.y = static_cast<float>(double(p.y) - 18 + t / 10);
+        work.z = static_cast<float>(double(p.z) - t / 20);
     }
     LightMesh(craft);
     RenderOpeningStereo(craft, FighterEyeZ, nullptr);

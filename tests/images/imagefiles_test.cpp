@@ -107,7 +107,8 @@ TEST_F(ImageFileTest, PpmFaultsEndTheProgram) {
         {"short", Ppm("P6\n4 4\n255\n", 47), "RunError #100 at ReadDataFile"},
         {"wide", Ppm("P6\n300 2\n255\n", 300 * 2 * 3), "RunError #100 at ReadPpmTexture"},
         {"tall", Ppm("P6\n2 257\n255\n", 2 * 257 * 3), "RunError #100 at ReadPpmTexture"},
-        {"zero", Ppm("P6\n0 5\n255\n", 0), "RunError #100 at ReadPpmTexture"},
+        {"letters", Ppm("P6\n1x 5\n255\n", 15), "RunError #100 at ReadPpmTexture"},
+        {"empty", Ppm("P6\n 5\n255\n", 0), "RunError #100 at ReadPpmTexture"},
         {"huge", Ppm("P6\n99999999999999999999 1\n255\n", 3), "RunError #100 at ReadPpmTexture"},
         {"nospace", Ppm("P6\n256\n256\n255\n", 10), "RunError #100 at ReadDataFile"},
     };

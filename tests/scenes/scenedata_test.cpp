@@ -48,10 +48,9 @@ TEST(RockData, FirstOffsetFromSeedZero) {
 
 TEST(TileDelay, DistancesFromTheWallCentre) {
     BuildTileDelay();
-    const double corner = std::sqrt(7.5 * 7.5 + 4.5 * 4.5);
-    EXPECT_DOUBLE_EQ(TileBurst.TileDelay[0][0], corner);
-    EXPECT_DOUBLE_EQ(TileBurst.TileDelay[9][15], corner);
-    EXPECT_NEAR(corner, 8.746, 1e-3);
+    // sqrt(7.5^2 + 4.5^2) = sqrt(76.5) = 8.7464278...
+    EXPECT_NEAR(TileBurst.TileDelay[0][0], 8.74642784, 1e-8);
+    EXPECT_NEAR(TileBurst.TileDelay[9][15], 8.74642784, 1e-8);
     for (int j : {4, 5})
         for (int i : {7, 8})
             EXPECT_NEAR(TileBurst.TileDelay[j][i], 0.70710678, 1e-8);

@@ -49,8 +49,9 @@ TEST(DemoClock, FormulasOnTheVirtualOutput) {
     EXPECT_EQ(DemoClock.DemoTime, 0);
     EXPECT_GE(DemoClock.DemoTimeFine, 0.0);
     EXPECT_LT(DemoClock.DemoTimeFine, 4.0);
-    // The top of the unsigned position range converts exactly.
-    EXPECT_EQ(DemoTimeAt(4294967295u), std::int32_t((4294967295.0L / 441 - 2) * 0.25L));
+    // The top of the unsigned position range converts exactly: start = trunc(1000 / 441) = 2,
+    // (4294967295 / 441 - 2) x 0.25 = 2434788.21..., truncated.
+    EXPECT_EQ(DemoTimeAt(4294967295u), 2434788);
     AudioSelectMode(AudioMode::Device);
 }
 
