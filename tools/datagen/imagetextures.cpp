@@ -97,10 +97,10 @@ Canvas MakeEarthMap() {
     Canvas height = MakeCanvas(N, N);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
-        const double wx = SpaceFractal(p.X * 1.5, p.Y * 1.5, p.Z * 1.5, 3, 11) - 0.5;
-        const double wy = SpaceFractal(p.X * 1.5 + 7, p.Y * 1.5, p.Z * 1.5, 3, 12) - 0.5;
+        const double wx = SpaceFractal(p.X * 1.2, p.Y * 1.2, p.Z * 1.2, 3, 11) - 0.5;
+        const double wy = SpaceFractal(p.X * 1.2 + 7, p.Y * 1.2, p.Z * 1.2, 3, 12) - 0.5;
         height.Values[i] =
-            float(SpaceFractal(p.X * 2.2 + wx, p.Y * 2.2 + wy, p.Z * 2.2 + 3, 7, 13));
+            float(SpaceFractal(p.X * 1.5 + wx, p.Y * 1.5 + wy, p.Z * 1.5 + 3, 4, 13));
     }
     std::vector<float> sorted = height.Values;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 62 / 100, sorted.end());
@@ -112,50 +112,80 @@ Canvas MakeEarthMap() {
         auto fractal = [&](double scale, int octaves, std::uint32_t seed) {
             return SpaceFractal(p.X * scale, p.Y * scale, p.Z * scale, octaves, seed);
         };
-        // Sea: dark, lighter over the shelves; land: plains, darker forests, pale deserts and
-        // bright ridged mountains, blended over the coast line.
-        const double depth = Clamp01((sea - h) / 0.10);
-        const double ocean = 0.17 + 0.12 * (1 - depth) + 0.16 * Smoothstep(0.012, 0.0, sea - h) +
-                             0.03 * (fractal(20, 3, 14) - 0.5);
-        const double inland = Clamp01((h - sea) / 0.06);
-        const double ridge = 1 - std::fabs(2 * fractal(9, 5, 15) - 1);
-        const double desert = Smoothstep(0.46, 0.62, fractal(4, 4, 16)) *
+        // The globe is seen about 60 pixels across, so the map is drawn in broad strokes: a
+        // dark sea, lighter over the shelves, and bright land (pale deserts, darker forests,
+        // white ridges), a clear coast between them.
+        const double depth = Clamp01((sea - h) / 0.08);
+        const double ocean = 0.14 + 0.16 * (1 - depth) + 0.12 * Smoothstep(0.015, 0.0, sea - h);
+        const double inland = Clamp01((h - sea) / 0.05);
+        const double ridge = 1 - std::fabs(2 * fractal(5, 3, 15) - 1);
+        const double desert = Smoothstep(0.45, 0.60, fractal(3, 3, 16)) *
                               Smoothstep(35, 10, std::fabs(std::fabs(p.Latitude) - 22));
-        const double forest = Smoothstep(0.47, 0.60, fractal(7, 4, 17)) * (1 - desert);
-        double land = 0.54 + 0.28 * (fractal(30, 4, 21) - 0.5);
-        land += 0.24 * desert - 0.17 * forest;
-        land += 0.40 * std::pow(ridge, 5) * Smoothstep(0.05, 0.5, inland);
-        double value = ocean + (land - ocean) * Smoothstep(-0.0015, 0.0015, h - sea);
+        const double forest = Smoothstep(0.47, 0.60, fractal(4, 3, 17)) * (1 - desert);
+        double land = 0.70 + 0.12 * (fractal(10, 3, 21) - 0.5);
+        land += 0.18 * desert - 0.16 * forest;
+        land += 0.25 * std::pow(ridge, 4) * Smoothstep(0.1, 0.6, inland);
+        double value = ocean + (land - ocean) * Smoothstep(-0.002, 0.002, h - sea);
         // Ice caps with a frayed edge.
-        const double edge = 64 + 12 * (fractal(6, 4, 18) - 0.5);
-        value += (0.93 - value) * Smoothstep(edge - 1.5, edge + 1.5, std::fabs(p.Latitude));
-        // Clouds: swirled streaks, stretched along the latitudes.
-        const double swirl = fractal(2.5, 3, 19) - 0.5;
-        const double cloud =
-            SpaceFractal(p.X * 5 + swirl * 2, p.Y * 11, p.Z * 5 + swirl * 2, 6, 20);
-        value += (0.97 - value) * Smoothstep(0.64, 0.78, cloud) * 0.8;
+        const double edge = 66 + 10 * (fractal(4, 3, 18) - 0.5);
+        value += (0.97 - value) * Smoothstep(edge - 2, edge + 2, std::fabs(p.Latitude));
+        // A few broad cloud banks, drawn out along the latitudes.
+        const double swirl = fractal(2, 3, 19) - 0.5;
+        const double cloud = SpaceFractal(p.X * 3 + swirl * 2, p.Y * 6, p.Z * 3 + swirl * 2, 4, 20);
+        value += (0.95 - value) * Smoothstep(0.66, 0.76, cloud) * 0.7;
         map.Values[i] = float(value);
     }
     return map;
 }
 
+// Stretches the canvas so that its lowPercent and highPercent values land on lo and hi,
+// clamping the tails: the full range without letting a few extremes flatten the rest.
+static void StretchPercentiles(Canvas& c, double lowPercent, double highPercent, float lo,
+                               float hi) {
+    std::vector<float> sorted = c.Values;
+    std::sort(sorted.begin(), sorted.end());
+    const float a = sorted[std::size_t(double(sorted.size() - 1) * lowPercent / 100)];
+    const float b = sorted[std::size_t(double(sorted.size() - 1) * highPercent / 100)];
+    for (float& v : c.Values)
+        v = float(lo + (hi - lo) * Clamp01(b > a ? (v - a) / (b - a) : 0));
+}
+
 Canvas MakeVenusMap() {
+    // Cloud bands whose latitude waves twice around the planet, cut by a few large oval
+    // storms at their own longitudes, so that a turn about the axis (along u) shows; the
+    // bands stay bold enough to read on the small globe and on the far letters of the logo.
+    struct Storm {
+        double U, V, Radius, Sign;
+    };
+    static const Storm storms[] = {{40, 92, 26, 1},   {150, 170, 20, -1}, {210, 70, 16, 1},
+                                   {100, 210, 14, 1}, {235, 140, 12, -1}, {10, 180, 18, -1}};
     Canvas map = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            // Bands along u, sheared and curled by a warped field, with fine turbulent
-            // streaks drawn out along the bands.
             const double w1 = Fbm(x, y, 4, 4, 31) - 0.5, w2 = Fbm(x + 50, y, 4, 4, 32) - 0.5;
-            const double curl = Fbm(x + 60 * w1, y + 60 * w2, 6, 5, 33);
-            const double band = std::sin((y + 40 * w1 + 18 * curl) * 2 * Pi / N * 7);
-            const double swirl = std::sin((x * 2 * Pi / N) * 2 + curl * 9 + y * 0.04);
+            const double curl = Fbm(x + 60 * w1, y + 60 * w2, 4, 4, 33);
+            const double wave = 20 * std::sin(x * 2 * Pi / N * 2 + 1.3) +
+                                9 * std::sin(x * 2 * Pi / N * 3 + y * 0.05);
+            const double band = std::sin((y + wave + 30 * w1 + 14 * curl) * 2 * Pi / N * 5);
+            double value = 0.5 + 0.34 * band + 0.30 * (curl - 0.5);
             const double streak =
-                TileableRidged((x + 30 * w2) / 256.0 * 4, (y + 25 * curl) / 256.0 * 16, 4, 4, 34);
-            double value = 0.50 + 0.22 * band + 0.10 * swirl + 0.35 * (curl - 0.5);
-            value += 0.28 * (std::pow(streak, 3) - 0.25);
+                TileableRidged((x + 30 * w2) / 256.0 * 4, (y + 25 * curl) / 256.0 * 8, 4, 3, 34);
+            value += 0.16 * (std::pow(streak, 3) - 0.25);
+            for (const Storm& s : storms) {
+                // Ovals twice as wide as tall, measured on the wrapped texture.
+                double du = std::fabs(x + 0.5 - s.U), dv = std::fabs(y + 0.5 - s.V);
+                du = std::min(du, N - du) / 2;
+                dv = std::min(dv, N - dv);
+                const double d = std::hypot(du, dv) / s.Radius;
+                if (d > 1.6) continue;
+                const double eye = Smoothstep(1.0, 0.2, d);
+                const double rim = std::exp(-std::pow((d - 1.05) / 0.18, 2));
+                value = value * (1 - eye) + (s.Sign > 0 ? 0.95 : 0.08) * eye;
+                value += (s.Sign > 0 ? -0.35 : 0.35) * rim;
+            }
             At(map, x, y) = float(value);
         }
-    Normalise(map, 0.06f, 0.85f);
+    StretchPercentiles(map, 0.5, 99.5, 0.02f, 1.0f);
     return map;
 }
 
