@@ -12,12 +12,12 @@
 #include <set>
 
 #include "datagen.h"
-#include "generatedgroup.h"
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
 #include "engine3d/normals.h"
 #include "engine3d/pdoreader.h"
+#include "generatedgroup.h"
 #include "meshes.h"
 #include "platform/files.h"
 #include "testsupport.h"
@@ -568,7 +568,9 @@ TEST_F(GeneratedMeshes, StoneTableHasTheFixedLayoutAndCounts) {
         EXPECT_LE(q.Texture, 6);
         textures.insert(q.Texture);
     }
-    EXPECT_EQ(textures.size(), 7u);
+    // The stone circle's own four (stone2, grass, stone, runes): the rooms' textures 4..6
+    // crawl when seen as small as the calendar slabs.
+    EXPECT_EQ(textures, (std::set<int>{0, 1, 2, 3}));
     // Unused records are zero.
     for (std::size_t at = 2 + 12 * std::size_t(vertices); at < 12014; ++at)
         ASSERT_EQ(bytes[at], 0) << at;

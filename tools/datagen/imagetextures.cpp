@@ -256,17 +256,18 @@ Canvas MakeTunnelTexture() {
     return tex;
 }
 
-// A weathered stone surface: strata, pits and cracks in a height field, lit as relief.
+// A weathered stone surface: strata, pits and cracks in a height field, lit as relief. The
+// stones are mostly seen small, so the relief keeps to a few octaves.
 static Canvas StoneHeight(std::uint32_t seed, double crackDepth) {
     Canvas height = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const double warp = Fbm(x, y, 4, 3, seed) - 0.5;
-            double h = 0.6 * Fbm(x, y, 6, 6, seed + 1);
+            double h = 0.6 * Fbm(x, y, 4, 4, seed + 1);
             h += 0.08 * std::sin((y + 30 * warp) * 2 * Pi / N * 9); // strata
             const CellSample cell = TileableCells(x / 256.0 * 3 + warp, y / 256.0 * 3, 3, seed + 2);
             h -= crackDepth * Smoothstep(0.035, 0.0, cell.F2 - cell.F1);
-            const CellSample pit = TileableCells(x / 256.0 * 24, y / 256.0 * 24, 24, seed + 3);
+            const CellSample pit = TileableCells(x / 256.0 * 12, y / 256.0 * 12, 12, seed + 3);
             h -= 0.12 * Smoothstep(0.22, 0.08, pit.F1) * (Hash01(pit.Id, 0, seed) < 0.15); // pits
             At(height, x, y) = float(h);
         }
@@ -275,70 +276,74 @@ static Canvas StoneHeight(std::uint32_t seed, double crackDepth) {
 
 Canvas MakeStone2Texture() {
     const Canvas height = StoneHeight(51, 0.35);
-    const Canvas light = ShadeRelief(height, 40);
+    const Canvas light = ShadeRelief(height, 20);
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            double a = 0.45 + 0.5 * At(height, x, y);
-            const double lichen = Smoothstep(0.60, 0.70, Fbm(x, y, 8, 5, 55));
-            a = a + (0.85 - a) * lichen * 0.7;
-            At(tex, x, y) = float(Clamp01(a * (0.25 + 0.95 * At(light, x, y))));
+            double a = 0.62 + 0.45 * At(height, x, y);
+            const double lichen = Smoothstep(0.58, 0.68, Fbm(x, y, 4, 4, 55));
+            a = a + (0.95 - a) * lichen * 0.7;
+            At(tex, x, y) = float(Clamp01(a * (0.45 + 0.75 * At(light, x, y))));
         }
     return tex;
 }
 
 Canvas MakeGrassTexture() {
-    // Night grass in clumps: the ground quads are seen small and far as well as close, so
-    // the clumps carry a coarse pattern of their own that survives minification, and the
-    // blades (broad at the root, dark there and lit at the tip) give the near detail.
+    // Night grass. Every ground quad of the stone circle shows the whole texture, most of
+    // them far and small, and the scene's lights leave the ground a quarter of their
+    // strength: so the texture is bright (mean about 0.8), its contrast lies in broad
+    // patches of light and dark turf (two or three across the tile) that survive
+    // minification, and the blades add only a little fine contrast for the near quads.
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            At(tex, x, y) = float(0.06 + 0.10 * Fbm(x, y, 8, 4, 61));
+            At(tex, x, y) = float(0.60 + 0.36 * (Fbm(x, y, 2, 3, 61) - 0.5) +
+                                  0.06 * (Fbm(x, y, 8, 2, 64) - 0.5));
+    const Canvas turf = tex;
     DatagenRandom random = MakeRandom(62);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 900; ++i) {
         const double bx = NextRange(random, 0, N), by = NextRange(random, 0, N);
-        // Clumps: blades are longer and brighter where the coarse field is high.
-        const double clump = Smoothstep(0.35, 0.7, Fbm(bx, by, 6, 3, 63));
-        const double length = NextRange(random, 12, 22) + 18 * clump;
+        // Clumps: blades are longer where the coarse field is high.
+        const double clump = Smoothstep(0.35, 0.7, Fbm(bx, by, 3, 3, 63));
+        const double length = NextRange(random, 14, 24) + 16 * clump;
         const double lean = NextRange(random, -0.5, 0.5);
         const double bend = NextRange(random, -0.3, 0.3);
-        const double bright = NextRange(random, 0.25, 0.55) + 0.4 * clump;
+        const double base = At(turf, int(bx) % N, int(by) % N);
+        const double bright = base + NextRange(random, 0.10, 0.22);
         Wrapped([&](int ox, int oy) {
             double px = bx + ox, py = by + oy;
             for (int s = 0; s < 4; ++s) {
                 const double t = (s + 1) / 4.0;
                 const double nx = px + length / 4 * (lean + bend * t);
                 const double ny = py - length / 4;
-                DrawLineMax(tex, px, py, nx, ny, 3.2 - 2.2 * t, float(bright * (0.3 + 0.7 * t)));
+                DrawLineMax(tex, px, py, nx, ny, 4.0 - 2.4 * t, float(base + (bright - base) * t));
                 px = nx;
                 py = ny;
             }
         });
     }
-    // The blades' contrast is held within 0.12..0.62: the ground is seen mostly far and
-    // small, where full contrast would only sparkle.
     for (float& v : tex.Values)
-        v = 0.12f + 0.5f * v;
+        v = float(Clamp01(0.2 + v));
     return tex;
 }
 
 Canvas MakeStoneTexture() {
-    // Flagstones: cells with domed tops and dark joints.
+    // Flagstones: four large cells across with domed tops and dark joints, bright enough
+    // for the weak lights of the stone circle, whose far stones show it small.
     Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const CellSample cell = WarpedCells(x, y, 6, 0.15, 4, 71);
+            const CellSample cell = WarpedCells(x, y, 4, 0.15, 4, 71);
             const double joint = cell.F2 - cell.F1;
-            const double top = Smoothstep(0.0, 0.25, joint);
-            At(height, x, y) = float(0.8 * top + 0.15 * Fbm(x, y, 16, 4, 74));
-            At(albedo, x, y) = float((0.45 + 0.35 * Hash01(cell.Id, 0, 75)) *
-                                     (0.3 + 0.7 * Smoothstep(0.0, 0.06, joint)));
+            const double top = Smoothstep(0.0, 0.3, joint);
+            At(height, x, y) = float(0.8 * top + 0.10 * Fbm(x, y, 8, 3, 74));
+            At(albedo, x, y) = float((0.70 + 0.25 * Hash01(cell.Id, 0, 75)) *
+                                     (0.35 + 0.65 * Smoothstep(0.0, 0.10, joint)));
         }
-    const Canvas light = ShadeRelief(height, 12);
+    const Canvas light = ShadeRelief(height, 8);
     Canvas tex = MakeCanvas(N, N);
     for (std::size_t i = 0; i < tex.Values.size(); ++i)
-        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.3 + 0.95 * light.Values[i])));
+        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.45 + 0.75 * light.Values[i])));
     return tex;
 }
 
@@ -401,8 +406,8 @@ Canvas MakeRuneTexture() {
     Canvas tex = MakeCanvas(N, N);
     for (std::size_t i = 0; i < tex.Values.size(); ++i) {
         const double albedo =
-            0.62 - 0.30 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
-        tex.Values[i] = float(Clamp01(albedo * (0.25 + 1.0 * light.Values[i])));
+            0.80 - 0.40 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
+        tex.Values[i] = float(Clamp01(albedo * (0.40 + 0.85 * light.Values[i])));
     }
     // The rune stones' faces run v from the ground up (corners (0, 0) and (255, 0) at their
     // foot), so the carving is stored upside down to stand upright, lit from above.

@@ -546,19 +546,29 @@ void AddHengeBlock(ModelObject& henge, double radius, double angle, double tange
     frame.Axis[0] = Normalised(Cross(frame.Axis[1], frame.Axis[2]));
     frame.Axis[1] = Cross(frame.Axis[2], frame.Axis[0]);
     const double half[3] = {radial / 2, tangential / 2, (top - bottom) / 2};
-    // Eight shared corners and one smoothing group: the light rounds the worn edges.
+    // Smooth sides on eight shared corners (one smoothing group), flat caps on corners of
+    // their own: the scene's white light comes from below at 45 degrees, so corner normals
+    // that leaned upwards with the top would leave even the sides facing it dark; level
+    // side normals let the light round the worn edges of every side that faces it.
     ModelObject block;
-    for (int k = 0; k < 8; ++k) {
+    auto corner = [&](int k) {
         ModelVec p = centre;
         for (int axis = 0; axis < 3; ++axis)
             p = p + frame.Axis[axis] * ((k >> axis & 1) ? half[axis] : -half[axis]);
-        AddModelVertex(block, p);
-    }
+        return p;
+    };
+    for (int k = 0; k < 8; ++k)
+        AddModelVertex(block, corner(k));
     for (const BoxSide& side : BoxSides) {
         const int u = (side.Axis + 1) % 3, v = (side.Axis + 2) % 3;
         const int base = side.Sign > 0 ? 1 << side.Axis : 0;
-        AddFacingQuad(block, base, base | 1 << u, base | 1 << u | 1 << v, base | 1 << v,
-                      frame.Axis[side.Axis] * side.Sign, 1);
+        int index[4] = {base, base | 1 << u, base | 1 << u | 1 << v, base | 1 << v};
+        const bool cap = side.Axis == 2;
+        if (cap)
+            for (int& i : index)
+                i = AddModelVertex(block, corner(i));
+        AddFacingQuad(block, index[0], index[1], index[2], index[3],
+                      frame.Axis[side.Axis] * side.Sign, cap ? 2 + (side.Sign > 0) : 1);
     }
     // Taper the upper corners a little.
     for (ModelVertex& v : block.Vertices)
@@ -607,9 +617,9 @@ ModelObject BuildStoneHengeModel() {
     // Fallen stones lie beside the circle, partly sunk.
     AddHengeBlock(henge, 12.6, 160, 4.0, 1.1, -0.4, 0.45, random);
     AddHengeBlock(henge, 8.0, 300, 3.6, 1.2, -0.4, 0.5, random);
-    // The set-up centres the model on its vertex mean: three low broken stones (the 8
-    // corners of a block sum to 8 times its centre) bring that mean to the circle's centre,
-    // so the circle stays where its gaps meet the camera's path.
+    // The set-up centres the model on its vertex mean: three low broken stones (the 16
+    // vertices of a block, its 8 corners and the 4 of each cap, sum to 16 times its centre) bring
+    // that mean to the circle's centre, so the circle stays where its gaps meet the camera's path.
     double sx = 0, sy = 0;
     for (const ModelVertex& v : henge.Vertices) {
         sx += -v.P.X / HengeScale;
@@ -618,7 +628,7 @@ ModelObject BuildStoneHengeModel() {
     const double pull = std::hypot(sx, sy);
     const double toward = std::atan2(-sy, -sx) * 180 / Pi;
     const double spread = 14;
-    const double radius = pull / (8 * (1 + 2 * std::cos(Radians(spread))));
+    const double radius = pull / (16 * (1 + 2 * std::cos(Radians(spread))));
     for (int k = -1; k <= 1; ++k)
         AddHengeBlock(henge, radius, toward + spread * k, 1.4, 1.0, -0.3, 0.3, random);
     return henge;
@@ -754,9 +764,11 @@ void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
 
     const int altar[3] = {TexRunes, TexStone, TexStone};
     AddStoneBlock(b, {0, 0, groundLevel}, 0.3, 1.8, 0.9, 0.7, 0.3, altar, random);
+    // The calendar slabs are seen small and at a grazing angle: flagstone tops, whose four
+    // broad cells keep still where finer patterns would crawl.
     for (int k = 0; k < 24; ++k) {
         const double a = Radians(15.0 * k + 7.5);
-        const int slab[3] = {TexNew1 + k % 3, TexStone2, TexStone2};
+        const int slab[3] = {TexStone, TexStone2, TexStone2};
         AddStoneBlock(b, {2.5 * std::cos(a), 2.5 * std::sin(a), groundLevel}, a,
                       2 * 2.5 * std::sin(Radians(5.6)), 1.5, 0.14, 0.2, slab, random);
     }
