@@ -623,24 +623,28 @@ ColourCanvas MakeAshTexture() {
 }
 
 ColourCanvas MakeVolcanicTexture() {
-    // Basalt plates with glowing cracks. Cells of about 26 texels, so that the corner of
-    // 63 x 63 texels that the cube scenes map (scale 0.25) still holds a few plates.
+    // Basalt plates with glowing cracks, in broad strokes: plates some 50 texels across, cracks
+    // about 8 texels wide in a wider glow. The cube fields show the texture small (cube 0 all of it
+    // on a face of some 50 pixels, the other cubes a few texels of the corner of 63 x 63 texels
+    // that their planar mapping spans, so that each reads as one tone), the hole cube that corner
+    // over 95 pixels and the rocks two tiles on every side: finer cracks would only crawl. The rock
+    // is lit grey so that the cubes read under their weak lights.
     ColourCanvas c = MakeColourCanvas(N, N);
     Canvas height = MakeCanvas(N, N), glow = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const CellSample cell = WarpedCells(x, y, 10, 0.2, 8, 141);
+            const CellSample cell = WarpedCells(x, y, 4, 0.25, 4, 141);
             const double gap = cell.F2 - cell.F1;
-            At(glow, x, y) = float(Smoothstep(0.09, 0.0, gap) + 0.35 * Smoothstep(0.25, 0.0, gap));
+            At(glow, x, y) = float(Smoothstep(0.07, 0.02, gap) + 0.3 * Smoothstep(0.22, 0.0, gap));
             At(height, x, y) =
-                float(Smoothstep(0.0, 0.2, gap) * (0.7 + 0.3 * Hash01(cell.Id, 1, 144)) +
-                      0.2 * Fbm(x, y, 32, 3, 145));
+                float(Smoothstep(0.0, 0.3, gap) * (0.7 + 0.3 * Hash01(cell.Id, 1, 144)) +
+                      0.15 * Fbm(x, y, 8, 3, 145));
         }
-    const Canvas light = ShadeRelief(height, 14);
+    const Canvas light = ShadeRelief(height, 8);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const double rock =
-                0.25 * (0.3 + 0.9 * At(light, x, y)) * (0.6 + 0.4 * At(height, x, y));
+                0.55 * (0.45 + 0.7 * At(light, x, y)) * (0.65 + 0.35 * At(height, x, y));
             const double g = Clamp01(At(glow, x, y));
             At(c.Red, x, y) = float(Clamp01(rock + 1.0 * g));
             At(c.Green, x, y) = float(Clamp01(rock + 0.75 * g * g));

@@ -254,8 +254,12 @@ ModelObject BuildStarModel() {
 
 ModelObject BuildHoleCubeModel() {
     // A level-one Menger cube, 72 units along an edge: 95 pixels at the cube's camera
-    // (400 / 304 pixels per unit), left of the greetings column. Shared corners and one
-    // smoothing group, so its edges catch the two lights of its set-up.
+    // (400 / 304 pixels per unit), left of the greetings column. Its set-up lights it once
+    // from +z and -z, and it stands on a corner, so every side's normal meets one of the
+    // two lights at the same angle. The sides of each of the six directions share their
+    // corners and a smoothing group of their own: corners shared between directions would
+    // average to normals across the lights (an edge between a side lit from +z and one lit
+    // from -z would turn black).
     const int cells = 3;
     const double cell = 24, origin = -36;
     auto filled = [](int i, int j, int k) {
@@ -264,9 +268,9 @@ ModelObject BuildHoleCubeModel() {
     };
     ModelObject cube;
     cube.Name = "HoleCube";
-    std::vector<int> lattice(64, -1);
-    auto vertex = [&](int i, int j, int k) {
-        int& index = lattice[std::size_t((i * 4 + j) * 4 + k)];
+    std::vector<int> lattice(6 * 64, -1);
+    auto vertex = [&](int direction, int i, int j, int k) {
+        int& index = lattice[std::size_t(((direction * 4 + i) * 4 + j) * 4 + k)];
         if (index < 0)
             index = AddModelVertex(cube, {origin + cell * i, origin + cell * j, origin + cell * k});
         return index;
@@ -275,7 +279,8 @@ ModelObject BuildHoleCubeModel() {
         for (int j = 0; j < cells; ++j)
             for (int k = 0; k < cells; ++k) {
                 if (!filled(i, j, k)) continue;
-                for (const BoxSide& side : BoxSides) {
+                for (int direction = 0; direction < 6; ++direction) {
+                    const BoxSide& side = BoxSides[direction];
                     int d[3] = {0, 0, 0};
                     d[side.Axis] = side.Sign;
                     if (filled(i + d[0], j + d[1], k + d[2])) continue;
@@ -287,10 +292,11 @@ ModelObject BuildHoleCubeModel() {
                             p[side.Axis] += side.Sign > 0 ? 1 : 0;
                             p[(side.Axis + 1) % 3] += a;
                             p[(side.Axis + 2) % 3] += a ? 1 - b : b;
-                            corner[c++] = vertex(p[0], p[1], p[2]);
+                            corner[c++] = vertex(direction, p[0], p[1], p[2]);
                         }
                     const ModelVec outward = {double(d[0]), double(d[1]), double(d[2])};
-                    AddFacingQuad(cube, corner[0], corner[1], corner[2], corner[3], outward, 1);
+                    AddFacingQuad(cube, corner[0], corner[1], corner[2], corner[3], outward,
+                                  1 + direction);
                 }
             }
     // Stood on a corner (its diagonal along z): every side then faces the set-up's two
@@ -305,10 +311,12 @@ ModelObject BuildHoleCubeModel() {
 
 ModelObject BuildCubeFieldModel(int variant) {
     // Variant 0 (camera on a sphere of radius 40 around the centre): cubes of 4..9 units in a
-    // ball of radius 34. Variant 1 (camera on a sphere of radius 10): a core of small cubes
-    // within 7 units and a shell between 13 and 25, none near the camera's sphere. Cube 0 sits
-    // at the centre; the others come in pairs mirrored through it, so the field's centre is
-    // its vertex mean (where the set-up's centring puts the origin).
+    // ball of radius 30. Variant 1 (camera on a sphere of radius 10, eyes 4 apart): a core of
+    // seven small cubes within 4.5 units and a shell of larger ones between 18 and 34, so
+    // that no cube comes nearer the camera's sphere than about 5 units, where the two eyes'
+    // copies still fuse, and the field reads as a few bold cubes. Cube 0 sits at the centre;
+    // the others come in pairs mirrored through it, so the field's centre is its vertex
+    // mean (where the set-up's centring puts the origin).
     DatagenRandom random = MakeRandom(variant == 0 ? 0x6B6F63616Bull : 0x6B6F63616B32ull);
     struct Cube {
         ModelVec Centre;
@@ -330,12 +338,12 @@ ModelObject BuildCubeFieldModel(int variant) {
     int attempts = 0;
     while (cubes.size() < CubeFieldCubes && attempts < 200000) {
         ++attempts;
-        double lo = 0, hi = 34, size = NextRange(random, 4, 9);
+        double lo = 0, hi = 30, size = NextRange(random, 4, 9);
         if (variant == 1) {
-            const bool core = cubes.size() < 13;
-            lo = core ? 0 : 13;
-            hi = core ? 7 : 25;
-            size = core ? NextRange(random, 0.9, 1.6) : NextRange(random, 1.4, 3.4);
+            const bool core = cubes.size() < 7;
+            lo = core ? 0 : 18;
+            hi = core ? 4.5 : 34;
+            size = core ? NextRange(random, 0.8, 1.2) : NextRange(random, 2.6, 5.0);
         }
         const ModelVec c = {NextRange(random, -hi, hi), NextRange(random, -hi, hi),
                             NextRange(random, -hi, hi)};
