@@ -307,8 +307,22 @@ Canvas MakeOverlay(const FontRecord& font) {
             for (int k = 0; k < 8; ++k)
                 At(c, x + k, y) = 0.02f, At(c, x + k, H - 1 - y) = 0.02f;
     }
+    // The label: the demo writes the overlay's level into red and blue over a red, blue and
+    // magenta checkerboard, so the lettering is bold and full white on a dark plate with a
+    // bright rim, where no square of the boards can swallow it.
+    const char* const text = "vantorel // dimension two";
+    constexpr int LabelSize = 12, LabelTall = 14, LabelTracking = 1, LabelBaseline = H - 27;
+    const int width = MeasureText(font, text, LabelSize, LabelTall, LabelTracking);
+    const double left = 10, right = left + width + 12, top = LabelBaseline - 15,
+                 bottom = LabelBaseline + 6;
+    for (int y = int(top); y <= int(bottom); ++y)
+        for (int x = int(left); x <= int(right); ++x) {
+            const bool rim = y == int(top) || y == int(bottom) || x == int(left) || x == int(right);
+            At(c, x, y) = rim ? 0.55f : 0.03f;
+        }
     Canvas label = MakeCanvas(W, H);
-    DrawTextCentred(label, font, "vantorel  //  dimension  two", 9, 10, 84, H - 24, 0.9f, 1);
+    DrawTextCentred(label, font, text, LabelSize, LabelTall, (left + right) / 2, LabelBaseline,
+                    1.0f, LabelTracking);
     for (std::size_t i = 0; i < c.Values.size(); ++i)
         c.Values[i] = std::max(c.Values[i], label.Values[i]);
     return c;

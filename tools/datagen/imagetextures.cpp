@@ -644,7 +644,7 @@ ColourCanvas MakeVolcanicTexture() {
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const double rock =
-                0.55 * (0.45 + 0.7 * At(light, x, y)) * (0.65 + 0.35 * At(height, x, y));
+                0.75 * (0.45 + 0.7 * At(light, x, y)) * (0.65 + 0.35 * At(height, x, y));
             const double g = Clamp01(At(glow, x, y));
             At(c.Red, x, y) = float(Clamp01(rock + 1.0 * g));
             At(c.Green, x, y) = float(Clamp01(rock + 0.75 * g * g));
