@@ -153,15 +153,18 @@ double MeanBeyondMiddle(const std::vector<ModelObject>& objects) {
 } // namespace
 
 std::vector<ModelObject> BuildTitleModel() {
-    // "Vantorel" about 550 units wide: the title camera (distance ~311, 150 / 311 pixels per
+    // "Vantorel" about 530 units wide: the title camera (distance ~311, 150 / 311 pixels per
     // unit) shows it about 290 pixels wide. The letters lean back (the front goes 0.3 deeper
     // per unit of height), so that the set-up's planar mapping, taken over x and the depth,
-    // spreads the texture over their fronts. The objects are stored V, n, r (vertices 0..91),
+    // spreads the texture over their fronts. The word's ends come a little forward (a bend
+    // of -8) and the letters are 18 deep, so that the outer letters, seen from the middle,
+    // turn their fronts to the camera rather than their walls (a deep wall filled the V
+    // into a wedge). The objects are stored V, n, r (vertices 0..91),
     // t, o (92..207, the group that sways), a, e, l; each outline point is a front and a back
     // vertex. The scene centres the title on its vertex mean, which its camera sees about 6 pixels
     // left of the middle of the picture: V, n, r, e and l take few points and a as many as put
     // that mean 16 units left of the middle of the word, so that the word sits in the middle.
-    LetterStyle style = {104, 28, 12, 0.3, 9, false, 0, 17};
+    LetterStyle style = {100, 18, -8, 0.3, 9, false, 0, 17};
     const int order[8] = {0, 2, 5, 3, 4, 1, 6, 7};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
