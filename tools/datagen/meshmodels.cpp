@@ -862,6 +862,33 @@ void AddPanel(ModelObject& object, const std::vector<ModelVec>& polygon, ModelVe
     }
 }
 
+// A cone from a ring (its points in order round the axis) to tip, with vertices of its own:
+// the ring at texture u = ringU, spread over v 0..vScale, the tip at u = tipU; faces wound
+// away from the ring's centre.
+void AddCone(ModelObject& object, const std::vector<ModelVec>& ring, ModelVec tip, double ringU,
+             double tipU, double vScale, int texture) {
+    const int n = int(ring.size());
+    ModelVec centre = {0, 0, 0};
+    for (const ModelVec& p : ring)
+        centre = centre + p;
+    centre = centre * (1.0 / n);
+    const int apex = AddModelVertex(object, tip, tipU, 0.5 * vScale);
+    const int first = int(object.Vertices.size());
+    for (int s = 0; s < n; ++s)
+        AddModelVertex(object, ring[std::size_t(s)], ringU, double(s) / n * vScale);
+    for (int s = 0; s < n; ++s) {
+        const int a = first + s, b = first + (s + 1) % n;
+        const ModelVec pa = object.Vertices[std::size_t(a)].P,
+                       pb = object.Vertices[std::size_t(b)].P;
+        ModelVec out = (pa + pb) * 0.5 - centre;
+        out.Y = 0;
+        if (Dot(Cross(pb - pa, tip - pa), out) < 0)
+            AddModelTriangle(object, a, apex, b, 0, texture);
+        else
+            AddModelTriangle(object, a, b, apex, 0, texture);
+    }
+}
+
 std::vector<ModelVec> Section(double y, double width, double top, double bottom, int n) {
     std::vector<ModelVec> ring;
     for (int s = 0; s < n; ++s) {
@@ -878,7 +905,7 @@ std::vector<ModelVec> Section(double y, double width, double top, double bottom,
 } // namespace
 
 ModelObject BuildFighterModel() {
-    // A fighter built 16 units long (nose towards -y, wings along x, top +z) and scaled by
+    // A fighter built 16 units long (nose towards -y, wings along x, top +z), scaled by
     // 1.3: 21 units, about 100 pixels long where it crosses the middle of the fly-by (140 / 27
     // pixels per unit).
     // Hull and wings from texture slot 19, canopy, intakes and nozzles from slot 20.
@@ -894,24 +921,11 @@ ModelObject BuildFighterModel() {
         rings.push_back(Section(s[0], s[1], s[2], s[3], n));
     AddLoft(ship, rings, 1.9 / 16, 1.9, -8, Hull);
     // Nose cone to the tip at y = -8.
-    {
-        const int tip = AddModelVertex(ship, {0, -8, 0.05}, 0, 0.95);
-        const int ring = AddModelVertex(ship, rings[0][0], 1.4 * 1.9 / 16, 0);
-        for (int s = 1; s < n; ++s)
-            AddModelVertex(ship, rings[0][std::size_t(s)], 1.4 * 1.9 / 16, double(s) / n * 1.9);
-        for (int s = 0; s < n; ++s) {
-            const int a = ring + s, b = ring + (s + 1) % n;
-            const ModelVec pa = ship.Vertices[std::size_t(a)].P,
-                           pb = ship.Vertices[std::size_t(b)].P;
-            const ModelVec out = (pa + pb) * 0.5 - ModelVec{0, -6.6, 0};
-            if (Dot(Cross(pb - pa, ModelVec{0, -8, 0.05} - pa), out) < 0)
-                AddModelTriangle(ship, a, tip, b, 0, Hull);
-            else
-                AddModelTriangle(ship, a, b, tip, 0, Hull);
-        }
-    }
-    // Tail plate (nozzle) at y = 7.4.
-    AddPanel(ship, rings.back(), {0, 1, 0}, Detail);
+    AddCone(ship, rings.front(), {0, -8, 0.05}, 1.4 * 1.9 / 16, 0, 1.9, Hull);
+    // A short tail cone over the nozzle: a flat plate at the back would face the camera
+    // unlit for most of the fly-by.
+    AddCone(ship, rings.back(), {0, 8.6, 0.1}, (7.4 + 8) * 1.9 / 16, (8.6 + 8) * 1.9 / 16, 1.9,
+            Detail);
     // Canopy: a raised glass wedge over the front of the hull.
     AddPanel(ship,
              {{-0.55, -4.4, 0.78},
@@ -937,12 +951,13 @@ ModelObject BuildFighterModel() {
         AddPanel(ship, {rootRidgeBottom, rootTrail, tipTrail, tipRidgeBottom}, down, Hull);
         AddPanel(ship, {tipLead, tipRidgeTop, tipTrail, tipRidgeBottom}, {sx, 0, 0}, Detail);
         AddPanel(ship, {rootTrail, rootRidgeTop, rootRidgeBottom}, {0, 1, 0}, Hull);
-        // Tail fin, canted outwards, two faces back to back.
+        // Tail fins canted outwards by 45 degrees, two faces back to back: the light comes
+        // from the side of the flight, so an upright fin would show the camera a dark face.
         const ModelVec f0 = {sx * 0.75, 3.6, 0.8}, f1 = {sx * 0.75, 7.4, 0.72};
-        const ModelVec f2 = {sx * 1.7, 7.9, 3.0}, f3 = {sx * 1.55, 6.2, 3.0};
-        const ModelVec thick = {0.07, 0, 0};
-        AddPanel(ship, {f0 + thick, f1 + thick, f2 + thick, f3 + thick}, {1, 0, -0.4}, Hull);
-        AddPanel(ship, {f0 - thick, f1 - thick, f2 - thick, f3 - thick}, {-1, 0, 0.4}, Hull);
+        const ModelVec f2 = {sx * 2.7, 7.9, 2.6}, f3 = {sx * 2.55, 6.2, 2.6};
+        const ModelVec thick = {0, 0, 0.07};
+        AddPanel(ship, {f0 + thick, f1 + thick, f2 + thick, f3 + thick}, {-sx, 0, 1}, Hull);
+        AddPanel(ship, {f0 - thick, f1 - thick, f2 - thick, f3 - thick}, {sx, 0, -1}, Hull);
         // Engine pod under the wing root, with its intake and nozzle.
         std::vector<std::vector<ModelVec>> pod;
         const double podStations[][2] = {{0.6, 0.3}, {1.6, 0.58}, {6.0, 0.6}, {7.9, 0.5}};
@@ -954,10 +969,21 @@ ModelObject BuildFighterModel() {
         }
         AddLoft(ship, pod, 1.9 / 16, 1.9, -8, Hull);
         AddPanel(ship, pod.front(), {0, -1, 0}, Detail);
-        AddPanel(ship, pod.back(), {0, 1, 0}, Detail);
+        AddCone(ship, pod.back(), {sx * 2.5, 8.7, -0.55}, (7.9 + 8) * 1.9 / 16,
+                (8.7 + 8) * 1.9 / 16, 1.9, Detail);
     }
+    // Stored half a turn about its length (top towards -z): the fly-by's turn shows the
+    // camera the file's +z side, and its light falls on that side, so the camera sees the
+    // lit belly with its engine pods rather than a top half in shadow.
     for (ModelVertex& v : ship.Vertices)
-        v.P = v.P * 1.3;
+        v.P = ModelVec{-v.P.X, v.P.Y, -v.P.Z} * 1.3;
+    // The demo keeps depth in 8 bits and lets a later face win a tie, so the thin wings'
+    // undersides (unlit in the fly-by) would show through their lit tops in patches: the
+    // faces are stored from the most downward-facing to the most upward-facing.
+    std::stable_sort(ship.Faces.begin(), ship.Faces.end(),
+                     [&](const ModelFace& a, const ModelFace& b) {
+                         return ModelFaceNormal(ship, a).Z < ModelFaceNormal(ship, b).Z;
+                     });
     return ship;
 }
 
