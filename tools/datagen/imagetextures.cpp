@@ -245,14 +245,14 @@ Canvas MakeTunnelTexture() {
             // Light rings around the tunnel every 64 texels along it.
             const double ring = std::exp(-std::pow((x % 64) - 31.5, 2) / 6.0);
             a = std::max(a, 0.95 * ring);
-            a *= 0.75 + 0.5 * (Fbm(x, y, 8, 4, 43) - 0.5); // grime
+            a *= 0.9 + 0.4 * (Fbm(x, y, 8, 4, 43) - 0.5); // grime
             At(height, x, y) = float(h);
             At(albedo, x, y) = float(a);
         }
     const Canvas light = ShadeRelief(height, 3.0);
     Canvas tex = MakeCanvas(N, N);
     for (std::size_t i = 0; i < tex.Values.size(); ++i)
-        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.35 + 0.9 * light.Values[i])));
+        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.5 + 0.95 * light.Values[i])));
     return tex;
 }
 
