@@ -590,7 +590,7 @@ ColourCanvas MakeAshTexture() {
     SplitPanels({0, 0, N, N}, random, panels);
     Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
     for (const Panel& p : panels) {
-        const double tone = NextRange(random, 0.42, 0.68);
+        const double tone = NextRange(random, 0.58, 0.82);
         for (int y = p.Y; y < p.Y + p.H; ++y)
             for (int x = p.X; x < p.X + p.W; ++x) {
                 const double edge = std::min(std::min(x - p.X + 0.5, p.X + p.W - x - 0.5),
@@ -617,7 +617,7 @@ ColourCanvas MakeAshTexture() {
                 Smoothstep(0.5, 0.75, TileableFractal(x / 256.0 * 2, y / 256.0 * 16, 2, 5, 132));
             const double grain = 0.12 * (Fbm(x, y, 64, 2, 133) - 0.5);
             const double a = At(albedo, x, y) * (1 - 0.45 * soot) + grain;
-            At(grey, x, y) = float(Clamp01(a * (0.3 + 0.95 * At(light, x, y))));
+            At(grey, x, y) = float(Clamp01(a * (0.45 + 0.8 * At(light, x, y))));
         }
     return Tinted(grey, 1.0, 0.98, 0.94);
 }
