@@ -258,11 +258,12 @@ ModelObject BuildStarModel() {
 ModelObject BuildHoleCubeModel() {
     // A level-one Menger cube, 72 units along an edge: 95 pixels at the cube's camera
     // (400 / 304 pixels per unit), left of the greetings column. Its set-up lights it once
-    // from +z and -z, and it stands on a corner, so every side's normal meets one of the
-    // two lights at the same angle. The sides of each of the six directions share their
-    // corners and a smoothing group of their own: corners shared between directions would
-    // average to normals across the lights (an edge between a side lit from +z and one lit
-    // from -z would turn black).
+    // from +z and -z, and it stands on a corner, so that the sides facing +x, +y and +z (of
+    // the cube's own frame) meet the light from +z at the same angle, and the other three
+    // the light from -z. Each of the two sets shares its corners and a smoothing group:
+    // its edges and corners round towards its light (a corner of all three takes it
+    // fully), while an edge between the sets keeps two normals (averaged, it would lie
+    // across both lights and turn black).
     const int cells = 3;
     const double cell = 24, origin = -36;
     auto filled = [](int i, int j, int k) {
@@ -271,9 +272,9 @@ ModelObject BuildHoleCubeModel() {
     };
     ModelObject cube;
     cube.Name = "HoleCube";
-    std::vector<int> lattice(6 * 64, -1);
-    auto vertex = [&](int direction, int i, int j, int k) {
-        int& index = lattice[std::size_t(((direction * 4 + i) * 4 + j) * 4 + k)];
+    std::vector<int> lattice(2 * 64, -1);
+    auto vertex = [&](int set, int i, int j, int k) {
+        int& index = lattice[std::size_t(((set * 4 + i) * 4 + j) * 4 + k)];
         if (index < 0)
             index = AddModelVertex(cube, {origin + cell * i, origin + cell * j, origin + cell * k});
         return index;
@@ -282,8 +283,8 @@ ModelObject BuildHoleCubeModel() {
         for (int j = 0; j < cells; ++j)
             for (int k = 0; k < cells; ++k) {
                 if (!filled(i, j, k)) continue;
-                for (int direction = 0; direction < 6; ++direction) {
-                    const BoxSide& side = BoxSides[direction];
+                for (const BoxSide& side : BoxSides) {
+                    const int set = side.Sign > 0 ? 1 : 0;
                     int d[3] = {0, 0, 0};
                     d[side.Axis] = side.Sign;
                     if (filled(i + d[0], j + d[1], k + d[2])) continue;
@@ -295,11 +296,11 @@ ModelObject BuildHoleCubeModel() {
                             p[side.Axis] += side.Sign > 0 ? 1 : 0;
                             p[(side.Axis + 1) % 3] += a;
                             p[(side.Axis + 2) % 3] += a ? 1 - b : b;
-                            corner[c++] = vertex(direction, p[0], p[1], p[2]);
+                            corner[c++] = vertex(set, p[0], p[1], p[2]);
                         }
                     const ModelVec outward = {double(d[0]), double(d[1]), double(d[2])};
                     AddFacingQuad(cube, corner[0], corner[1], corner[2], corner[3], outward,
-                                  1 + direction);
+                                  1 + set);
                 }
             }
     // Stood on a corner (its diagonal along z): every side then faces the set-up's two
