@@ -776,11 +776,12 @@ void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
 
     const int altar[3] = {TexRunes, TexStone, TexStone};
     AddStoneBlock(b, {0, 0, groundLevel}, 0.3, 1.8, 0.9, 0.7, 0.3, altar, random);
-    // The calendar slabs are seen small and at a grazing angle: flagstone tops, whose four
-    // broad cells keep still where finer patterns would crawl.
+    // The calendar slabs are seen small and at a grazing angle: mossy tops of the grass
+    // texture, whose broad patches keep still where the joints of flagstones or finer
+    // patterns would crawl, and weathered sides.
     for (int k = 0; k < 24; ++k) {
         const double a = Radians(15.0 * k + 7.5);
-        const int slab[3] = {TexStone, TexStone2, TexStone2};
+        const int slab[3] = {TexGrass, TexStone2, TexStone2};
         AddStoneBlock(b, {2.5 * std::cos(a), 2.5 * std::sin(a), groundLevel}, a,
                       2 * 2.5 * std::sin(Radians(5.6)), 1.5, 0.14, 0.2, slab, random);
     }
