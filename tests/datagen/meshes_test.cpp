@@ -430,9 +430,12 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
         const char* Name;
         double Radius, A, B, C; // camera start (0, 0, -Radius), turns t / A, t / B, t / C
         int First, Last;
+        double Clearance; // the nearest a cube's corner may come
     };
-    const Flight flights[] = {{"kocak.ase", 40, 18, 12, 30, 14501, 15500},
-                              {"kocak2.ase", 10, 8, 12, 10, 23101, 25500}};
+    // The cube flight's eyes stand 4 apart: its cubes keep far enough for the two eyes'
+    // copies to fuse.
+    const Flight flights[] = {{"kocak.ase", 40, 18, 12, 30, 14501, 15500, 0.3},
+                              {"kocak2.ase", 10, 8, 12, 10, 23101, 25500, 8.0}};
     for (const Flight& flight : flights) {
         Mesh field{};
         ReadCentredTwice(flight.Name, field);
@@ -456,7 +459,7 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
                                    std::hypot(camera.x - cx, camera.y - cy, camera.z - cz) - reach);
             }
         }
-        EXPECT_GT(nearest, 0.3) << flight.Name;
+        EXPECT_GT(nearest, flight.Clearance) << flight.Name;
     }
 }
 

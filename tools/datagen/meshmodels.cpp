@@ -315,9 +315,9 @@ ModelObject BuildHoleCubeModel() {
 
 ModelObject BuildCubeFieldModel(int variant) {
     // Variant 0 (camera on a sphere of radius 40 around the centre): cubes of 4..9 units in a
-    // ball of radius 30. Variant 1 (camera on a sphere of radius 10, eyes 4 apart): a core of
-    // seven small cubes within 4.5 units and a shell of larger ones between 18 and 34, so
-    // that no cube comes nearer the camera's sphere than about 5 units, where the two eyes'
+    // ball of radius 30. Variant 1 (camera on a sphere of radius 10, eyes 4 apart): cube 0
+    // alone at the centre and the others, of 3.4..6.2 units, in a shell between 19 and 34,
+    // so that no cube comes nearer the camera than about 8.6 units, where the two eyes'
     // copies still fuse, and the field reads as a few bold cubes. Cube 0 sits at the centre;
     // the others come in pairs mirrored through it, so the field's centre is its vertex
     // mean (where the set-up's centring puts the origin).
@@ -344,10 +344,9 @@ ModelObject BuildCubeFieldModel(int variant) {
         ++attempts;
         double lo = 0, hi = 30, size = NextRange(random, 4, 9);
         if (variant == 1) {
-            const bool core = cubes.size() < 7;
-            lo = core ? 0 : 18;
-            hi = core ? 4.5 : 34;
-            size = core ? NextRange(random, 0.8, 1.2) : NextRange(random, 2.6, 5.0);
+            lo = 19;
+            hi = 34;
+            size = NextRange(random, 3.4, 6.2);
         }
         const ModelVec c = {NextRange(random, -hi, hi), NextRange(random, -hi, hi),
                             NextRange(random, -hi, hi)};
