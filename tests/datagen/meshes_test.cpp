@@ -435,7 +435,7 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
     // The cube flight's eyes stand 4 apart: its cubes keep far enough for the two eyes'
     // copies to fuse.
     const Flight flights[] = {{"kocak.ase", 40, 18, 12, 30, 14501, 15500, 0.3},
-                              {"kocak2.ase", 10, 8, 12, 10, 23101, 25500, 8.0}};
+                              {"kocak2.ase", 10, 8, 12, 10, 23101, 25500, 9.0}};
     for (const Flight& flight : flights) {
         Mesh field{};
         ReadCentredTwice(flight.Name, field);

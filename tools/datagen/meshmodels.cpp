@@ -315,10 +315,11 @@ ModelObject BuildHoleCubeModel() {
 
 ModelObject BuildCubeFieldModel(int variant) {
     // Variant 0 (camera on a sphere of radius 40 around the centre): cubes of 4..9 units in a
-    // ball of radius 30. Variant 1 (camera on a sphere of radius 10, eyes 4 apart): cube 0
-    // alone at the centre and the others, of 3.4..6.2 units, in a shell between 19 and 34,
-    // so that no cube comes nearer the camera than about 8.6 units, where the two eyes'
-    // copies still fuse, and the field reads as a few bold cubes. Cube 0 sits at the centre;
+    // ball of radius 30. Variant 1 (camera on a sphere of radius 10, eyes 4 apart): a small
+    // cube 0 alone at the centre and the others, of 4.6..8.4 units, in a shell between 26
+    // and 46. The nearer a cube, the further apart the two eyes' copies (some 30 picture
+    // pixels for cubes a few units away, 20 at this distance), so a few bold cubes far out
+    // fuse best; no cube comes within 9.5 units of the camera. Cube 0 sits at the centre;
     // the others come in pairs mirrored through it, so the field's centre is its vertex
     // mean (where the set-up's centring puts the origin).
     DatagenRandom random = MakeRandom(variant == 0 ? 0x6B6F63616Bull : 0x6B6F63616B32ull);
@@ -338,15 +339,15 @@ ModelObject BuildCubeFieldModel(int variant) {
         }
         return Length(c) * 2 - 2 * reach > 0.6;
     };
-    cubes.push_back({{0, 0, 0}, variant == 0 ? 7.0 : 1.6});
+    cubes.push_back({{0, 0, 0}, variant == 0 ? 7.0 : 0.5});
     int attempts = 0;
     while (cubes.size() < CubeFieldCubes && attempts < 200000) {
         ++attempts;
         double lo = 0, hi = 30, size = NextRange(random, 4, 9);
         if (variant == 1) {
-            lo = 19;
-            hi = 34;
-            size = NextRange(random, 3.4, 6.2);
+            lo = 26;
+            hi = 46;
+            size = NextRange(random, 4.6, 8.4);
         }
         const ModelVec c = {NextRange(random, -hi, hi), NextRange(random, -hi, hi),
                             NextRange(random, -hi, hi)};
