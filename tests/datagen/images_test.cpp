@@ -232,7 +232,7 @@ TEST_F(GeneratedImages, ScrollPagesKeepTheFloorTexelBlackAndTheirTextInsideTheMa
     const std::vector<std::uint8_t> pages = File("swscroll.raw");
     // The floor faces show texel (1, 1) of page 0: it must stay black.
     EXPECT_EQ(pages[256 * 1 + 1], 0);
-    int ink = 0;
+    int ink[4] = {0, 0, 0, 0}, lastInkRow = -1;
     for (int k = 0; k < 4; ++k)
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
@@ -243,9 +243,16 @@ TEST_F(GeneratedImages, ScrollPagesKeepTheFloorTexelBlackAndTheirTextInsideTheMa
                 if (y > 250 || x < 5) {
                     ASSERT_EQ(v, 0) << "page " << k << " row " << y << " column " << x;
                 }
-                ink += v > 128;
+                ink[k] += v > 128;
+                if (v != 0) lastInkRow = k * 256 + y;
             }
-    EXPECT_GT(ink, 4 * 2000) << "every page carries text";
+    // The scroll carries only page 0 and the top of page 1 past the camera, one file row
+    // about every 6 hundredths: the whole story stands there, its last line whole in the
+    // picture well before the fade (row 396 by T = 2300).
+    EXPECT_GT(ink[0], 2000) << "page 0 carries the story";
+    EXPECT_GT(ink[1], 500) << "page 1 carries its end";
+    EXPECT_EQ(ink[2] + ink[3], 0) << "pages 2 and 3 never reach the camera";
+    EXPECT_LE(lastInkRow, 256 + 140 + 4) << "the glow of the last line";
 }
 
 } // namespace

@@ -432,9 +432,12 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
         const char* Name;
         double Radius, A, B, C; // camera start (0, 0, -Radius), turns t / A, t / B, t / C
         int First, Last;
+        double Clearance; // the nearest a cube's corner may come
     };
-    const Flight flights[] = {{"kocak.ase", 40, 18, 12, 30, 14501, 15500},
-                              {"kocak2.ase", 10, 8, 12, 10, 23101, 25500}};
+    // The cube flight's eyes stand 4 apart: its cubes keep far enough for the two eyes'
+    // copies to fuse.
+    const Flight flights[] = {{"kocak.ase", 40, 18, 12, 30, 14501, 15500, 0.3},
+                              {"kocak2.ase", 10, 8, 12, 10, 23101, 25500, 9.0}};
     for (const Flight& flight : flights) {
         TestMesh field{};
         ReadCentredTwice(flight.Name, field);
@@ -458,7 +461,7 @@ TEST_F(GeneratedMeshes, CubeFieldCamerasNeverEnterACube) {
                                    std::hypot(camera.x - cx, camera.y - cy, camera.z - cz) - reach);
             }
         }
-        EXPECT_GT(nearest, 0.3) << flight.Name;
+        EXPECT_GT(nearest, flight.Clearance) << flight.Name;
     }
 }
 
@@ -570,7 +573,9 @@ TEST_F(GeneratedMeshes, StoneTableHasTheFixedLayoutAndCounts) {
         EXPECT_LE(q.Texture, 6);
         textures.insert(q.Texture);
     }
-    EXPECT_EQ(textures.size(), 7u);
+    // The stone circle's own four (stone2, grass, stone, runes): the rooms' textures 4..6
+    // crawl when seen as small as the calendar slabs.
+    EXPECT_EQ(textures, (std::set<int>{0, 1, 2, 3}));
     // Unused records are zero.
     for (std::size_t at = 2 + 12 * std::size_t(vertices); at < 12014; ++at)
         ASSERT_EQ(bytes[at], 0) << at;

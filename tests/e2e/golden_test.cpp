@@ -29,20 +29,20 @@ struct GoldenFrame {
 };
 
 const GoldenFrame GoldenFrames[] = {
-    {1500, "text scroll, stars and globe", 0x12b20e56c0651cc9ull},
+    {1500, "text scroll, stars and globe", 0x5ecc91a6fc280461ull},
     {4650, "star wipe", 0xda1ce47719b93a91ull},
-    {7050, "tunnel and rocks", 0x1e773a6d20afe559ull},
-    {7450, "3D title and tile burst", 0xbe4ba11b4d8efa79ull},
-    {9600, "cube over checkerboards", 0x09c1d4a97cc3afd9ull},
-    {14700, "cube field with credits", 0x7a97940869645559ull},
-    {17000, "stone circle with subtitle", 0x48d52f6b967a1304ull},
-    {22500, "second room", 0x21cb8de5365e0d5cull},
-    {26200, "group logo", 0x3e9c77a3f7989918ull},
+    {7050, "tunnel and rocks", 0x915bdfd69c050d45ull},
+    {7450, "3D title and tile burst", 0x914cfb29b2cd5759ull},
+    {9600, "cube over checkerboards", 0xacf822f63e3e8375ull},
+    {14700, "cube field with credits", 0xd761669be54c8305ull},
+    {17000, "stone circle with subtitle", 0x4c4a52f0574db10cull},
+    {22500, "second room", 0x3d5ee115e564128cull},
+    {26200, "group logo", 0xf0453067dc3ea58cull},
 };
 
 // HashFolder of the generated data folder without its music (Sound/), which no picture
 // depends on: the data the pictures above were accepted with.
-constexpr std::uint64_t AcceptedDataHash = 0x487ae7f875d54e2cull;
+constexpr std::uint64_t AcceptedDataHash = 0x33d9b58238b5b939ull;
 
 std::string HashText(std::uint64_t hash) {
     char text[32];

@@ -307,8 +307,22 @@ Canvas MakeOverlay(const FontRecord& font) {
             for (int k = 0; k < 8; ++k)
                 At(c, x + k, y) = 0.02f, At(c, x + k, H - 1 - y) = 0.02f;
     }
+    // The label: the demo writes the overlay's level into red and blue over a red, blue and
+    // magenta checkerboard, so the lettering is bold and full white on a dark plate with a
+    // bright rim, where no square of the boards can swallow it.
+    const char* const text = "vantorel // dimension two";
+    constexpr int LabelSize = 12, LabelTall = 14, LabelTracking = 1, LabelBaseline = H - 27;
+    const int width = MeasureText(font, text, LabelSize, LabelTall, LabelTracking);
+    const double left = 10, right = left + width + 12, top = LabelBaseline - 15,
+                 bottom = LabelBaseline + 6;
+    for (int y = int(top); y <= int(bottom); ++y)
+        for (int x = int(left); x <= int(right); ++x) {
+            const bool rim = y == int(top) || y == int(bottom) || x == int(left) || x == int(right);
+            At(c, x, y) = rim ? 0.55f : 0.03f;
+        }
     Canvas label = MakeCanvas(W, H);
-    DrawTextCentred(label, font, "vantorel  //  dimension  two", 9, 10, 84, H - 24, 0.9f, 1);
+    DrawTextCentred(label, font, text, LabelSize, LabelTall, (left + right) / 2, LabelBaseline,
+                    1.0f, LabelTracking);
     for (std::size_t i = 0; i < c.Values.size(); ++i)
         c.Values[i] = std::max(c.Values[i], label.Values[i]);
     return c;
@@ -468,38 +482,35 @@ Canvas MakeScrollPages(const FontRecord& font) {
     // mapping spans 0..250), so the text is kept inside that window, centred on column 130.
     // The plane is seen at a grazing angle, which squashes the letters; they are set 30%
     // taller than wide to make up for part of it.
-    // The scene's 28 seconds carry the plane about 15 units: page 0 and page 1 pass the
-    // camera, pages 2 and 3 stay behind it. So the story is told by the first two pages and
-    // the last two continue it for whoever reads the file.
-    static const char* const pages[4] = {
+    // The scene's 28 seconds carry the plane about 15 units, about one file row every 6
+    // hundredths: page 0 and the upper part of page 1 pass the camera, while pages 2 and 3
+    // stay behind it. So the whole story stands on page 0 and in page 1's rows up to
+    // StoryLastRow, whose line is whole in the picture by T = 2300, before the fade from
+    // 2556; pages 2 and 3 stay black.
+    constexpr int StoryLastRow = 256 + 140;
+    static const char* const story =
         "three dimensions were never enough. for years the crew of the vantorel listened to "
-        "the noise between the stars.",
-        "then the signal came. the engines woke, the old maps burned, and the ship turned "
-        "toward it: into a new dimension...",
-        "beyond the last star a door stood open. behind it: strange rooms, stones older "
-        "than time and fields of floating cubes.",
-        "put on your glasses. hold on to your mind. there is no way back..."};
-    // One size for all pages: the largest at which every page fits its 246 rows.
-    int size = 26, tall = 0, pitch = 0;
-    std::vector<std::vector<std::string>> lines(4);
+        "the noise between the stars. then the signal came. the ship woke and turned "
+        "toward it: into a new dimension...";
+    // The largest size at which the story fills page 0's rows Top..246 and ends on page 1
+    // by StoryLastRow; page 1 goes on from its own top.
+    constexpr int Top = 14;
+    int size = 26, tall = 0, pitch = 0, onFirstPage = 0;
+    std::vector<std::string> lines;
     for (; size > 12; --size) {
         tall = size * 13 / 10;
         pitch = tall * 6 / 5;
-        bool fits = true;
-        for (int k = 0; k < 4; ++k) {
-            lines[k] = WrapText(font, pages[k], size, tall, 236);
-            fits = fits && int(lines[k].size()) * pitch <= 246;
-        }
-        if (fits) break;
+        lines = WrapText(font, story, size, tall, 236);
+        onFirstPage = (246 - Top) / pitch;
+        const int rest = std::max(0, int(lines.size()) - onFirstPage);
+        if (256 + Top + rest * pitch <= StoryLastRow) break;
     }
     Canvas c = MakeCanvas(256, 1024);
-    for (int k = 0; k < 4; ++k) {
-        const int block = int(lines[k].size()) * pitch;
-        int baseline = k * 256 + (251 - block) / 2 + tall * 4 / 5 + (pitch - tall) / 2;
-        for (const std::string& line : lines[k]) {
-            DrawTextCentred(c, font, line, size, tall, 130, baseline, 1.0f);
-            baseline += pitch;
-        }
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const int page = i < onFirstPage ? 0 : 1;
+        const int row = page == 0 ? i : i - onFirstPage;
+        const int baseline = page * 256 + Top + row * pitch + tall * 4 / 5 + (pitch - tall) / 2;
+        DrawTextCentred(c, font, lines[std::size_t(i)], size, tall, 130, baseline, 1.0f);
     }
     // A soft glow keeps the letters visible as they shrink into the distance.
     const Canvas glow = BlurCanvas(c, 2);

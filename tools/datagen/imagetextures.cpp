@@ -97,10 +97,10 @@ Canvas MakeEarthMap() {
     Canvas height = MakeCanvas(N, N);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
-        const double wx = SpaceFractal(p.X * 1.5, p.Y * 1.5, p.Z * 1.5, 3, 11) - 0.5;
-        const double wy = SpaceFractal(p.X * 1.5 + 7, p.Y * 1.5, p.Z * 1.5, 3, 12) - 0.5;
+        const double wx = SpaceFractal(p.X * 1.2, p.Y * 1.2, p.Z * 1.2, 3, 11) - 0.5;
+        const double wy = SpaceFractal(p.X * 1.2 + 7, p.Y * 1.2, p.Z * 1.2, 3, 12) - 0.5;
         height.Values[i] =
-            float(SpaceFractal(p.X * 2.2 + wx, p.Y * 2.2 + wy, p.Z * 2.2 + 3, 7, 13));
+            float(SpaceFractal(p.X * 1.5 + wx, p.Y * 1.5 + wy, p.Z * 1.5 + 3, 4, 13));
     }
     std::vector<float> sorted = height.Values;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 62 / 100, sorted.end());
@@ -112,50 +112,80 @@ Canvas MakeEarthMap() {
         auto fractal = [&](double scale, int octaves, std::uint32_t seed) {
             return SpaceFractal(p.X * scale, p.Y * scale, p.Z * scale, octaves, seed);
         };
-        // Sea: dark, lighter over the shelves; land: plains, darker forests, pale deserts and
-        // bright ridged mountains, blended over the coast line.
-        const double depth = Clamp01((sea - h) / 0.10);
-        const double ocean = 0.17 + 0.12 * (1 - depth) + 0.16 * Smoothstep(0.012, 0.0, sea - h) +
-                             0.03 * (fractal(20, 3, 14) - 0.5);
-        const double inland = Clamp01((h - sea) / 0.06);
-        const double ridge = 1 - std::fabs(2 * fractal(9, 5, 15) - 1);
-        const double desert = Smoothstep(0.46, 0.62, fractal(4, 4, 16)) *
+        // The globe is seen about 60 pixels across, so the map is drawn in broad strokes: a
+        // dark sea, lighter over the shelves, and bright land (pale deserts, darker forests,
+        // white ridges), a clear coast between them.
+        const double depth = Clamp01((sea - h) / 0.08);
+        const double ocean = 0.14 + 0.16 * (1 - depth) + 0.12 * Smoothstep(0.015, 0.0, sea - h);
+        const double inland = Clamp01((h - sea) / 0.05);
+        const double ridge = 1 - std::fabs(2 * fractal(5, 3, 15) - 1);
+        const double desert = Smoothstep(0.45, 0.60, fractal(3, 3, 16)) *
                               Smoothstep(35, 10, std::fabs(std::fabs(p.Latitude) - 22));
-        const double forest = Smoothstep(0.47, 0.60, fractal(7, 4, 17)) * (1 - desert);
-        double land = 0.54 + 0.28 * (fractal(30, 4, 21) - 0.5);
-        land += 0.24 * desert - 0.17 * forest;
-        land += 0.40 * std::pow(ridge, 5) * Smoothstep(0.05, 0.5, inland);
-        double value = ocean + (land - ocean) * Smoothstep(-0.0015, 0.0015, h - sea);
+        const double forest = Smoothstep(0.47, 0.60, fractal(4, 3, 17)) * (1 - desert);
+        double land = 0.70 + 0.12 * (fractal(10, 3, 21) - 0.5);
+        land += 0.18 * desert - 0.16 * forest;
+        land += 0.25 * std::pow(ridge, 4) * Smoothstep(0.1, 0.6, inland);
+        double value = ocean + (land - ocean) * Smoothstep(-0.002, 0.002, h - sea);
         // Ice caps with a frayed edge.
-        const double edge = 64 + 12 * (fractal(6, 4, 18) - 0.5);
-        value += (0.93 - value) * Smoothstep(edge - 1.5, edge + 1.5, std::fabs(p.Latitude));
-        // Clouds: swirled streaks, stretched along the latitudes.
-        const double swirl = fractal(2.5, 3, 19) - 0.5;
-        const double cloud =
-            SpaceFractal(p.X * 5 + swirl * 2, p.Y * 11, p.Z * 5 + swirl * 2, 6, 20);
-        value += (0.97 - value) * Smoothstep(0.64, 0.78, cloud) * 0.8;
+        const double edge = 66 + 10 * (fractal(4, 3, 18) - 0.5);
+        value += (0.97 - value) * Smoothstep(edge - 2, edge + 2, std::fabs(p.Latitude));
+        // A few broad cloud banks, drawn out along the latitudes.
+        const double swirl = fractal(2, 3, 19) - 0.5;
+        const double cloud = SpaceFractal(p.X * 3 + swirl * 2, p.Y * 6, p.Z * 3 + swirl * 2, 4, 20);
+        value += (0.95 - value) * Smoothstep(0.66, 0.76, cloud) * 0.7;
         map.Values[i] = float(value);
     }
     return map;
 }
 
+// Stretches the canvas so that its lowPercent and highPercent values land on lo and hi,
+// clamping the tails: the full range without letting a few extremes flatten the rest.
+static void StretchPercentiles(Canvas& c, double lowPercent, double highPercent, float lo,
+                               float hi) {
+    std::vector<float> sorted = c.Values;
+    std::sort(sorted.begin(), sorted.end());
+    const float a = sorted[std::size_t(double(sorted.size() - 1) * lowPercent / 100)];
+    const float b = sorted[std::size_t(double(sorted.size() - 1) * highPercent / 100)];
+    for (float& v : c.Values)
+        v = float(lo + (hi - lo) * Clamp01(b > a ? (v - a) / (b - a) : 0));
+}
+
 Canvas MakeVenusMap() {
+    // Cloud bands whose latitude waves twice around the planet, cut by a few large oval
+    // storms at their own longitudes, so that a turn about the axis (along u) shows; the
+    // bands stay bold enough to read on the small globe and on the far letters of the logo.
+    struct Storm {
+        double U, V, Radius, Sign;
+    };
+    static const Storm storms[] = {{40, 92, 26, 1},   {150, 170, 20, -1}, {210, 70, 16, 1},
+                                   {100, 210, 14, 1}, {235, 140, 12, -1}, {10, 180, 18, -1}};
     Canvas map = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            // Bands along u, sheared and curled by a warped field, with fine turbulent
-            // streaks drawn out along the bands.
             const double w1 = Fbm(x, y, 4, 4, 31) - 0.5, w2 = Fbm(x + 50, y, 4, 4, 32) - 0.5;
-            const double curl = Fbm(x + 60 * w1, y + 60 * w2, 6, 5, 33);
-            const double band = std::sin((y + 40 * w1 + 18 * curl) * 2 * Pi / N * 7);
-            const double swirl = std::sin((x * 2 * Pi / N) * 2 + curl * 9 + y * 0.04);
+            const double curl = Fbm(x + 60 * w1, y + 60 * w2, 4, 4, 33);
+            const double wave = 20 * std::sin(x * 2 * Pi / N * 2 + 1.3) +
+                                9 * std::sin(x * 2 * Pi / N * 3 + y * 0.05);
+            const double band = std::sin((y + wave + 30 * w1 + 14 * curl) * 2 * Pi / N * 5);
+            double value = 0.5 + 0.34 * band + 0.30 * (curl - 0.5);
             const double streak =
-                TileableRidged((x + 30 * w2) / 256.0 * 4, (y + 25 * curl) / 256.0 * 16, 4, 4, 34);
-            double value = 0.50 + 0.22 * band + 0.10 * swirl + 0.35 * (curl - 0.5);
-            value += 0.28 * (std::pow(streak, 3) - 0.25);
+                TileableRidged((x + 30 * w2) / 256.0 * 4, (y + 25 * curl) / 256.0 * 8, 4, 3, 34);
+            value += 0.16 * (std::pow(streak, 3) - 0.25);
+            for (const Storm& s : storms) {
+                // Ovals twice as wide as tall, measured on the wrapped texture.
+                double du = std::fabs(x + 0.5 - s.U), dv = std::fabs(y + 0.5 - s.V);
+                du = std::min(du, N - du) / 2;
+                dv = std::min(dv, N - dv);
+                const double d = std::hypot(du, dv) / s.Radius;
+                if (d > 1.6) continue;
+                const double eye = Smoothstep(1.0, 0.2, d);
+                const double rim = std::exp(-std::pow((d - 1.05) / 0.18, 2));
+                value = value * (1 - eye) + (s.Sign > 0 ? 0.95 : 0.08) * eye;
+                value += (s.Sign > 0 ? -0.35 : 0.35) * rim;
+            }
             At(map, x, y) = float(value);
         }
-    Normalise(map, 0.06f, 0.85f);
+    StretchPercentiles(map, 0.5, 99.5, 0.02f, 1.0f);
     return map;
 }
 
@@ -215,28 +245,29 @@ Canvas MakeTunnelTexture() {
             // Light rings around the tunnel every 64 texels along it.
             const double ring = std::exp(-std::pow((x % 64) - 31.5, 2) / 6.0);
             a = std::max(a, 0.95 * ring);
-            a *= 0.75 + 0.5 * (Fbm(x, y, 8, 4, 43) - 0.5); // grime
+            a *= 0.9 + 0.4 * (Fbm(x, y, 8, 4, 43) - 0.5); // grime
             At(height, x, y) = float(h);
             At(albedo, x, y) = float(a);
         }
     const Canvas light = ShadeRelief(height, 3.0);
     Canvas tex = MakeCanvas(N, N);
     for (std::size_t i = 0; i < tex.Values.size(); ++i)
-        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.35 + 0.9 * light.Values[i])));
+        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.5 + 0.95 * light.Values[i])));
     return tex;
 }
 
-// A weathered stone surface: strata, pits and cracks in a height field, lit as relief.
+// A weathered stone surface: strata, pits and cracks in a height field, lit as relief. The
+// stones are mostly seen small, so the relief keeps to a few octaves.
 static Canvas StoneHeight(std::uint32_t seed, double crackDepth) {
     Canvas height = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const double warp = Fbm(x, y, 4, 3, seed) - 0.5;
-            double h = 0.6 * Fbm(x, y, 6, 6, seed + 1);
+            double h = 0.6 * Fbm(x, y, 4, 4, seed + 1);
             h += 0.08 * std::sin((y + 30 * warp) * 2 * Pi / N * 9); // strata
             const CellSample cell = TileableCells(x / 256.0 * 3 + warp, y / 256.0 * 3, 3, seed + 2);
             h -= crackDepth * Smoothstep(0.035, 0.0, cell.F2 - cell.F1);
-            const CellSample pit = TileableCells(x / 256.0 * 24, y / 256.0 * 24, 24, seed + 3);
+            const CellSample pit = TileableCells(x / 256.0 * 12, y / 256.0 * 12, 12, seed + 3);
             h -= 0.12 * Smoothstep(0.22, 0.08, pit.F1) * (Hash01(pit.Id, 0, seed) < 0.15); // pits
             At(height, x, y) = float(h);
         }
@@ -245,70 +276,74 @@ static Canvas StoneHeight(std::uint32_t seed, double crackDepth) {
 
 Canvas MakeStone2Texture() {
     const Canvas height = StoneHeight(51, 0.35);
-    const Canvas light = ShadeRelief(height, 40);
+    const Canvas light = ShadeRelief(height, 20);
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            double a = 0.45 + 0.5 * At(height, x, y);
-            const double lichen = Smoothstep(0.60, 0.70, Fbm(x, y, 8, 5, 55));
-            a = a + (0.85 - a) * lichen * 0.7;
-            At(tex, x, y) = float(Clamp01(a * (0.25 + 0.95 * At(light, x, y))));
+            double a = 0.62 + 0.45 * At(height, x, y);
+            const double lichen = Smoothstep(0.58, 0.68, Fbm(x, y, 4, 4, 55));
+            a = a + (0.95 - a) * lichen * 0.7;
+            At(tex, x, y) = float(Clamp01(a * (0.45 + 0.75 * At(light, x, y))));
         }
     return tex;
 }
 
 Canvas MakeGrassTexture() {
-    // Night grass in clumps: the ground quads are seen small and far as well as close, so
-    // the clumps carry a coarse pattern of their own that survives minification, and the
-    // blades (broad at the root, dark there and lit at the tip) give the near detail.
+    // Night grass. Every ground quad of the stone circle shows the whole texture, most of
+    // them far and small, and the scene's lights leave the ground a quarter of their
+    // strength: so the texture is bright (mean about 0.8), its contrast lies in broad
+    // patches of light and dark turf (two or three across the tile) that survive
+    // minification, and the blades add only a little fine contrast for the near quads.
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            At(tex, x, y) = float(0.06 + 0.10 * Fbm(x, y, 8, 4, 61));
+            At(tex, x, y) = float(0.60 + 0.36 * (Fbm(x, y, 2, 3, 61) - 0.5) +
+                                  0.06 * (Fbm(x, y, 8, 2, 64) - 0.5));
+    const Canvas turf = tex;
     DatagenRandom random = MakeRandom(62);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 900; ++i) {
         const double bx = NextRange(random, 0, N), by = NextRange(random, 0, N);
-        // Clumps: blades are longer and brighter where the coarse field is high.
-        const double clump = Smoothstep(0.35, 0.7, Fbm(bx, by, 6, 3, 63));
-        const double length = NextRange(random, 12, 22) + 18 * clump;
+        // Clumps: blades are longer where the coarse field is high.
+        const double clump = Smoothstep(0.35, 0.7, Fbm(bx, by, 3, 3, 63));
+        const double length = NextRange(random, 14, 24) + 16 * clump;
         const double lean = NextRange(random, -0.5, 0.5);
         const double bend = NextRange(random, -0.3, 0.3);
-        const double bright = NextRange(random, 0.25, 0.55) + 0.4 * clump;
+        const double base = At(turf, int(bx) % N, int(by) % N);
+        const double bright = base + NextRange(random, 0.10, 0.22);
         Wrapped([&](int ox, int oy) {
             double px = bx + ox, py = by + oy;
             for (int s = 0; s < 4; ++s) {
                 const double t = (s + 1) / 4.0;
                 const double nx = px + length / 4 * (lean + bend * t);
                 const double ny = py - length / 4;
-                DrawLineMax(tex, px, py, nx, ny, 3.2 - 2.2 * t, float(bright * (0.3 + 0.7 * t)));
+                DrawLineMax(tex, px, py, nx, ny, 4.0 - 2.4 * t, float(base + (bright - base) * t));
                 px = nx;
                 py = ny;
             }
         });
     }
-    // The blades' contrast is held within 0.12..0.62: the ground is seen mostly far and
-    // small, where full contrast would only sparkle.
     for (float& v : tex.Values)
-        v = 0.12f + 0.5f * v;
+        v = float(Clamp01(0.2 + v));
     return tex;
 }
 
 Canvas MakeStoneTexture() {
-    // Flagstones: cells with domed tops and dark joints.
+    // Flagstones: four large cells across with domed tops and dark joints, bright enough
+    // for the weak lights of the stone circle, whose far stones show it small.
     Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const CellSample cell = WarpedCells(x, y, 6, 0.15, 4, 71);
+            const CellSample cell = WarpedCells(x, y, 4, 0.15, 4, 71);
             const double joint = cell.F2 - cell.F1;
-            const double top = Smoothstep(0.0, 0.25, joint);
-            At(height, x, y) = float(0.8 * top + 0.15 * Fbm(x, y, 16, 4, 74));
-            At(albedo, x, y) = float((0.45 + 0.35 * Hash01(cell.Id, 0, 75)) *
-                                     (0.3 + 0.7 * Smoothstep(0.0, 0.06, joint)));
+            const double top = Smoothstep(0.0, 0.3, joint);
+            At(height, x, y) = float(0.8 * top + 0.10 * Fbm(x, y, 8, 3, 74));
+            At(albedo, x, y) = float((0.70 + 0.25 * Hash01(cell.Id, 0, 75)) *
+                                     (0.35 + 0.65 * Smoothstep(0.0, 0.10, joint)));
         }
-    const Canvas light = ShadeRelief(height, 12);
+    const Canvas light = ShadeRelief(height, 8);
     Canvas tex = MakeCanvas(N, N);
     for (std::size_t i = 0; i < tex.Values.size(); ++i)
-        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.3 + 0.95 * light.Values[i])));
+        tex.Values[i] = float(Clamp01(albedo.Values[i] * (0.45 + 0.75 * light.Values[i])));
     return tex;
 }
 
@@ -371,8 +406,8 @@ Canvas MakeRuneTexture() {
     Canvas tex = MakeCanvas(N, N);
     for (std::size_t i = 0; i < tex.Values.size(); ++i) {
         const double albedo =
-            0.62 - 0.30 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
-        tex.Values[i] = float(Clamp01(albedo * (0.25 + 1.0 * light.Values[i])));
+            0.80 - 0.40 * groove.Values[i] + 0.2 * (height.Values[i] + 0.9 * groove.Values[i]);
+        tex.Values[i] = float(Clamp01(albedo * (0.40 + 0.85 * light.Values[i])));
     }
     // The rune stones' faces run v from the ground up (corners (0, 0) and (255, 0) at their
     // foot), so the carving is stored upside down to stand upright, lit from above.
@@ -555,7 +590,7 @@ ColourCanvas MakeAshTexture() {
     SplitPanels({0, 0, N, N}, random, panels);
     Canvas height = MakeCanvas(N, N), albedo = MakeCanvas(N, N);
     for (const Panel& p : panels) {
-        const double tone = NextRange(random, 0.42, 0.68);
+        const double tone = NextRange(random, 0.58, 0.82);
         for (int y = p.Y; y < p.Y + p.H; ++y)
             for (int x = p.X; x < p.X + p.W; ++x) {
                 const double edge = std::min(std::min(x - p.X + 0.5, p.X + p.W - x - 0.5),
@@ -582,30 +617,34 @@ ColourCanvas MakeAshTexture() {
                 Smoothstep(0.5, 0.75, TileableFractal(x / 256.0 * 2, y / 256.0 * 16, 2, 5, 132));
             const double grain = 0.12 * (Fbm(x, y, 64, 2, 133) - 0.5);
             const double a = At(albedo, x, y) * (1 - 0.45 * soot) + grain;
-            At(grey, x, y) = float(Clamp01(a * (0.3 + 0.95 * At(light, x, y))));
+            At(grey, x, y) = float(Clamp01(a * (0.45 + 0.8 * At(light, x, y))));
         }
     return Tinted(grey, 1.0, 0.98, 0.94);
 }
 
 ColourCanvas MakeVolcanicTexture() {
-    // Basalt plates with glowing cracks. Cells of about 26 texels, so that the corner of
-    // 63 x 63 texels that the cube scenes map (scale 0.25) still holds a few plates.
+    // Basalt plates with glowing cracks, in broad strokes: plates some 50 texels across, cracks
+    // about 8 texels wide in a wider glow. The cube fields show the texture small (cube 0 all of it
+    // on a face of some 50 pixels, the other cubes a few texels of the corner of 63 x 63 texels
+    // that their planar mapping spans, so that each reads as one tone), the hole cube that corner
+    // over 95 pixels and the rocks two tiles on every side: finer cracks would only crawl. The rock
+    // is lit grey so that the cubes read under their weak lights.
     ColourCanvas c = MakeColourCanvas(N, N);
     Canvas height = MakeCanvas(N, N), glow = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
-            const CellSample cell = WarpedCells(x, y, 10, 0.2, 8, 141);
+            const CellSample cell = WarpedCells(x, y, 4, 0.25, 4, 141);
             const double gap = cell.F2 - cell.F1;
-            At(glow, x, y) = float(Smoothstep(0.09, 0.0, gap) + 0.35 * Smoothstep(0.25, 0.0, gap));
+            At(glow, x, y) = float(Smoothstep(0.07, 0.02, gap) + 0.3 * Smoothstep(0.22, 0.0, gap));
             At(height, x, y) =
-                float(Smoothstep(0.0, 0.2, gap) * (0.7 + 0.3 * Hash01(cell.Id, 1, 144)) +
-                      0.2 * Fbm(x, y, 32, 3, 145));
+                float(Smoothstep(0.0, 0.3, gap) * (0.7 + 0.3 * Hash01(cell.Id, 1, 144)) +
+                      0.15 * Fbm(x, y, 8, 3, 145));
         }
-    const Canvas light = ShadeRelief(height, 14);
+    const Canvas light = ShadeRelief(height, 8);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const double rock =
-                0.25 * (0.3 + 0.9 * At(light, x, y)) * (0.6 + 0.4 * At(height, x, y));
+                0.75 * (0.45 + 0.7 * At(light, x, y)) * (0.65 + 0.35 * At(height, x, y));
             const double g = Clamp01(At(glow, x, y));
             At(c.Red, x, y) = float(Clamp01(rock + 1.0 * g));
             At(c.Green, x, y) = float(Clamp01(rock + 0.75 * g * g));

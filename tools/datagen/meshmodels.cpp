@@ -153,15 +153,18 @@ double MeanBeyondMiddle(const std::vector<ModelObject>& objects) {
 } // namespace
 
 std::vector<ModelObject> BuildTitleModel() {
-    // "Vantorel" about 550 units wide: the title camera (distance ~311, 150 / 311 pixels per
+    // "Vantorel" about 530 units wide: the title camera (distance ~311, 150 / 311 pixels per
     // unit) shows it about 290 pixels wide. The letters lean back (the front goes 0.3 deeper
     // per unit of height), so that the set-up's planar mapping, taken over x and the depth,
-    // spreads the texture over their fronts. The objects are stored V, n, r (vertices 0..91),
+    // spreads the texture over their fronts. The word's ends come a little forward (a bend
+    // of -8) and the letters are 18 deep, so that the outer letters, seen from the middle,
+    // turn their fronts to the camera rather than their walls (a deep wall filled the V
+    // into a wedge). The objects are stored V, n, r (vertices 0..91),
     // t, o (92..207, the group that sways), a, e, l; each outline point is a front and a back
     // vertex. The scene centres the title on its vertex mean, which its camera sees about 6 pixels
     // left of the middle of the picture: V, n, r, e and l take few points and a as many as put
     // that mean 16 units left of the middle of the word, so that the word sits in the middle.
-    LetterStyle style = {104, 28, 12, 0.3, 9, false, 0, 17};
+    LetterStyle style = {100, 18, -8, 0.3, 9, false, 0, 17};
     const int order[8] = {0, 2, 5, 3, 4, 1, 6, 7};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
@@ -254,8 +257,13 @@ ModelObject BuildStarModel() {
 
 ModelObject BuildHoleCubeModel() {
     // A level-one Menger cube, 72 units along an edge: 95 pixels at the cube's camera
-    // (400 / 304 pixels per unit), left of the greetings column. Shared corners and one
-    // smoothing group, so its edges catch the two lights of its set-up.
+    // (400 / 304 pixels per unit), left of the greetings column. Its set-up lights it once
+    // from +z and -z, and it stands on a corner, so that the sides facing +x, +y and +z (of
+    // the cube's own frame) meet the light from +z at the same angle, and the other three
+    // the light from -z. Each of the two sets shares its corners and a smoothing group:
+    // its edges and corners round towards its light (a corner of all three takes it
+    // fully), while an edge between the sets keeps two normals (averaged, it would lie
+    // across both lights and turn black).
     const int cells = 3;
     const double cell = 24, origin = -36;
     auto filled = [](int i, int j, int k) {
@@ -264,9 +272,9 @@ ModelObject BuildHoleCubeModel() {
     };
     ModelObject cube;
     cube.Name = "HoleCube";
-    std::vector<int> lattice(64, -1);
-    auto vertex = [&](int i, int j, int k) {
-        int& index = lattice[std::size_t((i * 4 + j) * 4 + k)];
+    std::vector<int> lattice(2 * 64, -1);
+    auto vertex = [&](int set, int i, int j, int k) {
+        int& index = lattice[std::size_t(((set * 4 + i) * 4 + j) * 4 + k)];
         if (index < 0)
             index = AddModelVertex(cube, {origin + cell * i, origin + cell * j, origin + cell * k});
         return index;
@@ -276,6 +284,7 @@ ModelObject BuildHoleCubeModel() {
             for (int k = 0; k < cells; ++k) {
                 if (!filled(i, j, k)) continue;
                 for (const BoxSide& side : BoxSides) {
+                    const int set = side.Sign > 0 ? 1 : 0;
                     int d[3] = {0, 0, 0};
                     d[side.Axis] = side.Sign;
                     if (filled(i + d[0], j + d[1], k + d[2])) continue;
@@ -287,10 +296,11 @@ ModelObject BuildHoleCubeModel() {
                             p[side.Axis] += side.Sign > 0 ? 1 : 0;
                             p[(side.Axis + 1) % 3] += a;
                             p[(side.Axis + 2) % 3] += a ? 1 - b : b;
-                            corner[c++] = vertex(p[0], p[1], p[2]);
+                            corner[c++] = vertex(set, p[0], p[1], p[2]);
                         }
                     const ModelVec outward = {double(d[0]), double(d[1]), double(d[2])};
-                    AddFacingQuad(cube, corner[0], corner[1], corner[2], corner[3], outward, 1);
+                    AddFacingQuad(cube, corner[0], corner[1], corner[2], corner[3], outward,
+                                  1 + set);
                 }
             }
     // Stood on a corner (its diagonal along z): every side then faces the set-up's two
@@ -305,10 +315,13 @@ ModelObject BuildHoleCubeModel() {
 
 ModelObject BuildCubeFieldModel(int variant) {
     // Variant 0 (camera on a sphere of radius 40 around the centre): cubes of 4..9 units in a
-    // ball of radius 34. Variant 1 (camera on a sphere of radius 10): a core of small cubes
-    // within 7 units and a shell between 13 and 25, none near the camera's sphere. Cube 0 sits
-    // at the centre; the others come in pairs mirrored through it, so the field's centre is
-    // its vertex mean (where the set-up's centring puts the origin).
+    // ball of radius 30. Variant 1 (camera on a sphere of radius 10, eyes 4 apart): a small
+    // cube 0 alone at the centre and the others, of 4.6..8.4 units, in a shell between 26
+    // and 46. The nearer a cube, the further apart the two eyes' copies (some 30 picture
+    // pixels for cubes a few units away, 20 at this distance), so a few bold cubes far out
+    // fuse best; no cube comes within 9.5 units of the camera. Cube 0 sits at the centre;
+    // the others come in pairs mirrored through it, so the field's centre is its vertex
+    // mean (where the set-up's centring puts the origin).
     DatagenRandom random = MakeRandom(variant == 0 ? 0x6B6F63616Bull : 0x6B6F63616B32ull);
     struct Cube {
         ModelVec Centre;
@@ -326,16 +339,15 @@ ModelObject BuildCubeFieldModel(int variant) {
         }
         return Length(c) * 2 - 2 * reach > 0.6;
     };
-    cubes.push_back({{0, 0, 0}, variant == 0 ? 7.0 : 1.6});
+    cubes.push_back({{0, 0, 0}, variant == 0 ? 7.0 : 0.5});
     int attempts = 0;
     while (cubes.size() < CubeFieldCubes && attempts < 200000) {
         ++attempts;
-        double lo = 0, hi = 34, size = NextRange(random, 4, 9);
+        double lo = 0, hi = 30, size = NextRange(random, 4, 9);
         if (variant == 1) {
-            const bool core = cubes.size() < 13;
-            lo = core ? 0 : 13;
-            hi = core ? 7 : 25;
-            size = core ? NextRange(random, 0.9, 1.6) : NextRange(random, 1.4, 3.4);
+            lo = 26;
+            hi = 46;
+            size = NextRange(random, 4.6, 8.4);
         }
         const ModelVec c = {NextRange(random, -hi, hi), NextRange(random, -hi, hi),
                             NextRange(random, -hi, hi)};
@@ -546,19 +558,29 @@ void AddHengeBlock(ModelObject& henge, double radius, double angle, double tange
     frame.Axis[0] = Normalised(Cross(frame.Axis[1], frame.Axis[2]));
     frame.Axis[1] = Cross(frame.Axis[2], frame.Axis[0]);
     const double half[3] = {radial / 2, tangential / 2, (top - bottom) / 2};
-    // Eight shared corners and one smoothing group: the light rounds the worn edges.
+    // Smooth sides on eight shared corners (one smoothing group), flat caps on corners of
+    // their own: the scene's white light comes from below at 45 degrees, so corner normals
+    // that leaned upwards with the top would leave even the sides facing it dark; level
+    // side normals let the light round the worn edges of every side that faces it.
     ModelObject block;
-    for (int k = 0; k < 8; ++k) {
+    auto corner = [&](int k) {
         ModelVec p = centre;
         for (int axis = 0; axis < 3; ++axis)
             p = p + frame.Axis[axis] * ((k >> axis & 1) ? half[axis] : -half[axis]);
-        AddModelVertex(block, p);
-    }
+        return p;
+    };
+    for (int k = 0; k < 8; ++k)
+        AddModelVertex(block, corner(k));
     for (const BoxSide& side : BoxSides) {
         const int u = (side.Axis + 1) % 3, v = (side.Axis + 2) % 3;
         const int base = side.Sign > 0 ? 1 << side.Axis : 0;
-        AddFacingQuad(block, base, base | 1 << u, base | 1 << u | 1 << v, base | 1 << v,
-                      frame.Axis[side.Axis] * side.Sign, 1);
+        int index[4] = {base, base | 1 << u, base | 1 << u | 1 << v, base | 1 << v};
+        const bool cap = side.Axis == 2;
+        if (cap)
+            for (int& i : index)
+                i = AddModelVertex(block, corner(i));
+        AddFacingQuad(block, index[0], index[1], index[2], index[3],
+                      frame.Axis[side.Axis] * side.Sign, cap ? 2 + (side.Sign > 0) : 1);
     }
     // Taper the upper corners a little.
     for (ModelVertex& v : block.Vertices)
@@ -607,9 +629,9 @@ ModelObject BuildStoneHengeModel() {
     // Fallen stones lie beside the circle, partly sunk.
     AddHengeBlock(henge, 12.6, 160, 4.0, 1.1, -0.4, 0.45, random);
     AddHengeBlock(henge, 8.0, 300, 3.6, 1.2, -0.4, 0.5, random);
-    // The set-up centres the model on its vertex mean: three low broken stones (the 8
-    // corners of a block sum to 8 times its centre) bring that mean to the circle's centre,
-    // so the circle stays where its gaps meet the camera's path.
+    // The set-up centres the model on its vertex mean: three low broken stones (the 16
+    // vertices of a block, its 8 corners and the 4 of each cap, sum to 16 times its centre) bring
+    // that mean to the circle's centre, so the circle stays where its gaps meet the camera's path.
     double sx = 0, sy = 0;
     for (const ModelVertex& v : henge.Vertices) {
         sx += -v.P.X / HengeScale;
@@ -618,7 +640,7 @@ ModelObject BuildStoneHengeModel() {
     const double pull = std::hypot(sx, sy);
     const double toward = std::atan2(-sy, -sx) * 180 / Pi;
     const double spread = 14;
-    const double radius = pull / (8 * (1 + 2 * std::cos(Radians(spread))));
+    const double radius = pull / (16 * (1 + 2 * std::cos(Radians(spread))));
     for (int k = -1; k <= 1; ++k)
         AddHengeBlock(henge, radius, toward + spread * k, 1.4, 1.0, -0.3, 0.3, random);
     return henge;
@@ -754,9 +776,12 @@ void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
 
     const int altar[3] = {TexRunes, TexStone, TexStone};
     AddStoneBlock(b, {0, 0, groundLevel}, 0.3, 1.8, 0.9, 0.7, 0.3, altar, random);
+    // The calendar slabs are seen small and at a grazing angle: mossy tops of the grass
+    // texture, whose broad patches keep still where the joints of flagstones or finer
+    // patterns would crawl, and weathered sides.
     for (int k = 0; k < 24; ++k) {
         const double a = Radians(15.0 * k + 7.5);
-        const int slab[3] = {TexNew1 + k % 3, TexStone2, TexStone2};
+        const int slab[3] = {TexGrass, TexStone2, TexStone2};
         AddStoneBlock(b, {2.5 * std::cos(a), 2.5 * std::sin(a), groundLevel}, a,
                       2 * 2.5 * std::sin(Radians(5.6)), 1.5, 0.14, 0.2, slab, random);
     }
@@ -839,6 +864,33 @@ void AddPanel(ModelObject& object, const std::vector<ModelVec>& polygon, ModelVe
     }
 }
 
+// A cone from a ring (its points in order round the axis) to tip, with vertices of its own:
+// the ring at texture u = ringU, spread over v 0..vScale, the tip at u = tipU; faces wound
+// away from the ring's centre.
+void AddCone(ModelObject& object, const std::vector<ModelVec>& ring, ModelVec tip, double ringU,
+             double tipU, double vScale, int texture) {
+    const int n = int(ring.size());
+    ModelVec centre = {0, 0, 0};
+    for (const ModelVec& p : ring)
+        centre = centre + p;
+    centre = centre * (1.0 / n);
+    const int apex = AddModelVertex(object, tip, tipU, 0.5 * vScale);
+    const int first = int(object.Vertices.size());
+    for (int s = 0; s < n; ++s)
+        AddModelVertex(object, ring[std::size_t(s)], ringU, double(s) / n * vScale);
+    for (int s = 0; s < n; ++s) {
+        const int a = first + s, b = first + (s + 1) % n;
+        const ModelVec pa = object.Vertices[std::size_t(a)].P,
+                       pb = object.Vertices[std::size_t(b)].P;
+        ModelVec out = (pa + pb) * 0.5 - centre;
+        out.Y = 0;
+        if (Dot(Cross(pb - pa, tip - pa), out) < 0)
+            AddModelTriangle(object, a, apex, b, 0, texture);
+        else
+            AddModelTriangle(object, a, b, apex, 0, texture);
+    }
+}
+
 std::vector<ModelVec> Section(double y, double width, double top, double bottom, int n) {
     std::vector<ModelVec> ring;
     for (int s = 0; s < n; ++s) {
@@ -855,7 +907,7 @@ std::vector<ModelVec> Section(double y, double width, double top, double bottom,
 } // namespace
 
 ModelObject BuildFighterModel() {
-    // A fighter built 16 units long (nose towards -y, wings along x, top +z) and scaled by
+    // A fighter built 16 units long (nose towards -y, wings along x, top +z), scaled by
     // 1.3: 21 units, about 100 pixels long where it crosses the middle of the fly-by (140 / 27
     // pixels per unit).
     // Hull and wings from texture slot 19, canopy, intakes and nozzles from slot 20.
@@ -871,24 +923,11 @@ ModelObject BuildFighterModel() {
         rings.push_back(Section(s[0], s[1], s[2], s[3], n));
     AddLoft(ship, rings, 1.9 / 16, 1.9, -8, Hull);
     // Nose cone to the tip at y = -8.
-    {
-        const int tip = AddModelVertex(ship, {0, -8, 0.05}, 0, 0.95);
-        const int ring = AddModelVertex(ship, rings[0][0], 1.4 * 1.9 / 16, 0);
-        for (int s = 1; s < n; ++s)
-            AddModelVertex(ship, rings[0][std::size_t(s)], 1.4 * 1.9 / 16, double(s) / n * 1.9);
-        for (int s = 0; s < n; ++s) {
-            const int a = ring + s, b = ring + (s + 1) % n;
-            const ModelVec pa = ship.Vertices[std::size_t(a)].P,
-                           pb = ship.Vertices[std::size_t(b)].P;
-            const ModelVec out = (pa + pb) * 0.5 - ModelVec{0, -6.6, 0};
-            if (Dot(Cross(pb - pa, ModelVec{0, -8, 0.05} - pa), out) < 0)
-                AddModelTriangle(ship, a, tip, b, 0, Hull);
-            else
-                AddModelTriangle(ship, a, b, tip, 0, Hull);
-        }
-    }
-    // Tail plate (nozzle) at y = 7.4.
-    AddPanel(ship, rings.back(), {0, 1, 0}, Detail);
+    AddCone(ship, rings.front(), {0, -8, 0.05}, 1.4 * 1.9 / 16, 0, 1.9, Hull);
+    // A short tail cone over the nozzle: a flat plate at the back would face the camera
+    // unlit for most of the fly-by.
+    AddCone(ship, rings.back(), {0, 8.6, 0.1}, (7.4 + 8) * 1.9 / 16, (8.6 + 8) * 1.9 / 16, 1.9,
+            Detail);
     // Canopy: a raised glass wedge over the front of the hull.
     AddPanel(ship,
              {{-0.55, -4.4, 0.78},
@@ -914,12 +953,13 @@ ModelObject BuildFighterModel() {
         AddPanel(ship, {rootRidgeBottom, rootTrail, tipTrail, tipRidgeBottom}, down, Hull);
         AddPanel(ship, {tipLead, tipRidgeTop, tipTrail, tipRidgeBottom}, {sx, 0, 0}, Detail);
         AddPanel(ship, {rootTrail, rootRidgeTop, rootRidgeBottom}, {0, 1, 0}, Hull);
-        // Tail fin, canted outwards, two faces back to back.
+        // Tail fins canted outwards by 45 degrees, two faces back to back: the light comes
+        // from the side of the flight, so an upright fin would show the camera a dark face.
         const ModelVec f0 = {sx * 0.75, 3.6, 0.8}, f1 = {sx * 0.75, 7.4, 0.72};
-        const ModelVec f2 = {sx * 1.7, 7.9, 3.0}, f3 = {sx * 1.55, 6.2, 3.0};
-        const ModelVec thick = {0.07, 0, 0};
-        AddPanel(ship, {f0 + thick, f1 + thick, f2 + thick, f3 + thick}, {1, 0, -0.4}, Hull);
-        AddPanel(ship, {f0 - thick, f1 - thick, f2 - thick, f3 - thick}, {-1, 0, 0.4}, Hull);
+        const ModelVec f2 = {sx * 2.7, 7.9, 2.6}, f3 = {sx * 2.55, 6.2, 2.6};
+        const ModelVec thick = {0, 0, 0.07};
+        AddPanel(ship, {f0 + thick, f1 + thick, f2 + thick, f3 + thick}, {-sx, 0, 1}, Hull);
+        AddPanel(ship, {f0 - thick, f1 - thick, f2 - thick, f3 - thick}, {sx, 0, -1}, Hull);
         // Engine pod under the wing root, with its intake and nozzle.
         std::vector<std::vector<ModelVec>> pod;
         const double podStations[][2] = {{0.6, 0.3}, {1.6, 0.58}, {6.0, 0.6}, {7.9, 0.5}};
@@ -931,10 +971,21 @@ ModelObject BuildFighterModel() {
         }
         AddLoft(ship, pod, 1.9 / 16, 1.9, -8, Hull);
         AddPanel(ship, pod.front(), {0, -1, 0}, Detail);
-        AddPanel(ship, pod.back(), {0, 1, 0}, Detail);
+        AddCone(ship, pod.back(), {sx * 2.5, 8.7, -0.55}, (7.9 + 8) * 1.9 / 16,
+                (8.7 + 8) * 1.9 / 16, 1.9, Detail);
     }
+    // Stored half a turn about its length (top towards -z): the fly-by's turn shows the
+    // camera the file's +z side, and its light falls on that side, so the camera sees the
+    // lit belly with its engine pods rather than a top half in shadow.
     for (ModelVertex& v : ship.Vertices)
-        v.P = v.P * 1.3;
+        v.P = ModelVec{-v.P.X, v.P.Y, -v.P.Z} * 1.3;
+    // The demo keeps depth in 8 bits and lets a later face win a tie, so the thin wings'
+    // undersides (unlit in the fly-by) would show through their lit tops in patches: the
+    // faces are stored from the most downward-facing to the most upward-facing.
+    std::stable_sort(ship.Faces.begin(), ship.Faces.end(),
+                     [&](const ModelFace& a, const ModelFace& b) {
+                         return ModelFaceNormal(ship, a).Z < ModelFaceNormal(ship, b).Z;
+                     });
     return ship;
 }
 
