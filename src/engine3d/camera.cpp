@@ -2,6 +2,7 @@
 #include "engine3d/camera.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine3d/fixedmath.h"
@@ -330,14 +331,28 @@ void ProjectMesh(Mesh& mesh) {
     Camera.DepthMin = depthMin - 1;
 }
 
-namespace {
-
-// Sine and cosine of angle degrees in extended precision.
-void SineCosine(double angle, long double& s, long double& c) {
+SineCosine AngleSineCosine(double angle) {
     const long double radians = static_cast<long double>(angle) * 0.0174532925222222L;
-    s = std::sin(radians);
-    c = std::cos(radians);
+    return {std::sin(radians), std::cos(radians)};
 }
+
+SineCosine CachedSineCosine(double angle) {
+    AngleCacheRecord& cache = Camera.Angles;
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(angle);
+    for (int i = 0; i < AngleCacheSize; ++i) {
+        if (cache.Used[i] && cache.Key[i] == key) {
+            return cache.Value[i];
+        }
+    }
+    const int slot = cache.Next;
+    cache.Next = (slot + 1) % AngleCacheSize;
+    cache.Key[slot] = key;
+    cache.Value[slot] = AngleSineCosine(angle);
+    cache.Used[slot] = true;
+    return cache.Value[slot];
+}
+
+namespace {
 
 struct Delta {
     long double x, y, z;
@@ -357,26 +372,35 @@ void Store(Vector3& out, const Vector3& pivot, long double x, long double y, lon
 
 } // namespace
 
-void RotateX(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
-    long double s, c;
-    SineCosine(angle, s, c);
+void RotateXBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc) {
+    const long double s = sc.Sine, c = sc.Cosine;
     const Delta d = Difference(point, pivot);
     const Vector3 pv = pivot;
     Store(out, pv, d.x, d.y * c + d.z * s, -d.y * s + d.z * c);
 }
 
-void RotateY(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
-    long double s, c;
-    SineCosine(angle, s, c);
+void RotateYBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc) {
+    const long double s = sc.Sine, c = sc.Cosine;
     const Delta d = Difference(point, pivot);
     const Vector3 pv = pivot;
     Store(out, pv, d.x * c - d.z * s, d.y, d.x * s + d.z * c);
 }
 
-void RotateZ(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
-    long double s, c;
-    SineCosine(angle, s, c);
+void RotateZBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc) {
+    const long double s = sc.Sine, c = sc.Cosine;
     const Delta d = Difference(point, pivot);
     const Vector3 pv = pivot;
     Store(out, pv, d.x * c + d.y * s, -d.x * s + d.y * c, d.z);
+}
+
+void RotateX(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
+    RotateXBy(out, point, pivot, CachedSineCosine(angle));
+}
+
+void RotateY(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
+    RotateYBy(out, point, pivot, CachedSineCosine(angle));
+}
+
+void RotateZ(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
+    RotateZBy(out, point, pivot, CachedSineCosine(angle));
 }

@@ -18,7 +18,10 @@
 // of the last mesh projected; RenderMesh of the same mesh reads them.
 //
 // Rotations take angles in degrees (factor 0.0174532925222222 to radians) and compute sine
-// and cosine in long double (x87 extended); results are stored as floats.
+// and cosine in long double (x87 extended); results are stored as floats. The sine and
+// cosine of the last few angles are kept (Camera.Angles), so a frame that turns every vertex
+// by the same angles computes them once per angle: the same function of the same input,
+// so the same bits. Callers that hold an angle's SineCosine can pass it to the By forms.
 #pragma once
 
 #include "engine3d/mesh.h"
@@ -29,6 +32,23 @@ struct Matrix4 {
     double m[4][4]; // m[row][column]
 };
 
+// Sine and cosine of one angle, in extended precision.
+struct SineCosine {
+    long double Sine;
+    long double Cosine;
+};
+
+// The sine and cosine of the last AngleCacheSize angles asked for, keyed by the bits of the
+// angle (so -0 and +0 are different keys, and a NaN matches only itself); Next is the entry
+// replaced next (round robin). An entry with Used false holds nothing.
+constexpr int AngleCacheSize = 8;
+struct AngleCacheRecord {
+    std::uint64_t Key[AngleCacheSize];
+    SineCosine Value[AngleCacheSize];
+    bool Used[AngleCacheSize];
+    int Next;
+};
+
 struct CameraRecord {
     Matrix4 ViewMatrix;       // world -> view
     Matrix4 ProjectionMatrix; // view (z + 1) -> homogeneous pixels; rows 0, 1, 3 used
@@ -36,7 +56,8 @@ struct CameraRecord {
     double ViewScaleY;        // and 10 * ViewScaleY high
     double DepthMin;          // view-z range of the last ProjectMesh
     double DepthMax;
-    Vector3 OriginVector; // all zero: the pivot scenes rotate about
+    Vector3 OriginVector;    // all zero: the pivot scenes rotate about
+    AngleCacheRecord Angles; // sine and cosine of the rotations' recent angles
 };
 extern CameraRecord Camera;
 
@@ -86,3 +107,13 @@ void ProjectMesh(Mesh& mesh);
 void RotateX(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
 void RotateY(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
 void RotateZ(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
+
+// sin and cos of angle * 0.0174532925222222 in long double: what the rotations use.
+SineCosine AngleSineCosine(double angle);
+// AngleSineCosine(angle) through Camera.Angles: computed only when the angle is not kept.
+SineCosine CachedSineCosine(double angle);
+// The rotations with the angle's sine and cosine given: RotateX(out, point, pivot, a) is
+// RotateXBy(out, point, pivot, AngleSineCosine(a)), bit for bit.
+void RotateXBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc);
+void RotateYBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc);
+void RotateZBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc);

@@ -1,5 +1,7 @@
 // camera_test.cpp - camera matrices, projection, near-plane clipping, depth range, rotations.
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -320,4 +322,48 @@ TEST(Vector, NormalizeVectorLeavesAZeroVector) {
     Vector3 zero = {0, 0, 0, 0};
     NormalizeVector(zero);
     EXPECT_EQ(zero.x, 0);
+}
+
+namespace {
+
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+} // namespace
+
+TEST(Rotation, KeptAnglesGiveTheBitsOfAFreshComputation) {
+    // More distinct angles than the cache keeps, repeats in between (hits after evictions),
+    // both zeros, a NaN and angles that need the long argument reduction.
+    const double angles[] = {37,           -0.0,  0.0, 20,  180,  1e6,  26000.37,
+                             -7311.5,      90,    20,  37,  -0.0, 0.5,  45,
+                             std::nan(""), 12.25, 180, 1e6, 0.0,  3.75, 26000.37};
+    struct Rotation {
+        void (*ByAngle)(Vector3&, const Vector3&, const Vector3&, double);
+        void (*ByValue)(Vector3&, const Vector3&, const Vector3&, const SineCosine&);
+    };
+    const Rotation rotations[] = {{RotateX, RotateXBy}, {RotateY, RotateYBy}, {RotateZ, RotateZBy}};
+    const Vector3 pivot = {0.5f, -1.25f, 3, 0};
+    const Vector3 point = {7.125f, 2.5f, -4.75f, 0};
+    for (double angle : angles) {
+        const long double radians = static_cast<long double>(angle) * 0.0174532925222222L;
+        const SineCosine fresh = AngleSineCosine(angle);
+        const SineCosine kept = CachedSineCosine(angle);
+        const long double sine = std::sin(radians), cosine = std::cos(radians);
+        EXPECT_EQ(std::memcmp(&fresh.Sine, &sine, 10), 0) << angle;
+        EXPECT_EQ(std::memcmp(&fresh.Cosine, &cosine, 10), 0) << angle;
+        EXPECT_EQ(std::memcmp(&kept.Sine, &sine, 10), 0) << angle;
+        EXPECT_EQ(std::memcmp(&kept.Cosine, &cosine, 10), 0) << angle;
+        for (const Rotation& r : rotations) {
+            Vector3 a, b;
+            r.ByAngle(a, point, pivot, angle);
+            r.ByValue(b, point, pivot, fresh);
+            EXPECT_TRUE(SameBits(a, b)) << angle;
+        }
+    }
+    // -0 and +0 are different keys: sin(-0) keeps its sign.
+    EXPECT_TRUE(std::signbit(CachedSineCosine(-0.0).Sine));
+    EXPECT_FALSE(std::signbit(CachedSineCosine(0.0).Sine));
 }
