@@ -145,9 +145,22 @@ inline void StepEdge(Edge& e) {
     }
 }
 
+// The half walker of the chosen set for span, or null when span is not one of its spans
+// or the set walks that span row by row.
+HalfFunction HalfFor(SpanFunction span) {
+    const SpanSet& set = Rasterizer.Spans;
+    if (span == set.TextureShadeDepth) return set.TextureShadeDepthHalf;
+    if (span == set.Additive) return set.AdditiveHalf;
+    if (span == set.TextureShade) return set.TextureShadeHalf;
+    if (span == set.Texture) return set.TextureHalf;
+    return nullptr;
+}
+
 // Rows y0 .. y1 - 1 of one half. Rows above 0 are skipped in closed form; the walk stops
-// at Height. Returns false when rows were left below the target (nothing more to draw).
-bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1) {
+// at Height. With a half walker the visible rows go to it in one call and the long edge is
+// advanced over them in closed form (the short edge is not used again). Returns false when
+// rows were left below the target (nothing more to draw).
+bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1, HalfFunction half) {
     std::int64_t y = y0;
     if (y < 0) {
         const std::int64_t skipped = std::min<std::int64_t>(y1, 0) - y;
@@ -156,9 +169,28 @@ bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1) {
         y += skipped;
     }
     const std::int64_t stop = std::min<std::int64_t>(y1, RasterTarget.Height);
-    const SpanFunction span = Rasterizer.CurrentSpan;
     const AttributeLanes& gradient = Rasterizer.Gradient;
     RasterTarget.CurrentRow = static_cast<std::int32_t>(std::max<std::int64_t>(y, 0));
+    if (half != nullptr) {
+        if (y < stop) {
+            const HalfWalk walk = {s.Lanes,
+                                   s.Dl,
+                                   l.Lanes,
+                                   l.Dl,
+                                   gradient,
+                                   s.X,
+                                   s.Dx,
+                                   l.X,
+                                   l.Dx,
+                                   static_cast<std::int32_t>(y),
+                                   static_cast<std::int32_t>(stop - y)};
+            half(walk);
+            AdvanceEdge(l, stop - y);
+            RasterTarget.CurrentRow = static_cast<std::int32_t>(stop);
+        }
+        return y1 <= RasterTarget.Height;
+    }
+    const SpanFunction span = Rasterizer.CurrentSpan;
     for (; y < stop; ++y) {
         span(s.X, l.X, s.Lanes, l.Lanes, gradient);
         StepEdge(s);
@@ -194,6 +226,7 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     if (xMax - xMin <= 32767 && (xMax < 0 || xMin >= RasterTarget.Width)) {
         return;
     }
+    const HalfFunction half = HalfFor(Rasterizer.CurrentSpan);
     Edge longEdge = MakeEdge(top, bottom, yB - yT);
     // Zero unless a half with unequal edge steps computes them.
     Rasterizer.Gradient = {};
@@ -202,7 +235,7 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
         if (shortEdge.Dx != longEdge.Dx) {
             ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
         }
-        if (!DrawHalf(shortEdge, longEdge, yT, yM)) {
+        if (!DrawHalf(shortEdge, longEdge, yT, yM, half)) {
             return;
         }
     }
@@ -211,6 +244,6 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
         if (yM - yT <= 1 && shortEdge.Dx != longEdge.Dx) {
             ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
         }
-        DrawHalf(shortEdge, longEdge, yM, yB);
+        DrawHalf(shortEdge, longEdge, yM, yB, half);
     }
 }
