@@ -38,15 +38,13 @@ inline __m256i Modulate(__m256i colour, __m256i texels) {
         _mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(1)), 8);
 }
 
-constexpr int AlphaNone = 0x00FFFFFF;
-constexpr int AlphaFull = static_cast<int>(0xFF000000u);
-
 struct Avx2 {
     static constexpr int Group = 8;
 
     // The lane offsets of the four pixel pairs from the group's first pixel, and the step of
     // a whole group.
     struct Steps {
+        Sse2::Steps Quad; // for groups of at most four pixels
         __m128i Step;
         __m256i Offset04, Offset15, Offset26, Offset37;
         __m128i GroupStep;
@@ -58,6 +56,7 @@ struct Avx2 {
         const __m128i s2 = _mm_add_epi16(s1, s1);
         const __m128i s3 = _mm_add_epi16(s2, s1);
         const __m128i s4 = _mm_add_epi16(s2, s2);
+        s.Quad = {s1, s2, s3, s4};
         s.Step = s1;
         s.Offset04 = Pair(_mm_setzero_si128(), s4);
         s.Offset15 = Pair(s1, _mm_add_epi16(s4, s1));
@@ -67,11 +66,16 @@ struct Avx2 {
         return s;
     }
 
-    // Fewer than eight pixels are loaded and stored under a mask (nothing past them is
-    // touched). The depth-tested kinds test first and leave a group in which no pixel
-    // passes without fetching a texel.
+    // At most four pixels go to the SSE2 quad (four texel loads cost less than a gather);
+    // five to seven are loaded and stored under a mask (nothing past them is touched). The
+    // depth-tested kinds test first and leave a group in which no pixel passes without
+    // fetching a texel.
     template <SpanKind Kind>
     static void Pixels(Pixel* p, int n, __m128i lanes, const Steps& steps, const Pixel* texture) {
+        if (n <= 4) {
+            Sse2::Pixels<Kind>(p, n, lanes, steps.Quad, texture);
+            return;
+        }
         constexpr bool depthTested = Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive;
         const __m256i base = _mm256_broadcastsi128_si256(lanes);
         const __m256i l04 = _mm256_add_epi16(base, steps.Offset04);

@@ -1,5 +1,6 @@
-// spanwalk.h - private to the vector span files: the row and half walks shared by the SSE2
-// and AVX2 spans, written once over a Vector backend:
+// spanwalk.h - private to the vector span files: the SSE2 backend (which the AVX2 spans also
+// use for rows and tails of at most four pixels) and the row and half walks shared by the
+// SSE2 and AVX2 spans, written once over a Vector backend:
 //   Vector::Group                     pixels worked at once;
 //   Vector::Steps                     per-pixel constants, with Step (one pixel's lane step,
 //                                     permuted) and GroupStep (Group pixels' step);
@@ -38,6 +39,134 @@ inline __m128i FirstLanes(const RowColumns& columns, __m128i lanesS, __m128i lan
     const __m128i skipped = _mm_set1_epi16(static_cast<short>(columns.Skipped));
     return _mm_add_epi16(lanes, _mm_mullo_epi16(step, skipped));
 }
+
+// The SSE2 backend of the vector walks (spanwalk.h): four pixels x .. x + 3 at a time from
+// their lanes, whose colour halves pair up as x | x + 1 and x + 2 | x + 3 for the products.
+
+// The texel indices v * 256 + u of four pixels' lanes, as 32-bit values.
+inline __m128i TexelIndices(__m128i l0, __m128i l1, __m128i l2, __m128i l3) {
+    const __m128i uv = _mm_unpacklo_epi64(_mm_unpackhi_epi32(l0, l1), _mm_unpackhi_epi32(l2, l3));
+    return _mm_or_si128(_mm_and_si128(_mm_srli_epi32(uv, 8), _mm_set1_epi32(0xFF)),
+                        _mm_and_si128(_mm_srli_epi32(uv, 16), _mm_set1_epi32(0xFF00)));
+}
+
+// Per 16-bit position: floor(c * t / 255) of colour bytes c (already shifted down from the
+// lanes' upper bytes) with the texel bytes t (both 0..255, so c * t fits in 16 bits),
+// computed as (x + (x >> 8) + 1) >> 8 with x = c * t.
+inline __m128i Modulate(__m128i colour, __m128i texels) {
+    const __m128i x = _mm_mullo_epi16(colour, texels);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)),
+                          8);
+}
+
+// Where the depth byte (the alpha of fresh) is at most the old pixel's alpha: all ones.
+inline __m128i DepthPasses(__m128i fresh, __m128i old) {
+    return _mm_srai_epi32(_mm_cmpeq_epi8(_mm_min_epu8(fresh, old), fresh), 24);
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// The first n (1..4) pixels at p; positions past n are zero. Nothing past them is read.
+inline __m128i LoadPixels(const Pixel* p, int n) {
+    if (n == 4) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    const __m128i first = _mm_cvtsi32_si128(static_cast<int>(p[0]));
+    if (n == 1) {
+        return first;
+    }
+    const __m128i two = _mm_unpacklo_epi32(first, _mm_cvtsi32_si128(static_cast<int>(p[1])));
+    if (n == 2) {
+        return two;
+    }
+    return _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(static_cast<int>(p[2])));
+}
+
+// Stores the first n (1..4) pixels of v at p; nothing past them is written.
+inline void StorePixels(Pixel* p, __m128i v, int n) {
+    if (n == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
+    }
+    p[0] = static_cast<Pixel>(_mm_cvtsi128_si32(v));
+    if (n >= 2) {
+        p[1] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+    }
+    if (n == 3) {
+        p[2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+    }
+}
+
+constexpr int AlphaNone = 0x00FFFFFF;
+constexpr int AlphaFull = static_cast<int>(0xFF000000u);
+
+struct Sse2 {
+    static constexpr int Group = 4;
+
+    // The lane steps of one, two, three and four pixels.
+    struct Steps {
+        __m128i Step, Step2, Step3, GroupStep;
+    };
+
+    static Steps MakeSteps(const AttributeLanes& gradient) {
+        Steps s;
+        s.Step = PermuteLanes(gradient);
+        s.Step2 = _mm_add_epi16(s.Step, s.Step);
+        s.Step3 = _mm_add_epi16(s.Step2, s.Step);
+        s.GroupStep = _mm_add_epi16(s.Step2, s.Step2);
+        return s;
+    }
+
+    // The depth-tested kinds test first and leave a quad in which no pixel passes without
+    // fetching a texel; fewer than four pixels are loaded and stored one by one.
+    template <SpanKind Kind>
+    static void Pixels(Pixel* p, int n, __m128i lanes, const Steps& steps, const Pixel* texture) {
+        constexpr bool depthTested = Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive;
+        const __m128i l1 = _mm_add_epi16(lanes, steps.Step);
+        const __m128i l2 = _mm_add_epi16(lanes, steps.Step2);
+        const __m128i l3 = _mm_add_epi16(lanes, steps.Step3);
+        const __m128i colour01 = _mm_srli_epi16(_mm_unpacklo_epi64(lanes, l1), 8);
+        const __m128i colour23 = _mm_srli_epi16(_mm_unpacklo_epi64(l2, l3), 8);
+        __m128i old = _mm_setzero_si128(), pass = _mm_setzero_si128();
+        if constexpr (depthTested) {
+            old = LoadPixels(p, n);
+            // The colour bytes with the depth in the alpha byte: the depth test alone.
+            pass = DepthPasses(_mm_packus_epi16(colour01, colour23), old);
+            if (_mm_movemask_epi8(pass) == 0) {
+                return;
+            }
+        }
+        const __m128i index = TexelIndices(lanes, l1, l2, l3);
+        const __m128i texels =
+            _mm_setr_epi32(static_cast<int>(texture[_mm_extract_epi16(index, 0)]),
+                           static_cast<int>(texture[_mm_extract_epi16(index, 2)]),
+                           static_cast<int>(texture[_mm_extract_epi16(index, 4)]),
+                           static_cast<int>(texture[_mm_extract_epi16(index, 6)]));
+        if constexpr (Kind == SpanKind::Texture) {
+            StorePixels(p, texels, n);
+            return;
+        }
+        // Texel alpha 255 passes the depth through the product (floor(d * 255 / 255) = d);
+        // alpha 0 gives a product of alpha 0.
+        const __m128i alphaed = Kind == SpanKind::ShadeDepth
+                                    ? _mm_or_si128(texels, _mm_set1_epi32(AlphaFull))
+                                    : _mm_and_si128(texels, _mm_set1_epi32(AlphaNone));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i fresh =
+            _mm_packus_epi16(Modulate(colour01, _mm_unpacklo_epi8(alphaed, zero)),
+                             Modulate(colour23, _mm_unpackhi_epi8(alphaed, zero)));
+        if constexpr (Kind == SpanKind::Shade) {
+            StorePixels(p, fresh, n);
+        } else if constexpr (Kind == SpanKind::ShadeDepth) {
+            StorePixels(p, Select(pass, fresh, old), n);
+        } else {
+            // Alpha 0 in the product: the saturating add keeps the pixel's alpha.
+            StorePixels(p, Select(pass, _mm_adds_epu8(fresh, old), old), n);
+        }
+    }
+};
 
 // count pixels from p: whole groups, then one partial group for the rest.
 template <typename Vector, SpanKind Kind>
