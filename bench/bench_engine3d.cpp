@@ -1,5 +1,5 @@
-// The 3D engine: span fill rates, a whole stereo frame of a textured, lit room, and the ASE
-// reader on a 5000-vertex file.
+// The 3D engine: span fill rates by triangle and by span length, a whole stereo frame of a
+// textured, lit room, and the ASE reader on a 5000-vertex file.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine3d/asereader.h"
@@ -100,6 +101,90 @@ void RegisterDrawTriangle() {
             const std::string name =
                 std::string("BM_DrawTriangle/") + s.Name + "/" + std::to_string(leg[1]);
             benchmark::RegisterBenchmark(name.c_str(), BM_DrawTriangle, s.Span, leg[0]);
+        }
+    }
+}
+
+// Spans of one length class (pixels first .. last) drawn one by one through the per-row
+// span function, over 256 rows of random lengths in the class at random columns; the
+// target's depths fail the depth test in a quarter of its 8-pixel blocks (the depth span
+// and the additive span then skip or keep those pixels). Reports pixels per second and the
+// time of one span.
+void BM_SpanLength(benchmark::State& state, SpanFunction span, int first, int last) {
+    EngineBench& bench = Bench();
+    std::vector<Pixel> target(WorkPixels);
+    std::uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < WorkPixels; ++i) {
+        const Pixel depth = (i / 8) % 4 == 3 ? 0x10u : 0xF0u;
+        target[i] = depth << 24 | (next() & 0xFFFFFF);
+    }
+    SetRasterTarget(WorkWidth, WorkHeight, 32, target.data());
+    Rasterizer.CurrentTexture = bench.Texture.data();
+    constexpr int Rows = 256;
+    struct Row {
+        std::int32_t EdgeS, EdgeL;
+        AttributeLanes Lanes;
+    };
+    std::vector<Row> rows(Rows);
+    long pixels = 0;
+    for (Row& r : rows) {
+        const int length = first + static_cast<int>(next() % (last - first + 1));
+        const int left = static_cast<int>(next() % (WorkWidth - length + 1));
+        r.EdgeS = left * 65536 + static_cast<int>(next() & 0xFFFF);
+        r.EdgeL = (left + length) * 65536 + static_cast<int>(next() & 0xFFFF);
+        for (std::uint16_t& lane : r.Lanes.Lane) {
+            lane = static_cast<std::uint16_t>(next());
+        }
+        r.Lanes.Lane[LaneDepth] = 0x8000; // depth 128: passes over 0xF0, fails over 0x10
+        pixels += length;
+    }
+    const AttributeLanes gradient = {{0x0140, 0xFF30, 0, 0, 0x0020, 0xFFE0, 0x0010, 0x0008}};
+    for (auto _ : state) {
+        for (int i = 0; i < Rows; ++i) {
+            RasterTarget.CurrentRow = i % WorkHeight;
+            span(rows[i].EdgeS, rows[i].EdgeL, rows[i].Lanes, rows[i].Lanes, gradient);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["ns/span"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * Rows) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
+}
+
+void RegisterSpanLengths() {
+    struct NamedSet {
+        const char* Name;
+        SpanSet Spans;
+    };
+    std::vector<NamedSet> sets = {{"scalar", ScalarSpans}};
+#if defined(VANTOREL_HAVE_SSE2_SPANS)
+    sets.push_back({"sse2", Sse2Spans});
+#endif
+#if defined(VANTOREL_HAVE_AVX2_SPANS)
+    if (ProcessorHasAvx2()) {
+        sets.push_back({"avx2", Avx2Spans});
+    }
+#endif
+    const int classes[][2] = {{1, 3}, {4, 15}, {16, 63}, {64, 200}};
+    for (const NamedSet& set : sets) {
+        const std::pair<const char*, SpanFunction> spans[] = {
+            {"Texture", set.Spans.Texture},
+            {"TextureShade", set.Spans.TextureShade},
+            {"TextureShadeDepth", set.Spans.TextureShadeDepth},
+            {"Additive", set.Spans.Additive}};
+        for (const auto& [name, span] : spans) {
+            for (const auto& c : classes) {
+                const std::string label = std::string("BM_SpanLength/") + name + "/" + set.Name +
+                                          "/" + std::to_string(c[0]) + "-" +
+                                          (c[1] == 200 ? std::string("") : std::to_string(c[1]));
+                benchmark::RegisterBenchmark(label.c_str(), BM_SpanLength, span, c[0], c[1]);
+            }
         }
     }
 }
@@ -261,6 +346,6 @@ void BM_ReadAseMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAseMesh)->Unit(benchmark::kMillisecond);
 
-const bool Registered = (RegisterDrawTriangle(), true);
+const bool Registered = (RegisterDrawTriangle(), RegisterSpanLengths(), true);
 
 } // namespace
