@@ -1,0 +1,96 @@
+// fixedmath_test.cpp - the exact truncating quotient by one reciprocal, scalar and SSE2,
+// against integer division on edge cases and random inputs.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine3d/fixedmath.h"
+
+namespace {
+
+// The quotient both ways; false (with the values in the failure) when either differs from
+// integer division.
+void ExpectExactQuotient(std::int64_t n, std::int64_t d) {
+    const std::int64_t expected = n / d; // C++ division truncates toward zero
+    const Divisor divisor = MakeDivisor(static_cast<double>(d));
+    const double scalar = TruncatedQuotient(static_cast<double>(n), divisor);
+    ASSERT_EQ(static_cast<std::int64_t>(scalar), expected) << n << " / " << d;
+#if defined(__SSE2__)
+    double pair[2];
+    _mm_storeu_pd(pair,
+                  TruncatedQuotients(_mm_set_pd(static_cast<double>(-n), static_cast<double>(n)),
+                                     _mm_set1_pd(divisor.Value), _mm_set1_pd(divisor.Inverse)));
+    ASSERT_EQ(static_cast<std::int64_t>(pair[0]), expected) << n << " / " << d;
+    ASSERT_EQ(static_cast<std::int64_t>(pair[1]), -expected) << -n << " / " << d;
+#endif
+}
+
+} // namespace
+
+TEST(TruncatedQuotient, EdgeCasesEqualIntegerDivision) {
+    // Divisors from 1 to the largest row count of a triangle (2^32 - 1), numerators at the
+    // ends of the ranges (lane steps up to 65280, x spans and gradient numerators up to
+    // 2^31) and around every multiple of the divisor, where the rounded product may fall on
+    // either side of the integer.
+    const std::int64_t divisors[] = {1,          2,          3,          7,         199,
+                                     200,        255,        256,        320,       65535,
+                                     65536,      65537,      1000003,    16777215,  16777216,
+                                     2147483647, 2147483648, 4294967295, 4294967296};
+    const std::int64_t numerators[] = {0,          1,          2,          255,        256,
+                                       65280,      65535,      65536,      8388607,    16777216,
+                                       2147483647, 2147483648, 4294967295, 4294967296, 1000000};
+    for (std::int64_t d : divisors) {
+        for (std::int64_t n : numerators) {
+            ExpectExactQuotient(n, d);
+            ExpectExactQuotient(-n, d);
+        }
+        for (std::int64_t k : {1LL, 2LL, 3LL, 255LL, 65280LL, 2147483647LL}) {
+            for (std::int64_t off : {-1LL, 0LL, 1LL}) {
+                const std::int64_t n = k * d + off;
+                if (n <= 4294967296LL && n >= -4294967296LL) {
+                    ExpectExactQuotient(n, d);
+                    ExpectExactQuotient(-n, d);
+                }
+            }
+        }
+    }
+}
+
+TEST(TruncatedQuotient, RandomInputsEqualIntegerDivision) {
+    std::mt19937_64 random(31337);
+    std::uniform_int_distribution<std::int64_t> wide(-4294967296LL, 4294967296LL);
+    std::uniform_int_distribution<std::int64_t> lane(-65280, 65280);
+    std::uniform_int_distribution<std::int64_t> divisor(1, 4294967296LL);
+    std::uniform_int_distribution<std::int64_t> smallDivisor(1, 400);
+    for (int trial = 0; trial < 200000; ++trial) {
+        const std::int64_t d = trial % 2 ? divisor(random) : smallDivisor(random);
+        const std::int64_t n = trial % 3 ? wide(random) : lane(random);
+        ExpectExactQuotient(n, d);
+        // A multiple of the divisor and its neighbours, where one correction step matters.
+        const std::int64_t k = n / d;
+        for (std::int64_t m : {k * d - 1, k * d, k * d + 1}) {
+            if (m <= 4294967296LL && m >= -4294967296LL) {
+                ExpectExactQuotient(m, d);
+            }
+        }
+    }
+}
+
+TEST(TruncatedQuotient, FloorNonNegativeOfFractionsAndIntegers) {
+    const double cases[][2] = {{0, 0},
+                               {0.25, 0},
+                               {0.5, 0},
+                               {0.999999999, 0},
+                               {1, 1},
+                               {1.5, 1},
+                               {2.5, 2},
+                               {3.5, 3},
+                               {4294967295.5, 4294967295},
+                               {4294967296, 4294967296},
+                               {123456789.999999, 123456789}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FloorNonNegative(c[0]), c[1]) << c[0];
+    }
+}
