@@ -9,8 +9,8 @@
 // The Wrap helpers keep the low 32 or 16 bits of a wider intermediate, which is how the
 // 32-bit registers of the fixed-point code wrap.
 //
-// TruncatedQuotient divides integers exactly by one reciprocal per divisor, so that a
-// triangle's set-up needs one division per edge instead of one per lane.
+// TruncatingQuotient divides integers exactly by one IEEE division; its SSE2 twin divides two
+// at a time, so that a triangle's set-up divides its lanes in pairs.
 #pragma once
 
 #include <cstdint>
@@ -55,55 +55,21 @@ inline std::uint16_t WrapUint16(std::int64_t v) {
     return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v));
 }
 
-// A divisor d (an integer, 1 <= d <= 2^32) with its rounded reciprocal.
-struct Divisor {
-    double Value;
-    double Inverse; // 1 / d, rounded
-};
-
-inline Divisor MakeDivisor(double d) {
-    return {d, 1 / d};
-}
-
-// floor(x) for 0 <= x < 2^52: adding 2^52 rounds to an integer (to nearest), one less where
-// that rounded up.
-inline double FloorNonNegative(double x) {
-    constexpr double Shifter = 4503599627370496.0; // 2^52
-    const double rounded = (x + Shifter) - Shifter;
-    return rounded > x ? rounded - 1 : rounded;
-}
-
-// trunc(n / d) exactly, for an integer n with |n| <= 2^32 (as a double). Why one step
-// corrects it: |n| * Inverse carries two roundings, a relative error under 2^-52, so it lies
-// within 2^-20 of |n| / d (at most 2^32) and its floor q is floor(|n| / d) or one off; the
-// remainder |n| - q * d is exact (every term an integer below 2^53) and says which way.
-// The sign of n is put back (truncation toward zero).
-inline double TruncatedQuotient(double n, const Divisor& d) {
-    const double a = n < 0 ? -n : n;
-    double q = FloorNonNegative(a * d.Inverse);
-    const double remainder = a - q * d.Value;
-    if (remainder < 0) {
-        q -= 1;
-    } else if (remainder >= d.Value) {
-        q += 1;
-    }
-    return n < 0 ? -q : q;
+// The integer quotient n / d truncated toward zero, for integers |n| < 2^53 and d != 0, by
+// one IEEE division: when n / d is not an integer it lies at least 1 / |d| from every
+// integer, more than the division's rounding error (|n / d| * 2^-53), so truncating the
+// rounded quotient gives the exact one. Cheaper than 64-bit integer division, and
+// vectorisable (measured: also cheaper than a reciprocal with a correction step, whose
+// dependent operations cost more than the divisions they save).
+inline std::int64_t TruncatingQuotient(double n, double d) {
+    return static_cast<std::int64_t>(n / d);
 }
 
 #if defined(__SSE2__)
-// TruncatedQuotient of two numerators by one divisor (value and inverse in both halves),
-// with the same operations, so the same results.
-inline __m128d TruncatedQuotients(__m128d n, __m128d value, __m128d inverse) {
-    const __m128d sign = _mm_and_pd(n, _mm_set1_pd(-0.0));
-    const __m128d a = _mm_xor_pd(n, sign); // |n|
-    const __m128d shifter = _mm_set1_pd(4503599627370496.0);
-    const __m128d x = _mm_mul_pd(a, inverse);
-    const __m128d rounded = _mm_sub_pd(_mm_add_pd(x, shifter), shifter);
-    const __m128d one = _mm_set1_pd(1);
-    __m128d q = _mm_sub_pd(rounded, _mm_and_pd(_mm_cmpgt_pd(rounded, x), one));
-    const __m128d remainder = _mm_sub_pd(a, _mm_mul_pd(q, value));
-    q = _mm_sub_pd(q, _mm_and_pd(_mm_cmplt_pd(remainder, _mm_setzero_pd()), one));
-    q = _mm_add_pd(q, _mm_and_pd(_mm_cmpge_pd(remainder, value), one));
-    return _mm_xor_pd(q, sign);
+// TruncatingQuotient of two numerators by two divisors, as 32-bit integers in the low half:
+// the same division, so the same quotients. A quotient outside the int32 range converts to
+// the integer indefinite 0x80000000.
+inline __m128i TruncatingQuotients(__m128d n, __m128d d) {
+    return _mm_cvttpd_epi32(_mm_div_pd(n, d));
 }
 #endif

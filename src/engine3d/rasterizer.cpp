@@ -3,7 +3,6 @@
 #include "engine3d/rasterizer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "engine3d/camera.h"
@@ -107,11 +106,11 @@ inline void ToDoubles(__m128i low, __m128i high, __m128d n[4]) {
 // Eight lanes of truncated quotients n / d (|n| <= 2^31), as the low 16 bits of each. A
 // quotient of 2^31 converts to the integer indefinite 0x80000000, whose low 16 bits (0)
 // are those of 2^31.
-inline __m128i QuotientLanes(const __m128d n[4], const Divisor& d) {
-    const __m128d value = _mm_set1_pd(d.Value), inverse = _mm_set1_pd(d.Inverse);
+inline __m128i QuotientLanes(const __m128d n[4], double d) {
+    const __m128d divisor = _mm_set1_pd(d);
     __m128i q[4];
     for (int k = 0; k < 4; ++k) {
-        q[k] = _mm_cvttpd_epi32(TruncatedQuotients(n[k], value, inverse));
+        q[k] = TruncatingQuotients(n[k], divisor);
     }
     return LowHalves(_mm_unpacklo_epi64(q[0], q[1]), _mm_unpacklo_epi64(q[2], q[3]));
 }
@@ -125,16 +124,16 @@ inline void Widen(__m128i lanes, __m128i& low, __m128i& high) {
 
 // The edge from one corner towards another dy rows below (dy > 0). The x step is the
 // 32-bit (to.x - from.x) * 65536 divided by dy, truncating toward zero; each lane step is
-// (to * 256 - from * 256) div dy, truncated to 16 bits. One reciprocal of dy serves all
-// nine quotients (TruncatedQuotient, exact).
+// (to * 256 - from * 256) div dy, truncated to 16 bits; the lanes are divided in pairs
+// (TruncatingQuotients, exact).
 Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy) {
     const std::int16_t x0 = static_cast<std::int16_t>(from.x);
     const std::int16_t x1 = static_cast<std::int16_t>(to.x);
-    const Divisor rows = MakeDivisor(static_cast<double>(dy));
+    const double rows = static_cast<double>(dy);
     Edge e;
     e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
     const std::int32_t span = WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
-    e.Dx = WrapInt32(static_cast<std::int64_t>(TruncatedQuotient(span, rows)));
+    e.Dx = WrapInt32(TruncatingQuotient(span, rows));
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i a =
@@ -151,19 +150,18 @@ Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy)
 #else
     for (int k = 0; k < LaneCount; ++k) {
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(from.Attributes[k] * 256);
-        const double step =
-            TruncatedQuotient((to.Attributes[k] - from.Attributes[k]) * 256.0, rows);
-        e.Dl.Lane[k] = static_cast<std::uint16_t>(static_cast<std::int32_t>(step));
+        // The truncated quotient, exact as in TruncatingQuotient (|step| <= 65280).
+        e.Dl.Lane[k] = static_cast<std::uint16_t>(
+            TruncatingQuotient((to.Attributes[k] - from.Attributes[k]) * 256.0, rows));
     }
 #endif
     return e;
 }
 
-// g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits; one
-// reciprocal of |dxS - dxL| for the eight lanes, the divisor's sign moved to the numerators.
+// g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits; the
+// lanes divided in pairs.
 void ComputeGradient(const Edge& s, const Edge& l, AttributeLanes& gradient) {
-    const std::int32_t dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
-    const Divisor divisor = MakeDivisor(std::abs(static_cast<double>(dx)));
+    const double dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
 #if defined(__SSE2__)
     const __m128i d = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(s.Dl.Lane)),
                                     _mm_load_si128(reinterpret_cast<const __m128i*>(l.Dl.Lane)));
@@ -171,17 +169,14 @@ void ComputeGradient(const Edge& s, const Edge& l, AttributeLanes& gradient) {
     Widen(d, low, high);
     __m128d n[4];
     ToDoubles(low, high, n);
-    const __m128d scale = _mm_set1_pd(dx < 0 ? -65536.0 : 65536.0);
     for (__m128d& pair : n) {
-        pair = _mm_mul_pd(pair, scale);
+        pair = _mm_mul_pd(pair, _mm_set1_pd(65536.0));
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(gradient.Lane), QuotientLanes(n, divisor));
+    _mm_store_si128(reinterpret_cast<__m128i*>(gradient.Lane), QuotientLanes(n, dx));
 #else
-    const double scale = dx < 0 ? -65536.0 : 65536.0;
     for (int k = 0; k < LaneCount; ++k) {
         const std::int16_t d = static_cast<std::int16_t>(s.Dl.Lane[k] - l.Dl.Lane[k]);
-        gradient.Lane[k] =
-            WrapUint16(static_cast<std::int64_t>(TruncatedQuotient(d * scale, divisor)));
+        gradient.Lane[k] = WrapUint16(TruncatingQuotient(d * 65536.0, dx));
     }
 #endif
 }

@@ -1,5 +1,6 @@
-// fixedmath_test.cpp - the exact truncating quotient by one reciprocal, scalar and SSE2,
-// against integer division on edge cases and random inputs.
+// fixedmath_test.cpp - the truncating quotient by one IEEE division, scalar and SSE2 pairs,
+// against integer division on edge cases and random inputs in the ranges the triangle
+// set-up divides (numerators up to 2^32 in magnitude, divisors 1 to 2^32).
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -10,26 +11,30 @@
 
 namespace {
 
-// The quotient both ways; false (with the values in the failure) when either differs from
-// integer division.
+// The quotient both ways against integer division (the SSE2 pair also for -n, and only
+// where the quotient fits the int32 it converts to).
 void ExpectExactQuotient(std::int64_t n, std::int64_t d) {
     const std::int64_t expected = n / d; // C++ division truncates toward zero
-    const Divisor divisor = MakeDivisor(static_cast<double>(d));
-    const double scalar = TruncatedQuotient(static_cast<double>(n), divisor);
-    ASSERT_EQ(static_cast<std::int64_t>(scalar), expected) << n << " / " << d;
+    ASSERT_EQ(TruncatingQuotient(static_cast<double>(n), static_cast<double>(d)), expected)
+        << n << " / " << d;
+    ASSERT_EQ(TruncatingQuotient(static_cast<double>(n), static_cast<double>(-d)), -expected)
+        << n << " / " << -d;
 #if defined(__SSE2__)
-    double pair[2];
-    _mm_storeu_pd(pair,
-                  TruncatedQuotients(_mm_set_pd(static_cast<double>(-n), static_cast<double>(n)),
-                                     _mm_set1_pd(divisor.Value), _mm_set1_pd(divisor.Inverse)));
-    ASSERT_EQ(static_cast<std::int64_t>(pair[0]), expected) << n << " / " << d;
-    ASSERT_EQ(static_cast<std::int64_t>(pair[1]), -expected) << -n << " / " << d;
+    if (expected > INT32_MIN && expected <= INT32_MAX) {
+        std::int32_t pair[4];
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(pair),
+            TruncatingQuotients(_mm_set_pd(static_cast<double>(-n), static_cast<double>(n)),
+                                _mm_set1_pd(static_cast<double>(d))));
+        ASSERT_EQ(pair[0], expected) << n << " / " << d;
+        ASSERT_EQ(pair[1], -expected) << -n << " / " << d;
+    }
 #endif
 }
 
 } // namespace
 
-TEST(TruncatedQuotient, EdgeCasesEqualIntegerDivision) {
+TEST(TruncatingQuotient, EdgeCasesEqualIntegerDivision) {
     // Divisors from 1 to the largest row count of a triangle (2^32 - 1), numerators at the
     // ends of the ranges (lane steps up to 65280, x spans and gradient numerators up to
     // 2^31) and around every multiple of the divisor, where the rounded product may fall on
@@ -58,7 +63,7 @@ TEST(TruncatedQuotient, EdgeCasesEqualIntegerDivision) {
     }
 }
 
-TEST(TruncatedQuotient, RandomInputsEqualIntegerDivision) {
+TEST(TruncatingQuotient, RandomInputsEqualIntegerDivision) {
     std::mt19937_64 random(31337);
     std::uniform_int_distribution<std::int64_t> wide(-4294967296LL, 4294967296LL);
     std::uniform_int_distribution<std::int64_t> lane(-65280, 65280);
@@ -75,22 +80,5 @@ TEST(TruncatedQuotient, RandomInputsEqualIntegerDivision) {
                 ExpectExactQuotient(m, d);
             }
         }
-    }
-}
-
-TEST(TruncatedQuotient, FloorNonNegativeOfFractionsAndIntegers) {
-    const double cases[][2] = {{0, 0},
-                               {0.25, 0},
-                               {0.5, 0},
-                               {0.999999999, 0},
-                               {1, 1},
-                               {1.5, 1},
-                               {2.5, 2},
-                               {3.5, 3},
-                               {4294967295.5, 4294967295},
-                               {4294967296, 4294967296},
-                               {123456789.999999, 123456789}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(FloorNonNegative(c[0]), c[1]) << c[0];
     }
 }
