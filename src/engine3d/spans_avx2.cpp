@@ -71,7 +71,8 @@ struct Avx2 {
     // depth-tested kinds test first and leave a group in which no pixel passes without
     // fetching a texel.
     template <SpanKind Kind>
-    static void Pixels(Pixel* p, int n, __m128i lanes, const Steps& steps, const Pixel* texture) {
+    [[gnu::always_inline]] static inline void Pixels(Pixel* p, int n, __m128i lanes,
+                                                     const Steps& steps, const Pixel* texture) {
         if (n <= 4) {
             Sse2::Pixels<Kind>(p, n, lanes, steps.Quad, texture);
             return;

@@ -120,9 +120,11 @@ struct Sse2 {
     }
 
     // The depth-tested kinds test first and leave a quad in which no pixel passes without
-    // fetching a texel; fewer than four pixels are loaded and stored one by one.
+    // fetching a texel; fewer than four pixels are loaded and stored one by one. Always
+    // inlined, so that the whole groups of a row are compiled for four pixels.
     template <SpanKind Kind>
-    static void Pixels(Pixel* p, int n, __m128i lanes, const Steps& steps, const Pixel* texture) {
+    [[gnu::always_inline]] static inline void Pixels(Pixel* p, int n, __m128i lanes,
+                                                     const Steps& steps, const Pixel* texture) {
         constexpr bool depthTested = Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive;
         const __m128i l1 = _mm_add_epi16(lanes, steps.Step);
         const __m128i l2 = _mm_add_epi16(lanes, steps.Step2);
