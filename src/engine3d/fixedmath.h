@@ -65,7 +65,21 @@ inline std::int64_t TruncatingQuotient(double n, double d) {
     return static_cast<std::int64_t>(n / d);
 }
 
+// trunc(n / d) for integers |n| < 2^24 and d >= 1 (d of any size), by one single-precision
+// division: for d <= 2^24 both are exact floats and the argument above holds with the
+// float's rounding error (|n / d| * 2^-24 < 1 / d); a larger d rounds to a float of at least
+// 2^24 > |n|, so the rounded quotient stays below 1 and truncates to 0, the exact quotient.
+// The triangle set-up's lane steps (|n| <= 65280) take it: four lanes per division.
+inline std::int32_t TruncatingQuotientSingle(float n, float d) {
+    return static_cast<std::int32_t>(n / d);
+}
+
 #if defined(__SSE2__)
+// TruncatingQuotientSingle of four numerators by four divisors: the same division.
+inline __m128i TruncatingQuotientsSingle(__m128 n, __m128 d) {
+    return _mm_cvttps_epi32(_mm_div_ps(n, d));
+}
+
 // TruncatingQuotient of two numerators by two divisors, as 32-bit integers in the low half:
 // the same division, so the same quotients. A quotient outside the int32 range converts to
 // the integer indefinite 0x80000000.

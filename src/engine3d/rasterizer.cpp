@@ -124,8 +124,8 @@ inline void Widen(__m128i lanes, __m128i& low, __m128i& high) {
 
 // The edge from one corner towards another dy rows below (dy > 0). The x step is the
 // 32-bit (to.x - from.x) * 65536 divided by dy, truncating toward zero; each lane step is
-// (to * 256 - from * 256) div dy, truncated to 16 bits; the lanes are divided in pairs
-// (TruncatingQuotients, exact).
+// (to * 256 - from * 256) div dy, truncated to 16 bits; the lanes are divided four at a time
+// in single precision (TruncatingQuotientsSingle, exact for these numerators).
 Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy) {
     const std::int16_t x0 = static_cast<std::int16_t>(from.x);
     const std::int16_t x1 = static_cast<std::int16_t>(to.x);
@@ -144,15 +144,18 @@ Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy)
     // (to - from) * 256 lies in -65280 .. 65280: the differences widened, then scaled.
     __m128i low, high;
     Widen(_mm_sub_epi16(b, a), low, high);
-    __m128d n[4];
-    ToDoubles(_mm_slli_epi32(low, 8), _mm_slli_epi32(high, 8), n);
-    _mm_store_si128(reinterpret_cast<__m128i*>(e.Dl.Lane), QuotientLanes(n, rows));
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(dy));
+    const __m128i q0123 =
+        TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(low, 8)), divisor);
+    const __m128i q4567 =
+        TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(high, 8)), divisor);
+    _mm_store_si128(reinterpret_cast<__m128i*>(e.Dl.Lane), LowHalves(q0123, q4567));
 #else
     for (int k = 0; k < LaneCount; ++k) {
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(from.Attributes[k] * 256);
-        // The truncated quotient, exact as in TruncatingQuotient (|step| <= 65280).
-        e.Dl.Lane[k] = static_cast<std::uint16_t>(
-            TruncatingQuotient((to.Attributes[k] - from.Attributes[k]) * 256.0, rows));
+        e.Dl.Lane[k] = static_cast<std::uint16_t>(TruncatingQuotientSingle(
+            static_cast<float>((to.Attributes[k] - from.Attributes[k]) * 256),
+            static_cast<float>(dy)));
     }
 #endif
     return e;

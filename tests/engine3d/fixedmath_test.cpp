@@ -2,6 +2,7 @@
 // against integer division on edge cases and random inputs in the ranges the triangle
 // set-up divides (numerators up to 2^32 in magnitude, divisors 1 to 2^32).
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -79,6 +80,49 @@ TEST(TruncatingQuotient, RandomInputsEqualIntegerDivision) {
             if (m <= 4294967296LL && m >= -4294967296LL) {
                 ExpectExactQuotient(m, d);
             }
+        }
+    }
+}
+
+TEST(TruncatingQuotientSingle, EveryLaneNumeratorEqualsIntegerDivision) {
+    // The set-up's lane numerators are (to - from) * 256 for bytes: all 511 of them, by every
+    // row count up to 40000, by counts around 2^24 (where the float divisor stops being
+    // exact) and by random counts up to 2^32.
+    std::vector<std::int64_t> divisors;
+    for (std::int64_t d = 1; d <= 40000; ++d) {
+        divisors.push_back(d);
+    }
+    for (std::int64_t d = 16777216 - 300; d <= 16777216 + 300; ++d) {
+        divisors.push_back(d);
+    }
+    std::mt19937_64 random(8);
+    std::uniform_int_distribution<std::int64_t> large(40001, 4294967295LL);
+    for (int i = 0; i < 2000; ++i) {
+        divisors.push_back(large(random));
+    }
+    divisors.push_back(4294967295LL);
+    for (std::int64_t d : divisors) {
+        const float fd = static_cast<float>(d);
+        for (int difference = -255; difference <= 255; difference += 4) {
+            std::int32_t expected[4], scalar[4];
+            for (int k = 0; k < 4; ++k) {
+                const std::int64_t n = std::int64_t{difference + k} * 256;
+                expected[k] = static_cast<std::int32_t>(n / d);
+                scalar[k] = TruncatingQuotientSingle(static_cast<float>(n), fd);
+            }
+            ASSERT_EQ(std::memcmp(expected, scalar, sizeof expected), 0)
+                << difference << " / " << d;
+#if defined(__SSE2__)
+            std::int32_t vector[4];
+            const __m128 n = _mm_setr_ps(static_cast<float>(difference * 256),
+                                         static_cast<float>((difference + 1) * 256),
+                                         static_cast<float>((difference + 2) * 256),
+                                         static_cast<float>((difference + 3) * 256));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(vector),
+                             TruncatingQuotientsSingle(n, _mm_set1_ps(fd)));
+            ASSERT_EQ(std::memcmp(expected, vector, sizeof expected), 0)
+                << difference << " / " << d;
+#endif
         }
     }
 }
