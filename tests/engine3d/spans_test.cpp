@@ -1,5 +1,9 @@
 // spans_test.cpp - every vector span (SSE2 always, AVX2 where the processor has it) and
 // every half walker against the scalar reference, bit for bit.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -49,6 +53,35 @@ std::vector<SpanPair> Pairs(const SpanSet& set) {
 std::uint32_t Bits(std::mt19937& random) {
     return static_cast<std::uint32_t>(random());
 }
+
+// count pixels that end where an inaccessible page begins: a span that reads or writes
+// past the target's last pixel ends the test with a fault.
+struct GuardedPixels {
+    Pixel* Pixels = nullptr;
+    void* Mapping = MAP_FAILED;
+    std::size_t MappingSize = 0;
+
+    explicit GuardedPixels(std::size_t count) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t bytes = (count * sizeof(Pixel) + page - 1) / page * page;
+        MappingSize = bytes + page;
+        Mapping =
+            mmap(nullptr, MappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (Mapping == MAP_FAILED) {
+            return;
+        }
+        char* base = static_cast<char*>(Mapping);
+        mprotect(base + bytes, page, PROT_NONE);
+        Pixels = reinterpret_cast<Pixel*>(base + bytes) - count;
+    }
+    ~GuardedPixels() {
+        if (Mapping != MAP_FAILED) {
+            munmap(Mapping, MappingSize);
+        }
+    }
+    GuardedPixels(const GuardedPixels&) = delete;
+    GuardedPixels& operator=(const GuardedPixels&) = delete;
+};
 
 } // namespace
 
@@ -101,8 +134,10 @@ TEST(Spans, VectorSetsEqualScalarOnRandomRows) {
 
 TEST(Spans, EveryLengthAndDepthPatternEqualsScalar) {
     // Rows of 0 to 70 pixels at every alignment of the last partial group, over pixels whose
-    // depths make whole groups fail, whole groups pass and mixtures; the pixels around the
-    // row must stay untouched (the partial groups load and store only their own pixels).
+    // depths make whole groups fail, whole groups pass and mixtures, in the middle of the
+    // target and at its very end (the last row up to the last column, where a partial group
+    // may not read or write whole). Every pixel off the row, and the guard pixels after the
+    // target, must keep their values; at the end an inaccessible page follows the target.
     StartEngineForTests();
     std::mt19937 random(77);
     std::vector<Pixel> texture(TexturePixels);
@@ -110,36 +145,54 @@ TEST(Spans, EveryLengthAndDepthPatternEqualsScalar) {
         p = Bits(random);
     }
     Rasterizer.CurrentTexture = texture.data();
-    const int width = 80;
+    const int width = 80, height = 3, guard = 16, size = width * height + guard;
     for (const NamedSet& set : VectorSets()) {
         for (const SpanPair& pair : Pairs(set.Spans)) {
             for (int pattern = 0; pattern < 4; ++pattern) {
                 for (int length = 0; length <= 70; ++length) {
-                    std::vector<Pixel> start(width * 3);
-                    for (int i = 0; i < width * 3; ++i) {
-                        const Pixel depth = pattern == 0   ? 0x00u // every test fails
-                                            : pattern == 1 ? 0xFFu // every test passes
-                                            : pattern == 2 ? (i / 4 % 2 ? 0xFFu : 0x00u)
-                                                           : Bits(random) >> 24;
-                        start[i] = depth << 24 | (Bits(random) & 0xFFFFFF);
-                    }
-                    const AttributeLanes lanes = {{0x1234, 0x4321, 0, 0, 0x8000, 0xFF00, 0x2000,
-                                                   static_cast<std::uint16_t>(0x4000 + length)}};
-                    const AttributeLanes gradient = {{0x0123, 0xFF10, 7, 9, 0x0040, 0xFFC0, 0x0100,
-                                                      static_cast<std::uint16_t>(0x0200)}};
-                    const std::int32_t left = 3 + length % 5;
-                    std::vector<Pixel> scalar = start, vector = start;
-                    for (std::vector<Pixel>* picture : {&scalar, &vector}) {
-                        SetRasterTarget(width, 3, 32, picture->data());
-                        RasterTarget.CurrentRow = 1;
-                        (picture == &scalar ? pair.Scalar : pair.Vector)(
-                            left * 65536, (left + length) * 65536 + 0x8000, lanes, lanes, gradient);
-                    }
-                    ASSERT_EQ(scalar, vector) << set.Name << " " << pair.Name << " pattern "
-                                              << pattern << " length " << length;
-                    for (int i = 0; i < width * 3; ++i) {
-                        if (i < width + left || i >= width + left + length) {
-                            ASSERT_EQ(vector[i], start[i]) << pair.Name << " outside " << i;
+                    for (const bool atEnd : {false, true}) {
+                        std::vector<Pixel> start(size);
+                        for (int i = 0; i < size; ++i) {
+                            const Pixel depth = pattern == 0   ? 0x00u // every test fails
+                                                : pattern == 1 ? 0xFFu // every test passes
+                                                : pattern == 2 ? (i / 4 % 2 ? 0xFFu : 0x00u)
+                                                               : Bits(random) >> 24;
+                            start[i] = depth << 24 | (Bits(random) & 0xFFFFFF);
+                        }
+                        const AttributeLanes lanes = {
+                            {0x1234, 0x4321, 0, 0, 0x8000, 0xFF00, 0x2000,
+                             static_cast<std::uint16_t>(0x4000 + length)}};
+                        const AttributeLanes gradient = {
+                            {0x0123, 0xFF10, 7, 9, 0x0040, 0xFFC0, 0x0100, 0x0200}};
+                        const std::int32_t row = atEnd ? height - 1 : 1;
+                        const std::int32_t left = atEnd ? width - length : 3 + length % 5;
+                        std::vector<Pixel> scalar = start, vector = start;
+                        for (std::vector<Pixel>* picture : {&scalar, &vector}) {
+                            // At the end, the target is the guarded copy (its last pixel
+                            // before an inaccessible page).
+                            GuardedPixels guarded(width * height);
+                            ASSERT_NE(guarded.Pixels, nullptr);
+                            std::copy(picture->begin(), picture->begin() + width * height,
+                                      guarded.Pixels);
+                            SetRasterTarget(width, height, 32,
+                                            atEnd ? guarded.Pixels : picture->data());
+                            RasterTarget.CurrentRow = row;
+                            (picture == &scalar ? pair.Scalar : pair.Vector)(
+                                left * 65536, (left + length) * 65536 + (atEnd ? 0 : 0x8000), lanes,
+                                lanes, gradient);
+                            if (atEnd) {
+                                std::copy(guarded.Pixels, guarded.Pixels + width * height,
+                                          picture->begin());
+                            }
+                        }
+                        ASSERT_EQ(scalar, vector)
+                            << set.Name << " " << pair.Name << " pattern " << pattern << " length "
+                            << length << (atEnd ? " at the end" : "");
+                        const int first = row * width + left;
+                        for (int i = 0; i < size; ++i) {
+                            if (i < first || i >= first + length) {
+                                ASSERT_EQ(vector[i], start[i]) << pair.Name << " outside " << i;
+                            }
                         }
                     }
                 }
