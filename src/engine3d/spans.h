@@ -20,10 +20,11 @@
 // Mod(c, t) = floor(c * t / 255) as (x + (x >> 8) + 1) >> 8 with x = c * t, which equals
 // the table for every c, t in 0..255. The depth-tested spans test four pixels' depths
 // before anything else and leave a quad where none passes; the last one to three pixels of
-// a row are one partial quad (loading and storing only those pixels).
+// a row are drawn one by one (measured cheaper than one partial quad).
 //
-// The AVX2 spans work eight pixels at a time the same way (texels fetched by a gather), the
-// last one to seven pixels as one masked group.
+// The AVX2 spans work eight pixels at a time the same way (texels fetched by a gather); of
+// the last one to seven pixels, one to three are drawn one by one, four as an SSE2 quad and
+// five to seven as one masked group.
 #pragma once
 
 #include "engine3d/rasterizer.h"

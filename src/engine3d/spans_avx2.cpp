@@ -66,17 +66,12 @@ struct Avx2 {
         return s;
     }
 
-    // At most four pixels go to the SSE2 quad (four texel loads cost less than a gather);
-    // five to seven are loaded and stored under a mask (nothing past them is touched). The
-    // depth-tested kinds test first and leave a group in which no pixel passes without
-    // fetching a texel.
+    // Five to eight pixels; fewer than eight are loaded and stored under a mask (nothing
+    // past them is touched). The depth-tested kinds test first and leave a group in which
+    // no pixel passes without fetching a texel.
     template <SpanKind Kind>
     [[gnu::always_inline]] static inline void Pixels(Pixel* p, int n, __m128i lanes,
                                                      const Steps& steps, const Pixel* texture) {
-        if (n <= 4) {
-            Sse2::Pixels<Kind>(p, n, lanes, steps.Quad, texture);
-            return;
-        }
         constexpr bool depthTested = Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive;
         const __m256i base = _mm256_broadcastsi128_si256(lanes);
         const __m256i l04 = _mm256_add_epi16(base, steps.Offset04);
@@ -133,6 +128,19 @@ struct Avx2 {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), result);
         } else {
             _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, result);
+        }
+    }
+
+    // The last one to seven pixels of a row: one to three one by one, four as the SSE2
+    // quad (four texel loads cost less than a gather), five to seven as a masked group.
+    template <SpanKind Kind>
+    static void Tail(Pixel* p, int n, __m128i lanes, const Steps& steps, const Pixel* texture) {
+        if (n < 4) {
+            Sse2::Tail<Kind>(p, n, lanes, steps.Quad, texture);
+        } else if (n == 4) {
+            Sse2::Pixels<Kind>(p, 4, lanes, steps.Quad, texture);
+        } else {
+            Pixels<Kind>(p, n, lanes, steps, texture);
         }
     }
 };

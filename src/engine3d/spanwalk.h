@@ -6,7 +6,10 @@
 //                                     permuted) and GroupStep (Group pixels' step);
 //   Vector::MakeSteps(gradient)       the constants of a gradient;
 //   Vector::Pixels<Kind>(p, n, lanes, steps, texture)
-//                                     n (1..Group) pixels from the permuted lanes of the first.
+//                                     a group of n pixels from the permuted lanes of the first
+//                                     (n = Group from the row's walk);
+//   Vector::Tail<Kind>(p, n, lanes, steps, texture)
+//                                     the last n (1..Group - 1) pixels of a row.
 // Everything here has internal linkage (an unnamed namespace), so that each span file
 // compiles it for its own instruction set and no copy built for AVX2 can stand in for one
 // that an SSE2-only processor runs.
@@ -68,37 +71,6 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-// The first n (1..4) pixels at p; positions past n are zero. Nothing past them is read.
-inline __m128i LoadPixels(const Pixel* p, int n) {
-    if (n == 4) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    const __m128i first = _mm_cvtsi32_si128(static_cast<int>(p[0]));
-    if (n == 1) {
-        return first;
-    }
-    const __m128i two = _mm_unpacklo_epi32(first, _mm_cvtsi32_si128(static_cast<int>(p[1])));
-    if (n == 2) {
-        return two;
-    }
-    return _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(static_cast<int>(p[2])));
-}
-
-// Stores the first n (1..4) pixels of v at p; nothing past them is written.
-inline void StorePixels(Pixel* p, __m128i v, int n) {
-    if (n == 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-        return;
-    }
-    p[0] = static_cast<Pixel>(_mm_cvtsi128_si32(v));
-    if (n >= 2) {
-        p[1] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
-    }
-    if (n == 3) {
-        p[2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
-    }
-}
-
 constexpr int AlphaNone = 0x00FFFFFF;
 constexpr int AlphaFull = static_cast<int>(0xFF000000u);
 
@@ -119,11 +91,10 @@ struct Sse2 {
         return s;
     }
 
-    // The depth-tested kinds test first and leave a quad in which no pixel passes without
-    // fetching a texel; fewer than four pixels are loaded and stored one by one. Always
-    // inlined, so that the whole groups of a row are compiled for four pixels.
+    // Four pixels (n is 4). The depth-tested kinds test first and leave a quad in which no
+    // pixel passes without fetching a texel. Always inlined into the row.
     template <SpanKind Kind>
-    [[gnu::always_inline]] static inline void Pixels(Pixel* p, int n, __m128i lanes,
+    [[gnu::always_inline]] static inline void Pixels(Pixel* p, int, __m128i lanes,
                                                      const Steps& steps, const Pixel* texture) {
         constexpr bool depthTested = Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive;
         const __m128i l1 = _mm_add_epi16(lanes, steps.Step);
@@ -133,7 +104,7 @@ struct Sse2 {
         const __m128i colour23 = _mm_srli_epi16(_mm_unpacklo_epi64(l2, l3), 8);
         __m128i old = _mm_setzero_si128(), pass = _mm_setzero_si128();
         if constexpr (depthTested) {
-            old = LoadPixels(p, n);
+            old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             // The colour bytes with the depth in the alpha byte: the depth test alone.
             pass = DepthPasses(_mm_packus_epi16(colour01, colour23), old);
             if (_mm_movemask_epi8(pass) == 0) {
@@ -147,7 +118,7 @@ struct Sse2 {
                            static_cast<int>(texture[_mm_extract_epi16(index, 4)]),
                            static_cast<int>(texture[_mm_extract_epi16(index, 6)]));
         if constexpr (Kind == SpanKind::Texture) {
-            StorePixels(p, texels, n);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), texels);
             return;
         }
         // Texel alpha 255 passes the depth through the product (floor(d * 255 / 255) = d);
@@ -160,17 +131,56 @@ struct Sse2 {
             _mm_packus_epi16(Modulate(colour01, _mm_unpacklo_epi8(alphaed, zero)),
                              Modulate(colour23, _mm_unpackhi_epi8(alphaed, zero)));
         if constexpr (Kind == SpanKind::Shade) {
-            StorePixels(p, fresh, n);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), fresh);
         } else if constexpr (Kind == SpanKind::ShadeDepth) {
-            StorePixels(p, Select(pass, fresh, old), n);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Select(pass, fresh, old));
         } else {
             // Alpha 0 in the product: the saturating add keeps the pixel's alpha.
-            StorePixels(p, Select(pass, _mm_adds_epu8(fresh, old), old), n);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             Select(pass, _mm_adds_epu8(fresh, old), old));
+        }
+    }
+
+    // One pixel from its permuted lanes (u, v at positions 4, 5; the depth at 3).
+    template <SpanKind Kind>
+    [[gnu::always_inline]] static inline void Single(Pixel& p, __m128i lanes,
+                                                     const Pixel* texture) {
+        const std::uint32_t uv =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lanes, 8)));
+        const Pixel texel = texture[((uv >> 16) & 0xFF00u) | ((uv >> 8) & 0xFFu)];
+        if constexpr (Kind == SpanKind::Texture) {
+            p = texel;
+            return;
+        }
+        const __m128i colour = _mm_srli_epi16(lanes, 8);
+        if constexpr (Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive) {
+            if (static_cast<std::uint32_t>(_mm_extract_epi16(colour, 3)) > p >> 24) {
+                return;
+            }
+        }
+        const Pixel alphaed = Kind == SpanKind::ShadeDepth ? texel | static_cast<Pixel>(AlphaFull)
+                                                           : texel & static_cast<Pixel>(AlphaNone);
+        const __m128i widened =
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(alphaed)), _mm_setzero_si128());
+        __m128i fresh = _mm_packus_epi16(Modulate(colour, widened), _mm_setzero_si128());
+        if constexpr (Kind == SpanKind::Additive) {
+            // Alpha 0 in the product: the saturating add keeps the pixel's alpha.
+            fresh = _mm_adds_epu8(fresh, _mm_cvtsi32_si128(static_cast<int>(p)));
+        }
+        p = static_cast<Pixel>(_mm_cvtsi128_si32(fresh));
+    }
+
+    // The last one to three pixels of a row, one by one: cheaper than a partial quad.
+    template <SpanKind Kind>
+    static void Tail(Pixel* p, int n, __m128i lanes, const Steps& steps, const Pixel* texture) {
+        for (int i = 0; i < n; ++i) {
+            Single<Kind>(p[i], lanes, texture);
+            lanes = _mm_add_epi16(lanes, steps.Step);
         }
     }
 };
 
-// count pixels from p: whole groups, then one partial group for the rest.
+// count pixels from p: whole groups, then the tail.
 template <typename Vector, SpanKind Kind>
 inline void VectorRow(Pixel* p, std::int32_t count, __m128i lanes,
                       const typename Vector::Steps& steps, const Pixel* texture) {
@@ -179,7 +189,7 @@ inline void VectorRow(Pixel* p, std::int32_t count, __m128i lanes,
         lanes = _mm_add_epi16(lanes, steps.GroupStep);
     }
     if (count > 0) {
-        Vector::template Pixels<Kind>(p, count, lanes, steps, texture);
+        Vector::template Tail<Kind>(p, count, lanes, steps, texture);
     }
 }
 
