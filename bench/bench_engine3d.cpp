@@ -105,6 +105,29 @@ void RegisterDrawTriangle() {
     }
 }
 
+// A linear congruential generator: 24 bits per call.
+struct Random {
+    std::uint32_t Seed = 7;
+    std::uint32_t operator()() {
+        Seed = Seed * 1664525u + 1013904223u;
+        return Seed >> 8;
+    }
+};
+
+// A 320x200 target of random colours whose depths fail a depth of 128 in a quarter of its
+// 8-pixel blocks (0x10) and pass it elsewhere (0xF0), made the raster target (its pixels
+// stay where they are when the vector is moved out), with the bench texture current.
+std::vector<Pixel> UseDepthPatternTarget(Random& next) {
+    std::vector<Pixel> target(WorkPixels);
+    for (int i = 0; i < WorkPixels; ++i) {
+        const Pixel depth = (i / 8) % 4 == 3 ? 0x10u : 0xF0u;
+        target[i] = depth << 24 | (next() & 0xFFFFFF);
+    }
+    SetRasterTarget(WorkWidth, WorkHeight, 32, target.data());
+    Rasterizer.CurrentTexture = Bench().Texture.data();
+    return target;
+}
+
 // Spans of one length class (pixels first .. last) drawn one by one through the per-row
 // span function, over 256 rows of random lengths in the class at random columns; the
 // target's depths fail the depth test in a quarter of its 8-pixel blocks (the depth span
@@ -112,18 +135,8 @@ void RegisterDrawTriangle() {
 // time of one span.
 void BM_SpanLength(benchmark::State& state, SpanFunction span, int first, int last) {
     EngineBench& bench = Bench();
-    std::vector<Pixel> target(WorkPixels);
-    std::uint32_t seed = 7;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
-    for (int i = 0; i < WorkPixels; ++i) {
-        const Pixel depth = (i / 8) % 4 == 3 ? 0x10u : 0xF0u;
-        target[i] = depth << 24 | (next() & 0xFFFFFF);
-    }
-    SetRasterTarget(WorkWidth, WorkHeight, 32, target.data());
-    Rasterizer.CurrentTexture = bench.Texture.data();
+    Random next;
+    const std::vector<Pixel> target = UseDepthPatternTarget(next);
     constexpr int Rows = 256;
     struct Row {
         std::int32_t EdgeS, EdgeL;
@@ -157,6 +170,49 @@ void BM_SpanLength(benchmark::State& state, SpanFunction span, int first, int la
     SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
 }
 
+// The same spans of one length class drawn through a set's half walker, as DrawTriangle
+// draws them: 64 halves of 4 rows (vertical edges, so every row of a half has the half's
+// length) at random places over the same target. Reports pixels per second and the time of
+// one row.
+void BM_HalfLength(benchmark::State& state, HalfFunction half, int first, int last) {
+    EngineBench& bench = Bench();
+    Random next;
+    const std::vector<Pixel> target = UseDepthPatternTarget(next);
+    constexpr int Halves = 64, RowsPerHalf = 4;
+    std::vector<HalfWalk> walks(Halves);
+    long pixels = 0;
+    for (HalfWalk& w : walks) {
+        const int length = first + static_cast<int>(next() % (last - first + 1));
+        const int left = static_cast<int>(next() % (WorkWidth - length + 1));
+        w = {};
+        w.XS = left * 65536 + static_cast<int>(next() & 0xFFFF);
+        w.XL = (left + length) * 65536 + static_cast<int>(next() & 0xFFFF);
+        for (int k = 0; k < LaneCount; ++k) {
+            w.LanesS.Lane[k] = static_cast<std::uint16_t>(next());
+            w.LanesL.Lane[k] = static_cast<std::uint16_t>(next());
+            w.DlS.Lane[k] = static_cast<std::uint16_t>(next() % 512);
+            w.DlL.Lane[k] = w.DlS.Lane[k];
+        }
+        w.LanesS.Lane[LaneDepth] = w.LanesL.Lane[LaneDepth] = 0x8000;
+        w.DlS.Lane[LaneDepth] = w.DlL.Lane[LaneDepth] = 0;
+        w.Gradient = {{0x0140, 0xFF30, 0, 0, 0x0020, 0xFFE0, 0x0010, 0x0008}};
+        w.Row = static_cast<std::int32_t>(next() % (WorkHeight - RowsPerHalf));
+        w.Rows = RowsPerHalf;
+        pixels += static_cast<long>(length) * RowsPerHalf;
+    }
+    for (auto _ : state) {
+        for (const HalfWalk& w : walks) {
+            half(w);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["ns/row"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * Halves * RowsPerHalf) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
+}
+
 void RegisterSpanLengths() {
     struct NamedSet {
         const char* Name;
@@ -184,6 +240,15 @@ void RegisterSpanLengths() {
                                           "/" + std::to_string(c[0]) + "-" +
                                           (c[1] == 200 ? std::string("") : std::to_string(c[1]));
                 benchmark::RegisterBenchmark(label.c_str(), BM_SpanLength, span, c[0], c[1]);
+            }
+        }
+        if (set.Spans.TextureShadeDepthHalf != nullptr) {
+            for (const auto& c : classes) {
+                const std::string label = std::string("BM_HalfLength/TextureShadeDepth/") +
+                                          set.Name + "/" + std::to_string(c[0]) + "-" +
+                                          (c[1] == 200 ? std::string("") : std::to_string(c[1]));
+                benchmark::RegisterBenchmark(label.c_str(), BM_HalfLength,
+                                             set.Spans.TextureShadeDepthHalf, c[0], c[1]);
             }
         }
     }
