@@ -21,11 +21,11 @@
 // edge of each half, and draws rows top .. bottom - 1 with Rasterizer.CurrentSpan (the
 // bottom row is not drawn; no sub-pixel offset). When CurrentSpan is one of the chosen
 // set's spans and the set has a half walker for it, the visible rows of a half go to that
-// walker in one call instead: it draws exactly what the span would draw row by row. Rows above 0
-// are skipped in closed form (edges and lanes advanced by the number of rows, giving the same
-// wrapped values as stepping) and rows from Height on are never visited, so a triangle costs only
-// its visible rows; a triangle wholly left or right of the target is not walked at all. Nothing is
-// allocated.
+// walker in one call instead: it draws exactly what the span would draw row by row. Rows
+// above 0 are skipped in closed form (edges and lanes advanced by the number of rows,
+// giving the same wrapped values as stepping) and rows from Height on are never visited, so
+// a triangle costs only its visible rows; a triangle wholly left or right of the target is
+// not walked at all. Nothing is allocated.
 #pragma once
 
 #include <array>
@@ -126,8 +126,8 @@ extern std::array<Pixel, TexturePixels> BlankTexture;
 // The rasterizer start-up, step 4 of the program's start order (after the engine start-up,
 // before the Timeline): builds ModulateTable, zeroes Camera.OriginVector, sets the default
 // camera (camera.h), chooses the span implementation (ChooseSpanSet: AVX2 where the
-// processor has it, else SSE2 on x86-64, else scalar) and fills SpanTable. Runs once before any
-// drawing.
+// processor has it, else SSE2 on x86-64, else scalar) and fills SpanTable. Runs once
+// before any drawing.
 void StartRasterizer();
 
 // Rasterizer.Spans := spans and SpanTable filled from them (StartRasterizer passes the
