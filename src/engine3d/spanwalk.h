@@ -1,5 +1,5 @@
 // spanwalk.h - private to the vector span files: the SSE2 backend (which the AVX2 spans also
-// use for rows and tails of at most four pixels) and the row and half walks shared by the
+// use for the last one to four pixels of a row) and the row and half walks shared by the
 // SSE2 and AVX2 spans, written once over a Vector backend:
 //   Vector::Group                     pixels worked at once;
 //   Vector::Steps                     per-pixel constants, with Step (one pixel's lane step,
@@ -43,7 +43,7 @@ inline __m128i FirstLanes(const RowColumns& columns, __m128i lanesS, __m128i lan
     return _mm_add_epi16(lanes, _mm_mullo_epi16(step, skipped));
 }
 
-// The SSE2 backend of the vector walks (spanwalk.h): four pixels x .. x + 3 at a time from
+// The SSE2 backend of the vector walks: four pixels x .. x + 3 at a time from
 // their lanes, whose colour halves pair up as x | x + 1 and x + 2 | x + 3 for the products.
 
 // The texel indices v * 256 + u of four pixels' lanes, as 32-bit values.
