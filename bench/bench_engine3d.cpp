@@ -1,5 +1,5 @@
-// The 3D engine: span fill rates, a whole stereo frame of a textured, lit room, and the ASE
-// reader on a 5000-vertex file.
+// The 3D engine: span fill rates by triangle and by span length, a whole stereo frame of a
+// textured, lit room, and the ASE reader on a 5000-vertex file.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine3d/asereader.h"
@@ -100,6 +101,155 @@ void RegisterDrawTriangle() {
             const std::string name =
                 std::string("BM_DrawTriangle/") + s.Name + "/" + std::to_string(leg[1]);
             benchmark::RegisterBenchmark(name.c_str(), BM_DrawTriangle, s.Span, leg[0]);
+        }
+    }
+}
+
+// A linear congruential generator: 24 bits per call.
+struct Random {
+    std::uint32_t Seed = 7;
+    std::uint32_t operator()() {
+        Seed = Seed * 1664525u + 1013904223u;
+        return Seed >> 8;
+    }
+};
+
+// A 320x200 target of random colours whose depths fail a depth of 128 in a quarter of its
+// 8-pixel blocks (0x10) and pass it elsewhere (0xF0), made the raster target (its pixels
+// stay where they are when the vector is moved out), with the bench texture current.
+std::vector<Pixel> UseDepthPatternTarget(Random& next) {
+    std::vector<Pixel> target(WorkPixels);
+    for (int i = 0; i < WorkPixels; ++i) {
+        const Pixel depth = (i / 8) % 4 == 3 ? 0x10u : 0xF0u;
+        target[i] = depth << 24 | (next() & 0xFFFFFF);
+    }
+    SetRasterTarget(WorkWidth, WorkHeight, 32, target.data());
+    Rasterizer.CurrentTexture = Bench().Texture.data();
+    return target;
+}
+
+// Spans of one length class (pixels first .. last) drawn one by one through the per-row
+// span function, over 256 rows of random lengths in the class at random columns; the
+// target's depths fail the depth test in a quarter of its 8-pixel blocks (the depth span
+// and the additive span then skip or keep those pixels). Reports pixels per second and the
+// time of one span.
+void BM_SpanLength(benchmark::State& state, SpanFunction span, int first, int last) {
+    EngineBench& bench = Bench();
+    Random next;
+    const std::vector<Pixel> target = UseDepthPatternTarget(next);
+    constexpr int Rows = 256;
+    struct Row {
+        std::int32_t EdgeS, EdgeL;
+        AttributeLanes Lanes;
+    };
+    std::vector<Row> rows(Rows);
+    long pixels = 0;
+    for (Row& r : rows) {
+        const int length = first + static_cast<int>(next() % (last - first + 1));
+        const int left = static_cast<int>(next() % (WorkWidth - length + 1));
+        r.EdgeS = left * 65536 + static_cast<int>(next() & 0xFFFF);
+        r.EdgeL = (left + length) * 65536 + static_cast<int>(next() & 0xFFFF);
+        for (std::uint16_t& lane : r.Lanes.Lane) {
+            lane = static_cast<std::uint16_t>(next());
+        }
+        r.Lanes.Lane[LaneDepth] = 0x8000; // depth 128: passes over 0xF0, fails over 0x10
+        pixels += length;
+    }
+    const AttributeLanes gradient = {{0x0140, 0xFF30, 0, 0, 0x0020, 0xFFE0, 0x0010, 0x0008}};
+    for (auto _ : state) {
+        for (int i = 0; i < Rows; ++i) {
+            RasterTarget.CurrentRow = i % WorkHeight;
+            span(rows[i].EdgeS, rows[i].EdgeL, rows[i].Lanes, rows[i].Lanes, gradient);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["ns/span"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * Rows) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
+}
+
+// The same spans of one length class drawn through a set's half walker, as DrawTriangle
+// draws them: 64 halves of 4 rows (vertical edges, so every row of a half has the half's
+// length) at random places over the same target. Reports pixels per second and the time of
+// one row.
+void BM_HalfLength(benchmark::State& state, HalfFunction half, int first, int last) {
+    EngineBench& bench = Bench();
+    Random next;
+    const std::vector<Pixel> target = UseDepthPatternTarget(next);
+    constexpr int Halves = 64, RowsPerHalf = 4;
+    std::vector<HalfWalk> walks(Halves);
+    long pixels = 0;
+    for (HalfWalk& w : walks) {
+        const int length = first + static_cast<int>(next() % (last - first + 1));
+        const int left = static_cast<int>(next() % (WorkWidth - length + 1));
+        w = {};
+        w.XS = left * 65536 + static_cast<int>(next() & 0xFFFF);
+        w.XL = (left + length) * 65536 + static_cast<int>(next() & 0xFFFF);
+        for (int k = 0; k < LaneCount; ++k) {
+            w.LanesS.Lane[k] = static_cast<std::uint16_t>(next());
+            w.LanesL.Lane[k] = static_cast<std::uint16_t>(next());
+            w.DlS.Lane[k] = static_cast<std::uint16_t>(next() % 512);
+            w.DlL.Lane[k] = w.DlS.Lane[k];
+        }
+        w.LanesS.Lane[LaneDepth] = w.LanesL.Lane[LaneDepth] = 0x8000;
+        w.DlS.Lane[LaneDepth] = w.DlL.Lane[LaneDepth] = 0;
+        w.Gradient = {{0x0140, 0xFF30, 0, 0, 0x0020, 0xFFE0, 0x0010, 0x0008}};
+        w.Row = static_cast<std::int32_t>(next() % (WorkHeight - RowsPerHalf));
+        w.Rows = RowsPerHalf;
+        pixels += static_cast<long>(length) * RowsPerHalf;
+    }
+    for (auto _ : state) {
+        for (const HalfWalk& w : walks) {
+            half(w);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["ns/row"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * Halves * RowsPerHalf) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    SetRasterTarget(WorkWidth, WorkHeight, 32, bench.Work.data());
+}
+
+void RegisterSpanLengths() {
+    struct NamedSet {
+        const char* Name;
+        SpanSet Spans;
+    };
+    std::vector<NamedSet> sets = {{"scalar", ScalarSpans}};
+#if defined(VANTOREL_HAVE_SSE2_SPANS)
+    sets.push_back({"sse2", Sse2Spans});
+#endif
+#if defined(VANTOREL_HAVE_AVX2_SPANS)
+    if (ProcessorHasAvx2()) {
+        sets.push_back({"avx2", Avx2Spans});
+    }
+#endif
+    const int classes[][2] = {{1, 3}, {4, 15}, {16, 63}, {64, 200}};
+    for (const NamedSet& set : sets) {
+        const std::pair<const char*, SpanFunction> spans[] = {
+            {"Texture", set.Spans.Texture},
+            {"TextureShade", set.Spans.TextureShade},
+            {"TextureShadeDepth", set.Spans.TextureShadeDepth},
+            {"Additive", set.Spans.Additive}};
+        for (const auto& [name, span] : spans) {
+            for (const auto& c : classes) {
+                const std::string label = std::string("BM_SpanLength/") + name + "/" + set.Name +
+                                          "/" + std::to_string(c[0]) + "-" +
+                                          (c[1] == 200 ? std::string("") : std::to_string(c[1]));
+                benchmark::RegisterBenchmark(label.c_str(), BM_SpanLength, span, c[0], c[1]);
+            }
+        }
+        if (set.Spans.TextureShadeDepthHalf != nullptr) {
+            for (const auto& c : classes) {
+                const std::string label = std::string("BM_HalfLength/TextureShadeDepth/") +
+                                          set.Name + "/" + std::to_string(c[0]) + "-" +
+                                          (c[1] == 200 ? std::string("") : std::to_string(c[1]));
+                benchmark::RegisterBenchmark(label.c_str(), BM_HalfLength,
+                                             set.Spans.TextureShadeDepthHalf, c[0], c[1]);
+            }
         }
     }
 }
@@ -261,6 +411,6 @@ void BM_ReadAseMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAseMesh)->Unit(benchmark::kMillisecond);
 
-const bool Registered = (RegisterDrawTriangle(), true);
+const bool Registered = (RegisterDrawTriangle(), RegisterSpanLengths(), true);
 
 } // namespace

@@ -2,10 +2,15 @@
 #include "engine3d/camera.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine3d/fixedmath.h"
 #include "toolkit2d/angles.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 CameraRecord Camera;
 
@@ -103,6 +108,60 @@ void AppendClipFace(Mesh& mesh, int f, const ClipCorner& p, const ClipCorner& q,
         copy.CornerUV[k][1] = corners[k]->V;
     }
 }
+
+#if defined(__SSE2__)
+// Two vertices at a time: the scalar loops' operations in the same order per lane (SSE2
+// doubles round as scalar doubles do), so the same IEEE results.
+
+// ((r0 * x + r1 * y) + r2 * z) + r3 for the two vertices of x, y, z.
+inline __m128d MatrixRow(const double r[4], __m128d x, __m128d y, __m128d z) {
+    const __m128d sum =
+        _mm_add_pd(_mm_mul_pd(_mm_set1_pd(r[0]), x), _mm_mul_pd(_mm_set1_pd(r[1]), y));
+    return _mm_add_pd(_mm_add_pd(sum, _mm_mul_pd(_mm_set1_pd(r[2]), z)), _mm_set1_pd(r[3]));
+}
+
+// The view transform of two vertices into view space (x, y, z stored as floats, flags
+// kept). A pair in which a w differs from 1 divides both: x / 1 is x for every double.
+void ViewTransformPair(const double (&v)[4][4], const Vector3& a, const Vector3& b, Vector3& outA,
+                       Vector3& outB) {
+    const __m128d x = _mm_set_pd(b.x, a.x);
+    const __m128d y = _mm_set_pd(b.y, a.y);
+    const __m128d z = _mm_set_pd(b.z, a.z);
+    const __m128d w = MatrixRow(v[3], x, y, z);
+    __m128d vx = MatrixRow(v[0], x, y, z);
+    __m128d vy = MatrixRow(v[1], x, y, z);
+    __m128d vz = MatrixRow(v[2], x, y, z);
+    if (_mm_movemask_pd(_mm_cmpneq_pd(w, _mm_set1_pd(1))) != 0) {
+        vx = _mm_div_pd(vx, w);
+        vy = _mm_div_pd(vy, w);
+        vz = _mm_div_pd(vz, w);
+    }
+    float fx[4], fy[4], fz[4];
+    _mm_storeu_ps(fx, _mm_cvtpd_ps(vx));
+    _mm_storeu_ps(fy, _mm_cvtpd_ps(vy));
+    _mm_storeu_ps(fz, _mm_cvtpd_ps(vz));
+    outA.x = fx[0];
+    outA.y = fy[0];
+    outA.z = fz[0];
+    outB.x = fx[1];
+    outB.y = fy[1];
+    outB.z = fz[1];
+}
+
+// The projection of two view-space vertices to rounded pixels: two divisions by w in one.
+void ProjectPair(const double (&p)[4][4], const Vector3& a, const Vector3& b, ScreenPoint& outA,
+                 ScreenPoint& outB) {
+    const __m128d x = _mm_set_pd(b.x, a.x);
+    const __m128d y = _mm_set_pd(b.y, a.y);
+    const __m128d z = _mm_add_pd(_mm_set_pd(b.z, a.z), _mm_set1_pd(1));
+    const __m128d w = MatrixRow(p[3], x, y, z);
+    double sx[2], sy[2];
+    _mm_storeu_pd(sx, _mm_div_pd(MatrixRow(p[0], x, y, z), w));
+    _mm_storeu_pd(sy, _mm_div_pd(MatrixRow(p[1], x, y, z), w));
+    outA = {FastRoundToInt32(sx[0]), FastRoundToInt32(sy[0])};
+    outB = {FastRoundToInt32(sx[1]), FastRoundToInt32(sy[1])};
+}
+#endif
 
 } // namespace
 
@@ -229,7 +288,14 @@ void ProjectMesh(Mesh& mesh) {
     const int faceCount = std::clamp<int>(mesh.FaceCount, 0, MaxMeshFaces);
 
     const auto& v = Camera.ViewMatrix.m;
-    for (int i = 0; i < vertexCount; ++i) {
+    int first = 0;
+#if defined(__SSE2__)
+    for (; first + 1 < vertexCount; first += 2) {
+        ViewTransformPair(v, mesh.WorkVertices[first], mesh.WorkVertices[first + 1],
+                          mesh.ViewVertices[first], mesh.ViewVertices[first + 1]);
+    }
+#endif
+    for (int i = first; i < vertexCount; ++i) {
         const double x = mesh.WorkVertices[i].x;
         const double y = mesh.WorkVertices[i].y;
         const double z = mesh.WorkVertices[i].z;
@@ -302,7 +368,14 @@ void ProjectMesh(Mesh& mesh) {
 
     const auto& p = Camera.ProjectionMatrix.m;
     const int projected = vertexCount + mesh.ClipVertexCount;
-    for (int i = 0; i < projected; ++i) {
+    first = 0;
+#if defined(__SSE2__)
+    for (; first + 1 < projected; first += 2) {
+        ProjectPair(p, mesh.ViewVertices[first], mesh.ViewVertices[first + 1],
+                    mesh.ScreenPoints[first], mesh.ScreenPoints[first + 1]);
+    }
+#endif
+    for (int i = first; i < projected; ++i) {
         const double x = mesh.ViewVertices[i].x;
         const double y = mesh.ViewVertices[i].y;
         const double z = static_cast<double>(mesh.ViewVertices[i].z) + 1;
@@ -331,14 +404,28 @@ void ProjectMesh(Mesh& mesh) {
     Camera.DepthMin = depthMin - 1;
 }
 
-namespace {
-
-// Sine and cosine of angle degrees in extended precision.
-void SineCosine(double angle, long double& s, long double& c) {
+SineCosine AngleSineCosine(double angle) {
     const long double radians = static_cast<long double>(angle) * RadiansPerDegreeExtended;
-    s = std::sin(radians);
-    c = std::cos(radians);
+    return {std::sin(radians), std::cos(radians)};
 }
+
+SineCosine CachedSineCosine(double angle) {
+    AngleCacheRecord& cache = Camera.Angles;
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(angle);
+    for (int i = 0; i < AngleCacheSize; ++i) {
+        if (cache.Used[i] && cache.Key[i] == key) {
+            return cache.Value[i];
+        }
+    }
+    const int slot = cache.Next;
+    cache.Next = (slot + 1) % AngleCacheSize;
+    cache.Key[slot] = key;
+    cache.Value[slot] = AngleSineCosine(angle);
+    cache.Used[slot] = true;
+    return cache.Value[slot];
+}
+
+namespace {
 
 struct Delta {
     long double x, y, z;
@@ -357,61 +444,50 @@ void Store(Vector3& out, const Vector3& pivot, long double x, long double y, lon
     out.z = static_cast<float>(pivot.z + z);
 }
 
-// The three rotations with their sine s and cosine c given.
-void TurnAboutX(Vector3& out, const Vector3& point, const Vector3& pivot, long double s,
-                long double c) {
+} // namespace
+
+void RotateXBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc) {
+    const long double s = sc.Sine, c = sc.Cosine;
     const Delta d = ExtendedDifference(point, pivot);
     const Vector3 pv = pivot;
     Store(out, pv, d.x, d.y * c + d.z * s, -d.y * s + d.z * c);
 }
 
-void TurnAboutY(Vector3& out, const Vector3& point, const Vector3& pivot, long double s,
-                long double c) {
+void RotateYBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc) {
+    const long double s = sc.Sine, c = sc.Cosine;
     const Delta d = ExtendedDifference(point, pivot);
     const Vector3 pv = pivot;
     Store(out, pv, d.x * c - d.z * s, d.y, d.x * s + d.z * c);
 }
 
-void TurnAboutZ(Vector3& out, const Vector3& point, const Vector3& pivot, long double s,
-                long double c) {
+void RotateZBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc) {
+    const long double s = sc.Sine, c = sc.Cosine;
     const Delta d = ExtendedDifference(point, pivot);
     const Vector3 pv = pivot;
     Store(out, pv, d.x * c + d.y * s, -d.x * s + d.y * c, d.z);
 }
 
-} // namespace
-
 void RotateX(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
-    long double s, c;
-    SineCosine(angle, s, c);
-    TurnAboutX(out, point, pivot, s, c);
+    RotateXBy(out, point, pivot, CachedSineCosine(angle));
 }
 
 void RotateY(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
-    long double s, c;
-    SineCosine(angle, s, c);
-    TurnAboutY(out, point, pivot, s, c);
+    RotateYBy(out, point, pivot, CachedSineCosine(angle));
 }
 
 void RotateZ(Vector3& out, const Vector3& point, const Vector3& pivot, double angle) {
-    long double s, c;
-    SineCosine(angle, s, c);
-    TurnAboutZ(out, point, pivot, s, c);
+    RotateZBy(out, point, pivot, CachedSineCosine(angle));
 }
 
 TurnZYXRecord MakeTurnZYX(double z, double y, double x) {
-    TurnZYXRecord turn;
-    SineCosine(z, turn.SineZ, turn.CosineZ);
-    SineCosine(y, turn.SineY, turn.CosineY);
-    SineCosine(x, turn.SineX, turn.CosineX);
-    return turn;
+    return {AngleSineCosine(z), AngleSineCosine(y), AngleSineCosine(x)};
 }
 
 void ApplyTurnZYX(Vector3& out, const Vector3& in, const TurnZYXRecord& turn) {
     const Vector3& o = Camera.OriginVector;
-    TurnAboutZ(out, in, o, turn.SineZ, turn.CosineZ);
-    TurnAboutY(out, out, o, turn.SineY, turn.CosineY);
-    TurnAboutX(out, out, o, turn.SineX, turn.CosineX);
+    RotateZBy(out, in, o, turn.Z);
+    RotateYBy(out, out, o, turn.Y);
+    RotateXBy(out, out, o, turn.X);
 }
 
 void TurnZYX(Vector3& v, double z, double y, double x) {

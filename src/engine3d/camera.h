@@ -17,8 +17,11 @@
 // DepthMin/DepthMax hold the view-z range (widened by 1 on both sides) of the visible faces
 // of the last mesh projected; RenderMesh of the same mesh reads them.
 //
-// Rotations take angles in degrees (factor RadiansPerDegreeExtended of toolkit2d/angles.h) and
-// compute sine and cosine in long double (x87 extended); results are stored as floats.
+// Rotations take angles in degrees (factor RadiansPerDegreeExtended of toolkit2d/angles.h) and compute sine
+// and cosine in long double (x87 extended); results are stored as floats. The sine and
+// cosine of the last few angles are kept (Camera.Angles), so a frame that turns every vertex
+// by the same angles computes them once per angle: the same function of the same input,
+// so the same bits. Callers that hold an angle's SineCosine can pass it to the By forms.
 #pragma once
 
 #include "engine3d/mesh.h"
@@ -29,6 +32,23 @@ struct Matrix4 {
     double m[4][4]; // m[row][column]
 };
 
+// Sine and cosine of one angle, in extended precision.
+struct SineCosine {
+    long double Sine;
+    long double Cosine;
+};
+
+// The sine and cosine of the last AngleCacheSize angles asked for, keyed by the bits of the
+// angle (so -0 and +0 are different keys, and a NaN matches only itself); Next is the entry
+// replaced next (round robin). An entry with Used false holds nothing.
+constexpr int AngleCacheSize = 8;
+struct AngleCacheRecord {
+    std::uint64_t Key[AngleCacheSize];
+    SineCosine Value[AngleCacheSize];
+    bool Used[AngleCacheSize];
+    int Next;
+};
+
 struct CameraRecord {
     Matrix4 ViewMatrix;       // world -> view
     Matrix4 ProjectionMatrix; // view (z + 1) -> homogeneous pixels; rows 0, 1, 3 used
@@ -36,7 +56,8 @@ struct CameraRecord {
     double ViewScaleY;        // and 10 * ViewScaleY high
     double DepthMin;          // view-z range of the last ProjectMesh
     double DepthMax;
-    Vector3 OriginVector; // all zero: the pivot scenes rotate about
+    Vector3 OriginVector;    // all zero: the pivot scenes rotate about
+    AngleCacheRecord Angles; // sine and cosine of the rotations' recent angles
 };
 extern CameraRecord Camera;
 
@@ -88,13 +109,21 @@ void RotateX(Vector3& out, const Vector3& point, const Vector3& pivot, double an
 void RotateY(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
 void RotateZ(Vector3& out, const Vector3& point, const Vector3& pivot, double angle);
 
+// sin and cos of angle * RadiansPerDegreeExtended in long double: what the rotations use.
+SineCosine AngleSineCosine(double angle);
+// AngleSineCosine(angle) through Camera.Angles: computed only when the angle is not kept.
+SineCosine CachedSineCosine(double angle);
+// The rotations with the angle's sine and cosine given: RotateX(out, point, pivot, a) is
+// RotateXBy(out, point, pivot, AngleSineCosine(a)), bit for bit.
+void RotateXBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc);
+void RotateYBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc);
+void RotateZBy(Vector3& out, const Vector3& point, const Vector3& pivot, const SineCosine& sc);
+
 // A turn about the origin by RotateZ z, then RotateY y, then RotateX x degrees, its sines
-// and cosines taken once (long double, as the rotations take them), for turning many
-// vectors alike: the rock field's rocks, the rooms' and flights' cameras, the spin angles.
+// and cosines taken once, for turning many vectors alike: the rock field's rocks, the
+// rooms' and flights' cameras, the spin angles.
 struct TurnZYXRecord {
-    long double SineZ, CosineZ;
-    long double SineY, CosineY;
-    long double SineX, CosineX;
+    SineCosine Z, Y, X;
 };
 TurnZYXRecord MakeTurnZYX(double z, double y, double x);
 // out := in turned, bit for bit what RotateZ, RotateY, RotateX about Camera.OriginVector give

@@ -8,9 +8,16 @@
 // paths (projection, clipping, depth bytes, lighting) use it.
 // The Wrap helpers keep the low 32 or 16 bits of a wider intermediate, which is how the
 // 32-bit registers of the fixed-point code wrap.
+//
+// TruncatingQuotient divides integers exactly by one IEEE division; its SSE2 twin divides two
+// at a time, so that a triangle's set-up divides its lanes in pairs.
 #pragma once
 
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "toolkit2d/rounding.h"
 
@@ -47,3 +54,36 @@ inline std::int32_t WrapInt32(std::int64_t v) {
 inline std::uint16_t WrapUint16(std::int64_t v) {
     return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v));
 }
+
+// The integer quotient n / d truncated toward zero, for integers |n| < 2^53 and d != 0, by
+// one IEEE division: when n / d is not an integer it lies at least 1 / |d| from every
+// integer, more than the division's rounding error (|n / d| * 2^-53), so truncating the
+// rounded quotient gives the exact one. Cheaper than 64-bit integer division, and
+// vectorisable (measured: also cheaper than a reciprocal with a correction step, whose
+// dependent operations cost more than the divisions they save).
+inline std::int64_t TruncatingQuotient(double n, double d) {
+    return static_cast<std::int64_t>(n / d);
+}
+
+// trunc(n / d) for integers |n| < 2^24 and d >= 1 (d of any size), by one single-precision
+// division: for d <= 2^24 both are exact floats and the argument above holds with the
+// float's rounding error (|n / d| * 2^-24 < 1 / d); a larger d rounds to a float of at least
+// 2^24 > |n|, so the rounded quotient stays below 1 and truncates to 0, the exact quotient.
+// The triangle set-up's lane steps (|n| <= 65280) take it: four lanes per division.
+inline std::int32_t TruncatingQuotientSingle(float n, float d) {
+    return static_cast<std::int32_t>(n / d);
+}
+
+#if defined(__SSE2__)
+// TruncatingQuotientSingle of four numerators by four divisors: the same division.
+inline __m128i TruncatingQuotientsSingle(__m128 n, __m128 d) {
+    return _mm_cvttps_epi32(_mm_div_ps(n, d));
+}
+
+// TruncatingQuotient of two numerators by two divisors, as 32-bit integers in the low half:
+// the same division, so the same quotients. A quotient outside the int32 range converts to
+// the integer indefinite 0x80000000.
+inline __m128i TruncatingQuotients(__m128d n, __m128d d) {
+    return _mm_cvttpd_epi32(_mm_div_pd(n, d));
+}
+#endif

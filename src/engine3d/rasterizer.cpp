@@ -87,17 +87,45 @@ struct Edge {
     AttributeLanes Dl;
 };
 
-// The integer quotient n / d truncated toward zero, for |n| < 2^53 and d != 0, by one IEEE
-// division: when n / d is not an integer it lies at least 1 / |d| from every integer, more
-// than the division's rounding error (|n / d| * 2^-53), so truncating the rounded quotient
-// gives the exact one. Cheaper than 64-bit integer division, and vectorisable.
-inline std::int64_t TruncatingQuotient(double n, double d) {
-    return static_cast<std::int64_t>(n / d);
+#if defined(__SSE2__)
+// Eight 16-bit lanes from the low 16 bits of eight 32-bit quotients (two registers of four).
+inline __m128i LowHalves(__m128i q0123, __m128i q4567) {
+    const auto signExtendLow = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    return _mm_packs_epi32(signExtendLow(q0123), signExtendLow(q4567));
 }
+
+// The eight 32-bit integers of two registers as four pairs of doubles: n[0] lanes 0, 1,
+// n[1] lanes 2, 3 and so on.
+inline void ToDoubles(__m128i low, __m128i high, __m128d n[4]) {
+    n[0] = _mm_cvtepi32_pd(low);
+    n[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(low, _MM_SHUFFLE(3, 2, 3, 2)));
+    n[2] = _mm_cvtepi32_pd(high);
+    n[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(high, _MM_SHUFFLE(3, 2, 3, 2)));
+}
+
+// Eight lanes of truncated quotients n / d (|n| <= 2^31), as the low 16 bits of each. A
+// quotient of 2^31 converts to the integer indefinite 0x80000000, whose low 16 bits (0)
+// are those of 2^31.
+inline __m128i QuotientLanes(const __m128d n[4], double d) {
+    const __m128d divisor = _mm_set1_pd(d);
+    __m128i q[4];
+    for (int k = 0; k < 4; ++k) {
+        q[k] = TruncatingQuotients(n[k], divisor);
+    }
+    return LowHalves(_mm_unpacklo_epi64(q[0], q[1]), _mm_unpacklo_epi64(q[2], q[3]));
+}
+
+// Sign-extends eight 16-bit lanes to two registers of four 32-bit values.
+inline void Widen(__m128i lanes, __m128i& low, __m128i& high) {
+    low = _mm_srai_epi32(_mm_unpacklo_epi16(lanes, lanes), 16);
+    high = _mm_srai_epi32(_mm_unpackhi_epi16(lanes, lanes), 16);
+}
+#endif
 
 // The edge from one corner towards another dy rows below (dy > 0). The x step is the
 // 32-bit (to.x - from.x) * 65536 divided by dy, truncating toward zero; each lane step is
-// (to * 256 - from * 256) div dy, truncated to 16 bits.
+// (to * 256 - from * 256) div dy, truncated to 16 bits; the lanes are divided four at a time
+// in single precision (TruncatingQuotientsSingle, exact for these numerators).
 Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy) {
     const std::int16_t x0 = static_cast<std::int16_t>(from.x);
     const std::int16_t x1 = static_cast<std::int16_t>(to.x);
@@ -106,25 +134,54 @@ Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy)
     e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
     const std::int32_t span = WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
     e.Dx = WrapInt32(TruncatingQuotient(span, rows));
-    double steps[LaneCount];
-    for (int k = 0; k < LaneCount; ++k) {
-        steps[k] = (to.Attributes[k] - from.Attributes[k]) * 256.0 / rows;
-    }
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from.Attributes)), zero);
+    const __m128i b =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(to.Attributes)), zero);
+    _mm_store_si128(reinterpret_cast<__m128i*>(e.Lanes.Lane), _mm_slli_epi16(a, 8));
+    // (to - from) * 256 lies in -65280 .. 65280: the differences widened, then scaled.
+    __m128i low, high;
+    Widen(_mm_sub_epi16(b, a), low, high);
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(dy));
+    const __m128i q0123 =
+        TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(low, 8)), divisor);
+    const __m128i q4567 =
+        TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(high, 8)), divisor);
+    _mm_store_si128(reinterpret_cast<__m128i*>(e.Dl.Lane), LowHalves(q0123, q4567));
+#else
     for (int k = 0; k < LaneCount; ++k) {
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(from.Attributes[k] * 256);
-        // The truncated quotient, exact as in TruncatingQuotient (|step| <= 65280).
-        e.Dl.Lane[k] = static_cast<std::uint16_t>(static_cast<std::int32_t>(steps[k]));
+        e.Dl.Lane[k] = static_cast<std::uint16_t>(TruncatingQuotientSingle(
+            static_cast<float>((to.Attributes[k] - from.Attributes[k]) * 256),
+            static_cast<float>(dy)));
     }
+#endif
     return e;
 }
 
-// g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits.
+// g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits; the
+// lanes divided in pairs.
 void ComputeGradient(const Edge& s, const Edge& l, AttributeLanes& gradient) {
     const double dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
+#if defined(__SSE2__)
+    const __m128i d = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(s.Dl.Lane)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(l.Dl.Lane)));
+    __m128i low, high;
+    Widen(d, low, high);
+    __m128d n[4];
+    ToDoubles(low, high, n);
+    for (__m128d& pair : n) {
+        pair = _mm_mul_pd(pair, _mm_set1_pd(65536.0));
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(gradient.Lane), QuotientLanes(n, dx));
+#else
     for (int k = 0; k < LaneCount; ++k) {
         const std::int16_t d = static_cast<std::int16_t>(s.Dl.Lane[k] - l.Dl.Lane[k]);
         gradient.Lane[k] = WrapUint16(TruncatingQuotient(d * 65536.0, dx));
     }
+#endif
 }
 
 // Advances an edge by rows rows (rows >= 0): exactly the wrapped result of stepping.
@@ -145,9 +202,22 @@ inline void StepEdge(Edge& e) {
     }
 }
 
+// The half walker of the chosen set for span, or null when span is not one of its spans
+// or the set walks that span row by row.
+HalfFunction HalfFor(SpanFunction span) {
+    const SpanSet& set = Rasterizer.Spans;
+    if (span == set.TextureShadeDepth) return set.TextureShadeDepthHalf;
+    if (span == set.Additive) return set.AdditiveHalf;
+    if (span == set.TextureShade) return set.TextureShadeHalf;
+    if (span == set.Texture) return set.TextureHalf;
+    return nullptr;
+}
+
 // Rows y0 .. y1 - 1 of one half. Rows above 0 are skipped in closed form; the walk stops
-// at Height. Returns false when rows were left below the target (nothing more to draw).
-bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1) {
+// at Height. With a half walker the visible rows go to it in one call and the long edge is
+// advanced over them in closed form (the short edge is not used again). Returns false when
+// rows were left below the target (nothing more to draw).
+bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1, HalfFunction half) {
     std::int64_t y = y0;
     if (y < 0) {
         const std::int64_t skipped = std::min<std::int64_t>(y1, 0) - y;
@@ -156,9 +226,28 @@ bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1) {
         y += skipped;
     }
     const std::int64_t stop = std::min<std::int64_t>(y1, RasterTarget.Height);
-    const SpanFunction span = Rasterizer.CurrentSpan;
     const AttributeLanes& gradient = Rasterizer.Gradient;
     RasterTarget.CurrentRow = static_cast<std::int32_t>(std::max<std::int64_t>(y, 0));
+    if (half != nullptr) {
+        if (y < stop) {
+            const HalfWalk walk = {s.Lanes,
+                                   s.Dl,
+                                   l.Lanes,
+                                   l.Dl,
+                                   gradient,
+                                   s.X,
+                                   s.Dx,
+                                   l.X,
+                                   l.Dx,
+                                   static_cast<std::int32_t>(y),
+                                   static_cast<std::int32_t>(stop - y)};
+            half(walk);
+            AdvanceEdge(l, stop - y);
+            RasterTarget.CurrentRow = static_cast<std::int32_t>(stop);
+        }
+        return y1 <= RasterTarget.Height;
+    }
+    const SpanFunction span = Rasterizer.CurrentSpan;
     for (; y < stop; ++y) {
         span(s.X, l.X, s.Lanes, l.Lanes, gradient);
         StepEdge(s);
@@ -194,6 +283,7 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     if (xMax - xMin <= 32767 && (xMax < 0 || xMin >= RasterTarget.Width)) {
         return;
     }
+    const HalfFunction half = HalfFor(Rasterizer.CurrentSpan);
     Edge longEdge = MakeEdge(top, bottom, yB - yT);
     // Zero unless a half with unequal edge steps computes them.
     Rasterizer.Gradient = {};
@@ -202,7 +292,7 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
         if (shortEdge.Dx != longEdge.Dx) {
             ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
         }
-        if (!DrawHalf(shortEdge, longEdge, yT, yM)) {
+        if (!DrawHalf(shortEdge, longEdge, yT, yM, half)) {
             return;
         }
     }
@@ -211,6 +301,6 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
         if (yM - yT <= 1 && shortEdge.Dx != longEdge.Dx) {
             ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
         }
-        DrawHalf(shortEdge, longEdge, yM, yB);
+        DrawHalf(shortEdge, longEdge, yM, yB, half);
     }
 }

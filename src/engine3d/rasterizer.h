@@ -18,12 +18,14 @@
 //   gradients are zero (not the previous triangle's).
 //
 // DrawTriangle sorts the corners by row, walks the long edge (top to bottom) and the short
-// edge of each half, and calls Rasterizer.CurrentSpan for rows top .. bottom - 1 (the
-// bottom row is not drawn; no sub-pixel offset). Rows above 0 are skipped in closed form
-// (edges and lanes advanced by the number of rows, giving the same wrapped values as
-// stepping) and rows from Height on are never visited, so a triangle costs only its
-// visible rows; a triangle wholly left or right of the target is not walked at all.
-// Nothing is allocated.
+// edge of each half, and draws rows top .. bottom - 1 with Rasterizer.CurrentSpan (the
+// bottom row is not drawn; no sub-pixel offset). When CurrentSpan is one of the chosen
+// set's spans and the set has a half walker for it, the visible rows of a half go to that
+// walker in one call instead: it draws exactly what the span would draw row by row. Rows
+// above 0 are skipped in closed form (edges and lanes advanced by the number of rows,
+// giving the same wrapped values as stepping) and rows from Height on are never visited, so
+// a triangle costs only its visible rows; a triangle wholly left or right of the target is
+// not walked at all. Nothing is allocated.
 #pragma once
 
 #include <array>
@@ -60,6 +62,22 @@ struct alignas(16) AttributeLanes {
 using SpanFunction = void (*)(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
                               const AttributeLanes& lanesL, const AttributeLanes& gradient);
 
+// The visible rows of one half of a triangle, handed to a half walker: rows Row .. Row +
+// Rows - 1, all inside 0 .. Height - 1. Row r (counted from 0) draws what the span draws
+// for the edges XS + r * DxS and XL + r * DxL (16.16, wrapping) and the lanes LanesS + r *
+// DlS and LanesL + r * DlL (wrapping), with the per-pixel Gradient.
+struct HalfWalk {
+    AttributeLanes LanesS, DlS; // short edge: lanes and their step per row
+    AttributeLanes LanesL, DlL; // long edge
+    AttributeLanes Gradient;
+    std::int32_t XS, DxS; // short edge x and its step per row, 16.16
+    std::int32_t XL, DxL; // long edge
+    std::int32_t Row;
+    std::int32_t Rows;
+};
+// Draws a half with one span's operation; leaves RasterTarget.CurrentRow alone.
+using HalfFunction = void (*)(const HalfWalk& walk);
+
 struct RasterTargetRecord {
     Pixel* Pixels;           // row 0; rows are Width pixels apart
     std::int32_t CurrentRow; // row of the next span call
@@ -73,12 +91,17 @@ extern RasterTargetRecord RasterTarget;
 
 constexpr int SpanTableSize = 24;
 
-// The four spans of one implementation (scalar or SSE2, see spans.h).
+// The four spans of one implementation (scalar, SSE2 or AVX2, see spans.h), and their half
+// walkers (null: DrawTriangle calls the span row by row).
 struct SpanSet {
     SpanFunction Texture;           // P := texel
     SpanFunction TextureShade;      // P := modulated texel, alpha 0
     SpanFunction TextureShadeDepth; // depth-tested, writes the depth into alpha
     SpanFunction Additive;          // depth-tested, saturating add of the modulated texel
+    HalfFunction TextureHalf;
+    HalfFunction TextureShadeHalf;
+    HalfFunction TextureShadeDepthHalf;
+    HalfFunction AdditiveHalf;
 };
 
 struct RasterizerRecord {
@@ -102,8 +125,9 @@ extern std::array<Pixel, TexturePixels> BlankTexture;
 
 // The rasterizer start-up, step 4 of the program's start order (after the engine start-up,
 // before the Timeline): builds ModulateTable, zeroes Camera.OriginVector, sets the default
-// camera (camera.h), chooses the span implementation (SSE2 on x86-64, else scalar) and
-// fills SpanTable. Runs once before any drawing.
+// camera (camera.h), chooses the span implementation (ChooseSpanSet: AVX2 where the
+// processor has it, else SSE2 on x86-64, else scalar) and fills SpanTable. Runs once
+// before any drawing.
 void StartRasterizer();
 
 // Rasterizer.Spans := spans and SpanTable filled from them (StartRasterizer passes the

@@ -1,5 +1,5 @@
-// spans.h - the four span functions, each as a scalar reference and an SSE2 twin that gives
-// the same bytes; the rasterizer picks one set at start-up (ChooseSpanSet).
+// spans.h - the four span functions, each as a scalar reference and SSE2 and AVX2 twins that
+// give the same bytes; the rasterizer picks one set at start-up (ChooseSpanSet).
 //
 // Per pixel, with u, v, r, g, b, d the upper bytes of lanes 0, 1, 4, 5, 6, 7, T the texel
 // CurrentTexture[v * 256 + u], Mod(c, t) = ModulateTable[c * 256 + t] and P the target
@@ -11,10 +11,20 @@
 //                      alpha kept (depth tested, not written).
 // The lanes advance by the gradient after every pixel, drawn or not.
 //
+// The vector sets also have a half walker per span (rasterizer.h): the rows of a half in
+// one call, with the per-triangle constants made once; the scalar set walks row by row
+// through its spans, the reference for both.
+//
 // The SSE2 spans hold all eight lanes of a pixel in one 128-bit register (eight 16-bit
 // lanes), work four pixels at a time (the depth test as a per-pixel select) and compute
 // Mod(c, t) = floor(c * t / 255) as (x + (x >> 8) + 1) >> 8 with x = c * t, which equals
-// the table for every c, t in 0..255.
+// the table for every c, t in 0..255. The depth-tested spans test four pixels' depths
+// before anything else and leave a quad where none passes; the last one to three pixels of
+// a row are drawn one by one (measured cheaper than one partial quad).
+//
+// The AVX2 spans work eight pixels at a time the same way (texels fetched by a gather); of
+// the last one to seven pixels, one to three are drawn one by one, four as an SSE2 quad and
+// five to seven as one masked group.
 #pragma once
 
 #include "engine3d/rasterizer.h"
@@ -29,23 +39,30 @@ void SpanTextureShadeDepthScalar(std::int32_t edgeS, std::int32_t edgeL,
 void SpanAdditiveScalar(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
                         const AttributeLanes& lanesL, const AttributeLanes& gradient);
 
-constexpr SpanSet ScalarSpans = {SpanTextureScalar, SpanTextureShadeScalar,
-                                 SpanTextureShadeDepthScalar, SpanAdditiveScalar};
+constexpr SpanSet ScalarSpans = {SpanTextureScalar,
+                                 SpanTextureShadeScalar,
+                                 SpanTextureShadeDepthScalar,
+                                 SpanAdditiveScalar,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
 
 #if defined(__SSE2__)
 #define VANTOREL_HAVE_SSE2_SPANS 1
-void SpanTextureSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
-                     const AttributeLanes& lanesL, const AttributeLanes& gradient);
-void SpanTextureShadeSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
-                          const AttributeLanes& lanesL, const AttributeLanes& gradient);
-void SpanTextureShadeDepthSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
-                               const AttributeLanes& lanesL, const AttributeLanes& gradient);
-void SpanAdditiveSse2(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
-                      const AttributeLanes& lanesL, const AttributeLanes& gradient);
-
-constexpr SpanSet Sse2Spans = {SpanTextureSse2, SpanTextureShadeSse2, SpanTextureShadeDepthSse2,
-                               SpanAdditiveSse2};
+extern const SpanSet Sse2Spans;
 #endif
 
-// The SSE2 set where the processor has it (always on x86-64), else the scalar set.
+#if defined(__x86_64__) || defined(__i386__)
+// Compiled for AVX2 (spans_avx2.cpp); call only where ProcessorHasAvx2().
+#define VANTOREL_HAVE_AVX2_SPANS 1
+extern const SpanSet Avx2Spans;
+#endif
+
+// True when the processor runs AVX2 and the system saves its registers (CPUID, XGETBV).
+bool ProcessorHasAvx2();
+
+// The set named by the environment variable VANTOREL_SPANS ("scalar", "sse2" or "avx2",
+// when this build and processor have it: for measuring and checking), else the AVX2 set
+// where the processor has it, else the SSE2 set (always on x86-64), else the scalar set.
 SpanSet ChooseSpanSet();

@@ -342,6 +342,19 @@ static void TextOverlays(std::int32_t t) {
     }
 }
 
+void SetOpeningCamera() {
+    Camera.ViewScaleX = 0.1;
+    Camera.ViewScaleY = 0.5;
+    SceneSettingsRecord& s = SceneSettings;
+    s.SpinAngleX = s.SpinAngleY = s.SpinAngleZ = 0;
+    s.CameraUp = {0, 1, 0, 0};
+    s.CameraTarget = {0, -50, 0, 0};
+    s.CameraPosition = {0, 0, -10, 0};
+    s.EyeOffset = {static_cast<float>(-s.EyeSeparation), 0, -0.1f, 0};
+    s.MotionRate = 0;
+    SetSceneCamera();
+}
+
 void TimelineFrame(std::int32_t t) {
     TimelineState.T = t;
     TimelineState.FadeLevel = -1;
@@ -394,16 +407,7 @@ void Timeline() {
     RenderTarget = {WorkWidth, WorkHeight};
     MasterSetup();
 
-    Camera.ViewScaleX = 0.1;
-    Camera.ViewScaleY = 0.5;
-    SceneSettingsRecord& s = SceneSettings;
-    s.SpinAngleX = s.SpinAngleY = s.SpinAngleZ = 0;
-    s.CameraUp = {0, 1, 0, 0};
-    s.CameraTarget = {0, -50, 0, 0};
-    s.CameraPosition = {0, 0, -10, 0};
-    s.EyeOffset = {static_cast<float>(-s.EyeSeparation), 0, -0.1f, 0};
-    s.MotionRate = 0;
-    SetSceneCamera();
+    SetOpeningCamera();
 
     if (!Offline.Active) HoldOpeningPicture(openedAt);
 

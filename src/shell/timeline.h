@@ -41,3 +41,8 @@ extern TimelineRecord TimelineState;
 // overlays, fighter, subtitles (the clock read before and the presentation after are the
 // caller's). The buffers, the font and the scene set-ups must be in place.
 void TimelineFrame(std::int32_t t);
+
+// The camera and scene settings the schedule starts from, set after the master set-up:
+// view scales 0.1 x 0.5, spin angles and MotionRate 0, camera at (0, 0, -10) looking at
+// (0, -50, 0) with up (0, 1, 0), eye offset (-EyeSeparation, 0, -0.1); then SetSceneCamera.
+void SetOpeningCamera();

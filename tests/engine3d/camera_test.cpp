@@ -1,5 +1,8 @@
 // camera_test.cpp - camera matrices, projection, near-plane clipping, depth range, rotations.
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 #include "engine3d/rasterizer.h"
 #include "enginetest.h"
 #include "testmesh.h"
+#include "toolkit2d/rounding.h"
 
 namespace {
 
@@ -321,4 +325,92 @@ TEST(Vector, NormalizeVectorLeavesAZeroVector) {
     Vector3 zero = {0, 0, 0, 0};
     NormalizeVectorExtended(zero);
     EXPECT_EQ(zero.x, 0);
+}
+
+namespace {
+
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+} // namespace
+
+TEST(Rotation, KeptAnglesGiveTheBitsOfAFreshComputation) {
+    // More distinct angles than the cache keeps, repeats in between (hits after evictions),
+    // both zeros, a NaN and angles that need the long argument reduction.
+    const double angles[] = {37,           -0.0,  0.0, 20,  180,  1e6,  26000.37,
+                             -7311.5,      90,    20,  37,  -0.0, 0.5,  45,
+                             std::nan(""), 12.25, 180, 1e6, 0.0,  3.75, 26000.37};
+    struct Rotation {
+        void (*ByAngle)(Vector3&, const Vector3&, const Vector3&, double);
+        void (*ByValue)(Vector3&, const Vector3&, const Vector3&, const SineCosine&);
+    };
+    const Rotation rotations[] = {{RotateX, RotateXBy}, {RotateY, RotateYBy}, {RotateZ, RotateZBy}};
+    const Vector3 pivot = {0.5f, -1.25f, 3, 0};
+    const Vector3 point = {7.125f, 2.5f, -4.75f, 0};
+    for (double angle : angles) {
+        const long double radians = static_cast<long double>(angle) * 0.0174532925222222L;
+        const SineCosine fresh = AngleSineCosine(angle);
+        const SineCosine kept = CachedSineCosine(angle);
+        const long double sine = std::sin(radians), cosine = std::cos(radians);
+        EXPECT_EQ(std::memcmp(&fresh.Sine, &sine, 10), 0) << angle;
+        EXPECT_EQ(std::memcmp(&fresh.Cosine, &cosine, 10), 0) << angle;
+        EXPECT_EQ(std::memcmp(&kept.Sine, &sine, 10), 0) << angle;
+        EXPECT_EQ(std::memcmp(&kept.Cosine, &cosine, 10), 0) << angle;
+        for (const Rotation& r : rotations) {
+            Vector3 a, b;
+            r.ByAngle(a, point, pivot, angle);
+            r.ByValue(b, point, pivot, fresh);
+            EXPECT_TRUE(SameBits(a, b)) << angle;
+        }
+    }
+    // -0 and +0 are different keys: sin(-0) keeps its sign.
+    EXPECT_TRUE(std::signbit(CachedSineCosine(-0.0).Sine));
+    EXPECT_FALSE(std::signbit(CachedSineCosine(0.0).Sine));
+}
+
+TEST_F(CameraTest, ProjectMeshPairsGiveThePerVertexFormulaBitForBit) {
+    // Odd and even vertex counts (the last vertex alone), an affine view matrix (w = 1) and
+    // one with a varying w, so that pairs with and without the division occur.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-40, 40);
+    for (int count : {1, 2, 7, 64}) {
+        for (bool affine : {true, false}) {
+            TestMesh mesh;
+            CreateMesh(mesh, 0, 0);
+            for (int i = 0; i < count; ++i) {
+                AddVertex(mesh, coordinate(random), coordinate(random), coordinate(random) + 50);
+            }
+            SetPlainCamera();
+            if (!affine) {
+                Camera.ViewMatrix.m[3][0] = 0.01;
+                Camera.ViewMatrix.m[3][2] = count % 2 ? 0 : 0.002;
+            }
+            ProjectMesh(mesh);
+            const auto& v = Camera.ViewMatrix.m;
+            const auto& p = Camera.ProjectionMatrix.m;
+            for (int i = 0; i < count; ++i) {
+                const double x = mesh.WorkVertices[i].x, y = mesh.WorkVertices[i].y,
+                             z = mesh.WorkVertices[i].z;
+                const double w = v[3][0] * x + v[3][1] * y + v[3][2] * z + v[3][3];
+                double view[3];
+                for (int r = 0; r < 3; ++r) {
+                    view[r] = v[r][0] * x + v[r][1] * y + v[r][2] * z + v[r][3];
+                    if (w != 1) view[r] /= w;
+                }
+                const Vector3& out = mesh.ViewVertices[i];
+                EXPECT_EQ(out.x, static_cast<float>(view[0])) << i;
+                EXPECT_EQ(out.y, static_cast<float>(view[1])) << i;
+                EXPECT_EQ(out.z, static_cast<float>(view[2])) << i;
+                const double px = out.x, py = out.y, pz = static_cast<double>(out.z) + 1;
+                const double sw = p[3][0] * px + p[3][1] * py + p[3][2] * pz + p[3][3];
+                const double sx = p[0][0] * px + p[0][1] * py + p[0][2] * pz + p[0][3];
+                const double sy = p[1][0] * px + p[1][1] * py + p[1][2] * pz + p[1][3];
+                EXPECT_EQ(mesh.ScreenPoints[i].x, RoundToInt32(sx / sw)) << i;
+                EXPECT_EQ(mesh.ScreenPoints[i].y, RoundToInt32(sy / sw)) << i;
+            }
+        }
+    }
 }

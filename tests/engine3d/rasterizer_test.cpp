@@ -104,8 +104,9 @@ TEST_F(RasterizerTest, SpanTableFollowsTheModes) {
             }
         }
     }
+    EXPECT_EQ(Rasterizer.Spans.TextureShadeDepth, ChooseSpanSet().TextureShadeDepth);
 #if defined(VANTOREL_HAVE_SSE2_SPANS)
-    EXPECT_EQ(Rasterizer.Spans.TextureShadeDepth, Sse2Spans.TextureShadeDepth);
+    EXPECT_NE(Rasterizer.Spans.TextureShadeDepth, ScalarSpans.TextureShadeDepth);
 #endif
 }
 

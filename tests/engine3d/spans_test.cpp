@@ -1,4 +1,10 @@
-// spans_test.cpp - every SSE2 span against its scalar reference, bit for bit.
+// spans_test.cpp - every vector span (SSE2 always, AVX2 where the processor has it) and
+// every half walker against the scalar reference, bit for bit.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -16,26 +22,71 @@
 
 namespace {
 
+struct NamedSet {
+    const char* Name;
+    SpanSet Spans;
+};
+
+// The vector sets this processor runs.
+std::vector<NamedSet> VectorSets() {
+    std::vector<NamedSet> sets = {{"SSE2", Sse2Spans}};
+#if defined(VANTOREL_HAVE_AVX2_SPANS)
+    if (ProcessorHasAvx2()) {
+        sets.push_back({"AVX2", Avx2Spans});
+    }
+#endif
+    return sets;
+}
+
 struct SpanPair {
     const char* Name;
     SpanFunction Scalar;
-    SpanFunction Sse2;
+    SpanFunction Vector;
 };
 
-const SpanPair Pairs[] = {
-    {"Texture", SpanTextureScalar, SpanTextureSse2},
-    {"TextureShade", SpanTextureShadeScalar, SpanTextureShadeSse2},
-    {"TextureShadeDepth", SpanTextureShadeDepthScalar, SpanTextureShadeDepthSse2},
-    {"Additive", SpanAdditiveScalar, SpanAdditiveSse2},
-};
+std::vector<SpanPair> Pairs(const SpanSet& set) {
+    return {{"Texture", SpanTextureScalar, set.Texture},
+            {"TextureShade", SpanTextureShadeScalar, set.TextureShade},
+            {"TextureShadeDepth", SpanTextureShadeDepthScalar, set.TextureShadeDepth},
+            {"Additive", SpanAdditiveScalar, set.Additive}};
+}
 
 std::uint32_t Bits(std::mt19937& random) {
     return static_cast<std::uint32_t>(random());
 }
 
+// count pixels that end where an inaccessible page begins: a span that reads or writes
+// past the target's last pixel ends the test with a fault.
+struct GuardedPixels {
+    Pixel* Pixels = nullptr;
+    void* Mapping = MAP_FAILED;
+    std::size_t MappingSize = 0;
+
+    explicit GuardedPixels(std::size_t count) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t bytes = (count * sizeof(Pixel) + page - 1) / page * page;
+        MappingSize = bytes + page;
+        Mapping =
+            mmap(nullptr, MappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (Mapping == MAP_FAILED) {
+            return;
+        }
+        char* base = static_cast<char*>(Mapping);
+        mprotect(base + bytes, page, PROT_NONE);
+        Pixels = reinterpret_cast<Pixel*>(base + bytes) - count;
+    }
+    ~GuardedPixels() {
+        if (Mapping != MAP_FAILED) {
+            munmap(Mapping, MappingSize);
+        }
+    }
+    GuardedPixels(const GuardedPixels&) = delete;
+    GuardedPixels& operator=(const GuardedPixels&) = delete;
+};
+
 } // namespace
 
-TEST(Spans, Sse2EqualsScalarOnRandomRows) {
+TEST(Spans, VectorSetsEqualScalarOnRandomRows) {
     StartEngineForTests();
     std::mt19937 random(2024);
     std::vector<Pixel> texture(TexturePixels);
@@ -49,61 +100,180 @@ TEST(Spans, Sse2EqualsScalarOnRandomRows) {
     }
     std::uniform_int_distribution<int> column(-400, 720);
     std::uniform_int_distribution<int> row(-2, WorkHeight + 1);
-    for (const SpanPair& pair : Pairs) {
-        std::vector<Pixel> scalar = start, sse2 = start;
-        for (int trial = 0; trial < 4000; ++trial) {
-            const std::int32_t edgeS =
-                column(random) * 65536 + static_cast<int>(Bits(random) & 0xFFFF);
-            const std::int32_t edgeL =
-                column(random) * 65536 + static_cast<int>(Bits(random) & 0xFFFF);
-            AttributeLanes s, l, g;
-            for (int k = 0; k < LaneCount; ++k) {
-                s.Lane[k] = static_cast<std::uint16_t>(Bits(random));
-                l.Lane[k] = static_cast<std::uint16_t>(Bits(random));
-                // Small gradients mostly, any 16-bit value sometimes.
-                g.Lane[k] = static_cast<std::uint16_t>(
-                    trial % 4 ? static_cast<int>(Bits(random) % 1024) - 512
-                              : static_cast<int>(Bits(random)));
+    for (const NamedSet& set : VectorSets()) {
+        for (const SpanPair& pair : Pairs(set.Spans)) {
+            std::vector<Pixel> scalar = start, vector = start;
+            for (int trial = 0; trial < 4000; ++trial) {
+                const std::int32_t edgeS =
+                    column(random) * 65536 + static_cast<int>(Bits(random) & 0xFFFF);
+                const std::int32_t edgeL =
+                    column(random) * 65536 + static_cast<int>(Bits(random) & 0xFFFF);
+                AttributeLanes s, l, g;
+                for (int k = 0; k < LaneCount; ++k) {
+                    s.Lane[k] = static_cast<std::uint16_t>(Bits(random));
+                    l.Lane[k] = static_cast<std::uint16_t>(Bits(random));
+                    // Small gradients mostly, any 16-bit value sometimes.
+                    g.Lane[k] = static_cast<std::uint16_t>(
+                        trial % 4 ? static_cast<int>(Bits(random) % 1024) - 512
+                                  : static_cast<int>(Bits(random)));
+                }
+                const std::int32_t y = row(random);
+                SetRasterTarget(WorkWidth, WorkHeight, 32, scalar.data());
+                RasterTarget.CurrentRow = y;
+                pair.Scalar(edgeS, edgeL, s, l, g);
+                EXPECT_EQ(RasterTarget.CurrentRow, y + 1);
+                SetRasterTarget(WorkWidth, WorkHeight, 32, vector.data());
+                RasterTarget.CurrentRow = y;
+                pair.Vector(edgeS, edgeL, s, l, g);
+                EXPECT_EQ(RasterTarget.CurrentRow, y + 1);
             }
-            const std::int32_t y = row(random);
-            SetRasterTarget(WorkWidth, WorkHeight, 32, scalar.data());
-            RasterTarget.CurrentRow = y;
-            pair.Scalar(edgeS, edgeL, s, l, g);
-            EXPECT_EQ(RasterTarget.CurrentRow, y + 1);
-            SetRasterTarget(WorkWidth, WorkHeight, 32, sse2.data());
-            RasterTarget.CurrentRow = y;
-            pair.Sse2(edgeS, edgeL, s, l, g);
-            EXPECT_EQ(RasterTarget.CurrentRow, y + 1);
+            EXPECT_NE(scalar, start) << pair.Name; // the trials did draw
+            ASSERT_EQ(scalar, vector) << set.Name << " " << pair.Name;
         }
-        EXPECT_NE(scalar, start) << pair.Name; // the trials did draw
-        ASSERT_EQ(scalar, sse2) << pair.Name;
     }
 }
 
-TEST(Spans, Sse2ModulationEqualsTheTableForEveryPair) {
+TEST(Spans, EveryLengthAndDepthPatternEqualsScalar) {
+    // Rows of 0 to 70 pixels at every alignment of the last partial group, over pixels whose
+    // depths make whole groups fail, whole groups pass and mixtures, in the middle of the
+    // target and at its very end (the last row up to the last column, where a partial group
+    // may not read or write whole). Every pixel off the row, and the guard pixels after the
+    // target, must keep their values; at the end an inaccessible page follows the target.
     StartEngineForTests();
-    // Texel (u, 0) has u in all three colour bytes; a row of 256 pixels steps u by one.
+    std::mt19937 random(77);
     std::vector<Pixel> texture(TexturePixels);
-    for (int u = 0; u < 256; ++u) {
-        texture[u] = 0x01010101u * static_cast<Pixel>(u);
+    for (Pixel& p : texture) {
+        p = Bits(random);
     }
     Rasterizer.CurrentTexture = texture.data();
-    std::vector<Pixel> scalar(256 * 256, BlackEmpty), sse2(256 * 256, BlackEmpty);
-    const AttributeLanes gradient = {{256, 0, 0, 0, 0, 0, 0, 0}};
-    for (int c = 0; c < 256; ++c) {
-        const std::uint16_t lane = static_cast<std::uint16_t>(c * 256);
-        const AttributeLanes lanes = {{0, 0, 0, 0, lane, lane, lane, 0}};
-        SetRasterTarget(256, 256, 32, scalar.data());
-        RasterTarget.CurrentRow = c;
-        SpanTextureShadeDepthScalar(0, 256 * 65536, lanes, lanes, gradient);
-        SetRasterTarget(256, 256, 32, sse2.data());
-        RasterTarget.CurrentRow = c;
-        SpanTextureShadeDepthSse2(0, 256 * 65536, lanes, lanes, gradient);
+    const int width = 80, height = 3, guard = 16, size = width * height + guard;
+    for (const NamedSet& set : VectorSets()) {
+        for (const SpanPair& pair : Pairs(set.Spans)) {
+            for (int pattern = 0; pattern < 4; ++pattern) {
+                for (int length = 0; length <= 70; ++length) {
+                    for (const bool atEnd : {false, true}) {
+                        std::vector<Pixel> start(size);
+                        for (int i = 0; i < size; ++i) {
+                            const Pixel depth = pattern == 0   ? 0x00u // every test fails
+                                                : pattern == 1 ? 0xFFu // every test passes
+                                                : pattern == 2 ? (i / 4 % 2 ? 0xFFu : 0x00u)
+                                                               : Bits(random) >> 24;
+                            start[i] = depth << 24 | (Bits(random) & 0xFFFFFF);
+                        }
+                        const AttributeLanes lanes = {
+                            {0x1234, 0x4321, 0, 0, 0x8000, 0xFF00, 0x2000,
+                             static_cast<std::uint16_t>(0x4000 + length)}};
+                        const AttributeLanes gradient = {
+                            {0x0123, 0xFF10, 7, 9, 0x0040, 0xFFC0, 0x0100, 0x0200}};
+                        const std::int32_t row = atEnd ? height - 1 : 1;
+                        const std::int32_t left = atEnd ? width - length : 3 + length % 5;
+                        std::vector<Pixel> scalar = start, vector = start;
+                        for (std::vector<Pixel>* picture : {&scalar, &vector}) {
+                            // At the end, the target is the guarded copy (its last pixel
+                            // before an inaccessible page).
+                            GuardedPixels guarded(width * height);
+                            ASSERT_NE(guarded.Pixels, nullptr);
+                            std::copy(picture->begin(), picture->begin() + width * height,
+                                      guarded.Pixels);
+                            SetRasterTarget(width, height, 32,
+                                            atEnd ? guarded.Pixels : picture->data());
+                            RasterTarget.CurrentRow = row;
+                            (picture == &scalar ? pair.Scalar : pair.Vector)(
+                                left * 65536, (left + length) * 65536 + (atEnd ? 0 : 0x8000), lanes,
+                                lanes, gradient);
+                            if (atEnd) {
+                                std::copy(guarded.Pixels, guarded.Pixels + width * height,
+                                          picture->begin());
+                            }
+                        }
+                        ASSERT_EQ(scalar, vector)
+                            << set.Name << " " << pair.Name << " pattern " << pattern << " length "
+                            << length << (atEnd ? " at the end" : "");
+                        const int first = row * width + left;
+                        for (int i = 0; i < size; ++i) {
+                            if (i < first || i >= first + length) {
+                                ASSERT_EQ(vector[i], start[i]) << pair.Name << " outside " << i;
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
-    ASSERT_EQ(scalar, sse2);
-    for (int c = 0; c < 256; ++c) {
-        for (int t = 0; t < 256; ++t) {
-            ASSERT_EQ(sse2[c * 256 + t] & 0xFF, static_cast<Pixel>(c * t / 255)) << c << " " << t;
+}
+
+TEST(Spans, HalfWalkersDrawWhatTheScalarSpansDrawRowByRow) {
+    // Random triangles, also far outside the target (clipped rows and columns), with every
+    // span: DrawTriangle with a vector set (its half walkers) against the scalar set.
+    StartEngineForTests();
+    std::mt19937 random(4242);
+    std::vector<Pixel> texture(TexturePixels);
+    for (Pixel& p : texture) {
+        p = Bits(random);
+    }
+    std::vector<Pixel> start(WorkPixels);
+    for (Pixel& p : start) {
+        p = Bits(random);
+    }
+    std::uniform_int_distribution<int> nearX(-60, 380), farX(-40000, 40000);
+    std::uniform_int_distribution<int> nearY(-30, 230), farY(-3000, 3000);
+    for (const NamedSet& set : VectorSets()) {
+        for (int kind = 0; kind < 4; ++kind) {
+            std::vector<Pixel> scalar = start, vector = start;
+            for (int trial = 0; trial < 600; ++trial) {
+                RasterVertex c[3];
+                for (RasterVertex& v : c) {
+                    v.x = trial % 5 ? nearX(random) : farX(random);
+                    v.y = trial % 7 ? nearY(random) : farY(random);
+                    for (std::uint8_t& a : v.Attributes) {
+                        a = static_cast<std::uint8_t>(Bits(random));
+                    }
+                }
+                for (std::vector<Pixel>* picture : {&scalar, &vector}) {
+                    UseSpanSet(picture == &scalar ? ScalarSpans : set.Spans);
+                    SetRasterTarget(WorkWidth, WorkHeight, 32, picture->data());
+                    Rasterizer.CurrentTexture = texture.data();
+                    const SpanFunction spans[] = {
+                        Rasterizer.Spans.Texture, Rasterizer.Spans.TextureShade,
+                        Rasterizer.Spans.TextureShadeDepth, Rasterizer.Spans.Additive};
+                    Rasterizer.CurrentSpan = spans[kind];
+                    DrawTriangle(c[0], c[1], c[2]);
+                }
+            }
+            UseSpanSet(ChooseSpanSet());
+            EXPECT_NE(scalar, start) << kind;
+            ASSERT_EQ(scalar, vector) << set.Name << " kind " << kind;
+        }
+    }
+}
+
+TEST(Spans, VectorModulationEqualsTheTableForEveryPair) {
+    StartEngineForTests();
+    for (const NamedSet& set : VectorSets()) {
+        // Texel (u, 0) has u in all three colour bytes; a row of 256 pixels steps u by one.
+        std::vector<Pixel> texture(TexturePixels);
+        for (int u = 0; u < 256; ++u) {
+            texture[u] = 0x01010101u * static_cast<Pixel>(u);
+        }
+        Rasterizer.CurrentTexture = texture.data();
+        std::vector<Pixel> scalar(256 * 256, BlackEmpty), vector(256 * 256, BlackEmpty);
+        const AttributeLanes gradient = {{256, 0, 0, 0, 0, 0, 0, 0}};
+        for (int c = 0; c < 256; ++c) {
+            const std::uint16_t lane = static_cast<std::uint16_t>(c * 256);
+            const AttributeLanes lanes = {{0, 0, 0, 0, lane, lane, lane, 0}};
+            SetRasterTarget(256, 256, 32, scalar.data());
+            RasterTarget.CurrentRow = c;
+            SpanTextureShadeDepthScalar(0, 256 * 65536, lanes, lanes, gradient);
+            SetRasterTarget(256, 256, 32, vector.data());
+            RasterTarget.CurrentRow = c;
+            set.Spans.TextureShadeDepth(0, 256 * 65536, lanes, lanes, gradient);
+        }
+        ASSERT_EQ(scalar, vector) << set.Name;
+        for (int c = 0; c < 256; ++c) {
+            for (int t = 0; t < 256; ++t) {
+                ASSERT_EQ(vector[c * 256 + t] & 0xFF, static_cast<Pixel>(c * t / 255))
+                    << set.Name << " " << c << " " << t;
+            }
         }
     }
 }
@@ -180,30 +350,46 @@ TEST(Spans, WholeFramesAreTheSameWithEitherSet) {
         p = static_cast<Pixel>(random());
     }
     const std::uint8_t modes[][2] = {{2, 1}, {1, 0}, {0, 0}};
-    for (const auto& mode : modes) {
-        TestMesh room;
-        MakeRoom(room, mode[0], mode[1], texture.data());
-        std::vector<Pixel> scalar, chosen;
-        UseSpanSet(ScalarSpans);
-        RenderRoomFrame(room, scalar);
-        UseSpanSet(ChooseSpanSet());
-        RenderRoomFrame(room, chosen);
-        EXPECT_GT(room.ClipFaceCount, 0); // the frame exercises clipping too
-        std::size_t drawn = 0;
-        for (Pixel p : scalar) {
-            drawn += p != BlackEmpty ? 1 : 0;
+    for (const NamedSet& set : VectorSets()) {
+        for (const auto& mode : modes) {
+            TestMesh room;
+            MakeRoom(room, mode[0], mode[1], texture.data());
+            std::vector<Pixel> scalar, chosen;
+            UseSpanSet(ScalarSpans);
+            RenderRoomFrame(room, scalar);
+            UseSpanSet(set.Spans);
+            RenderRoomFrame(room, chosen);
+            EXPECT_GT(room.ClipFaceCount, 0); // the frame exercises clipping too
+            std::size_t drawn = 0;
+            for (Pixel p : scalar) {
+                drawn += p != BlackEmpty ? 1 : 0;
+            }
+            EXPECT_EQ(drawn, scalar.size()) << "the room fills the picture";
+            ASSERT_EQ(scalar, chosen) << set.Name << " " << int{mode[0]} << int{mode[1]};
         }
-        EXPECT_EQ(drawn, scalar.size()) << "the room fills the picture";
-        ASSERT_EQ(scalar, chosen) << int{mode[0]} << int{mode[1]};
     }
+    UseSpanSet(ChooseSpanSet());
 }
 
 #endif
 
-TEST(Spans, ChooseSpanSetPrefersSse2) {
-#if defined(VANTOREL_HAVE_SSE2_SPANS)
+TEST(Spans, ChooseSpanSetPrefersAvx2ThenSse2AndObeysTheForcingVariable) {
+    unsetenv("VANTOREL_SPANS");
+#if defined(VANTOREL_HAVE_AVX2_SPANS)
+    EXPECT_EQ(ChooseSpanSet().Additive,
+              ProcessorHasAvx2() ? Avx2Spans.Additive : Sse2Spans.Additive);
+#elif defined(VANTOREL_HAVE_SSE2_SPANS)
     EXPECT_EQ(ChooseSpanSet().Additive, Sse2Spans.Additive);
 #else
     EXPECT_EQ(ChooseSpanSet().Additive, ScalarSpans.Additive);
 #endif
+    setenv("VANTOREL_SPANS", "scalar", 1);
+    EXPECT_EQ(ChooseSpanSet().Additive, ScalarSpans.Additive);
+    EXPECT_EQ(ChooseSpanSet().AdditiveHalf, nullptr);
+#if defined(VANTOREL_HAVE_SSE2_SPANS)
+    setenv("VANTOREL_SPANS", "sse2", 1);
+    EXPECT_EQ(ChooseSpanSet().Additive, Sse2Spans.Additive);
+    EXPECT_EQ(ChooseSpanSet().TextureShadeDepthHalf, Sse2Spans.TextureShadeDepthHalf);
+#endif
+    unsetenv("VANTOREL_SPANS");
 }
