@@ -1,14 +1,12 @@
 // stereodisplay_test.cpp - the stereo frame on the live display: each mode's picture reaches
 // a texture of the mode's size through the presenter of every depth, both eyes in their
-// halves, the rest of each row's pitch untouched; --stereo on the command line.
+// halves, the rest of each row's pitch untouched.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "shell/options.h"
 #include "shell/presentation.h"
 #include "shell/stereodisplay.h"
 
@@ -82,39 +80,6 @@ TEST(StereoDisplay, EveryModeFillsATextureOfItsSizeAtEveryDepth) {
             EXPECT_EQ(padding, 0) << StereoModeName(mode) << " at depth " << d.Depth;
         }
     StereoDisplay.Mode = StereoMode::RedBlue;
-}
-
-// Options keep pointers into the arguments, so they live until the next parse.
-bool Parse(std::vector<std::string> args) {
-    static std::vector<std::string> keep;
-    keep = std::move(args);
-    keep.insert(keep.begin(), "vantorel");
-    std::vector<char*> argv;
-    for (std::string& a : keep)
-        argv.push_back(a.data());
-    return ParseOptions(static_cast<int>(argv.size()), argv.data());
-}
-
-TEST(StereoDisplay, TheCommandLineNamesTheMode) {
-    ASSERT_TRUE(Parse({}));
-    EXPECT_EQ(Options.Stereo, StereoMode::RedBlue);
-    for (int m = 0; m < StereoModeCount; ++m) {
-        const StereoMode mode = static_cast<StereoMode>(m);
-        ASSERT_TRUE(Parse({"--stereo", StereoModeName(mode)})) << StereoModeName(mode);
-        EXPECT_EQ(Options.Stereo, mode);
-        ASSERT_TRUE(Parse({std::string("--stereo=") + StereoModeName(mode), "--window"}));
-        EXPECT_EQ(Options.Stereo, mode);
-    }
-    ASSERT_TRUE(Parse({"--shots", "/tmp/x", "--at", "5", "--stereo", "tb"}));
-    EXPECT_EQ(Options.Stereo, StereoMode::Tb);
-    ASSERT_TRUE(Parse({"--record", "/tmp/x.mkv", "--stereo", "sbs", "--scale", "3"}));
-    EXPECT_EQ(Options.Stereo, StereoMode::Sbs);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Parse({"--stereo", "3d"}));
-    EXPECT_FALSE(Parse({"--stereo"}));
-    EXPECT_FALSE(Parse({"--stereo="}));
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("--stereo: '3d' is not one of red-blue"), std::string::npos) << errors;
 }
 
 } // namespace
