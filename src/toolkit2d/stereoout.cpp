@@ -1,8 +1,8 @@
 // stereoout.cpp - the stereo output stage (see stereoout.h for the eye rule and the modes).
 //
 // The layouts are written once (Compose) over a set of row kernels; the scalar set is the
-// reference, the SSE2 set takes 4 pixels per step (8 for the squeezed side by side) and gives
-// the same bytes. Rows handed to a kernel are whole multiples of 8 pixels.
+// reference, the SSE2 set takes 16 pixels per step as byte planes (4 for swap) and gives the
+// same bytes. Rows handed to a kernel are whole multiples of 16 pixels.
 #include "toolkit2d/stereoout.h"
 
 #include <algorithm>
@@ -103,24 +103,11 @@ struct ScalarKernels {
 
 #if defined(__SSE2__)
 
-struct Eyes4 {
-    __m128i Left, Right;
+// 16 pixels at a time as byte planes: one register holds one channel of 16 pixels, so that
+// the rule's minimum, difference and saturating sums are one instruction each.
+struct Planes {
+    __m128i Blue, Green, Red;
 };
-
-// EyesOf for four pixels. Each channel is brought to the low byte of its 32-bit lane, so
-// the unsigned byte minimum and the saturating byte add act on it alone (the other bytes
-// stay zero).
-inline Eyes4 EyesOf4(__m128i p) {
-    const __m128i low = _mm_set1_epi32(0xFF);
-    const __m128i b = _mm_and_si128(p, low);
-    const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 8), low);
-    const __m128i r = _mm_and_si128(_mm_srli_epi32(p, 16), low);
-    const __m128i overlay = _mm_sub_epi32(g, _mm_min_epu8(_mm_min_epu8(b, g), r));
-    const __m128i leftGreen = _mm_slli_epi32(_mm_adds_epu8(r, overlay), 8);
-    const __m128i rightGreen = _mm_slli_epi32(_mm_adds_epu8(b, overlay), 8);
-    return {_mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(r, 16)), leftGreen),
-            _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(b, 16)), rightGreen)};
-}
 
 inline __m128i Load(const Pixel* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -129,49 +116,97 @@ inline void Store(Pixel* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// Pixels 0, 2, 4, 6 and 1, 3, 5, 7 of the eight in a, b (as four lanes each), averaged.
-inline __m128i AveragePairs(__m128i a, __m128i b) {
-    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
-    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
-    return _mm_avg_epu8(even, odd);
+// One step of the byte transpose over four registers. A byte's place in the 64 bytes is a
+// 6-bit address, register (2 bits) then byte (4 bits); each step rotates the address left by
+// one bit. Pixel i's channel c starts at address 4i + c; four steps move it to 16c + i.
+inline void TransposeStep(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
+    const __m128i n0 = _mm_unpacklo_epi8(r0, r2), n1 = _mm_unpackhi_epi8(r0, r2);
+    const __m128i n2 = _mm_unpacklo_epi8(r1, r3), n3 = _mm_unpackhi_epi8(r1, r3);
+    r0 = n0;
+    r1 = n1;
+    r2 = n2;
+    r3 = n3;
+}
+
+// The channels of pixels s[0..15].
+inline Planes PlanesOf(const Pixel* s) {
+    __m128i r0 = Load(s), r1 = Load(s + 4), r2 = Load(s + 8), r3 = Load(s + 12);
+    for (int step = 0; step < 4; ++step)
+        TransposeStep(r0, r1, r2, r3);
+    return {r0, r1, r2}; // r3: the alpha plane
+}
+
+// The eye rule on planes: each eye's grey level and its green.
+struct EyePlanes {
+    __m128i Left, LeftGreen, Right, RightGreen;
+};
+
+inline EyePlanes EyesOf16(const Planes& p) {
+    const __m128i w = _mm_min_epu8(_mm_min_epu8(p.Blue, p.Green), p.Red);
+    const __m128i overlay = _mm_sub_epi8(p.Green, w);
+    return {p.Red, _mm_adds_epu8(p.Red, overlay), p.Blue, _mm_adds_epu8(p.Blue, overlay)};
+}
+
+// Writes the 16 pixels (red, green, blue) of the planes, alpha 0.
+inline void StorePixels(Pixel* d, __m128i red, __m128i green, __m128i blue) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i gbLow = _mm_unpacklo_epi8(blue, green), gbHigh = _mm_unpackhi_epi8(blue, green);
+    const __m128i rLow = _mm_unpacklo_epi8(red, zero), rHigh = _mm_unpackhi_epi8(red, zero);
+    Store(d, _mm_unpacklo_epi16(gbLow, rLow));
+    Store(d + 4, _mm_unpackhi_epi16(gbLow, rLow));
+    Store(d + 8, _mm_unpacklo_epi16(gbHigh, rHigh));
+    Store(d + 12, _mm_unpackhi_epi16(gbHigh, rHigh));
+}
+
+// Each pair of neighbouring bytes averaged (halves up) into a 16-bit word.
+inline __m128i PairAverage(__m128i plane) {
+    return _mm_avg_epu16(_mm_and_si128(plane, _mm_set1_epi16(0xFF)), _mm_srli_epi16(plane, 8));
+}
+
+// Writes 8 grey pixels with their green from words of grey and green levels, alpha 0.
+inline void StoreGreyWords(Pixel* d, __m128i grey, __m128i green) {
+    const __m128i greenBlue = _mm_or_si128(grey, _mm_slli_epi16(green, 8));
+    Store(d, _mm_unpacklo_epi16(greenBlue, grey));
+    Store(d + 4, _mm_unpackhi_epi16(greenBlue, grey));
 }
 
 struct Sse2Kernels {
     static void Eyes(const Pixel* s, Pixel* left, Pixel* right, int n) {
-        for (int i = 0; i < n; i += 4) {
-            const Eyes4 e = EyesOf4(Load(s + i));
-            Store(left + i, e.Left);
-            Store(right + i, e.Right);
+        for (int i = 0; i < n; i += 16) {
+            const EyePlanes e = EyesOf16(PlanesOf(s + i));
+            StorePixels(left + i, e.Left, e.LeftGreen, e.Left);
+            StorePixels(right + i, e.Right, e.RightGreen, e.Right);
         }
     }
     static void EyesHalf(const Pixel* s, Pixel* left, Pixel* right, int n) {
-        for (int i = 0; i < n; i += 8) {
-            const Eyes4 a = EyesOf4(Load(s + i));
-            const Eyes4 b = EyesOf4(Load(s + i + 4));
-            Store(left + i / 2, AveragePairs(a.Left, b.Left));
-            Store(right + i / 2, AveragePairs(a.Right, b.Right));
+        for (int i = 0; i < n; i += 16) {
+            const EyePlanes e = EyesOf16(PlanesOf(s + i));
+            StoreGreyWords(left + i / 2, PairAverage(e.Left), PairAverage(e.LeftGreen));
+            StoreGreyWords(right + i / 2, PairAverage(e.Right), PairAverage(e.RightGreen));
         }
     }
     static void EyesRowPair(const Pixel* upper, const Pixel* lower, Pixel* left, Pixel* right,
                             int n) {
-        for (int i = 0; i < n; i += 4) {
-            const Eyes4 a = EyesOf4(Load(upper + i));
-            const Eyes4 b = EyesOf4(Load(lower + i));
-            Store(left + i, _mm_avg_epu8(a.Left, b.Left));
-            Store(right + i, _mm_avg_epu8(a.Right, b.Right));
+        for (int i = 0; i < n; i += 16) {
+            const EyePlanes a = EyesOf16(PlanesOf(upper + i));
+            const EyePlanes b = EyesOf16(PlanesOf(lower + i));
+            const __m128i l = _mm_avg_epu8(a.Left, b.Left);
+            const __m128i r = _mm_avg_epu8(a.Right, b.Right);
+            StorePixels(left + i, l, _mm_avg_epu8(a.LeftGreen, b.LeftGreen), l);
+            StorePixels(right + i, r, _mm_avg_epu8(a.RightGreen, b.RightGreen), r);
         }
     }
     static void Left(const Pixel* s, Pixel* d, int n) {
-        for (int i = 0; i < n; i += 4)
-            Store(d + i, EyesOf4(Load(s + i)).Left);
+        for (int i = 0; i < n; i += 16) {
+            const Planes p = PlanesOf(s + i);
+            const __m128i w = _mm_min_epu8(_mm_min_epu8(p.Blue, p.Green), p.Red);
+            StorePixels(d + i, p.Red, _mm_adds_epu8(p.Red, _mm_sub_epi8(p.Green, w)), p.Red);
+        }
     }
     static void RedCyan(const Pixel* s, Pixel* d, int n) {
-        const __m128i green = _mm_set1_epi32(0xFF00), greenBlue = _mm_set1_epi32(0xFFFF);
-        for (int i = 0; i < n; i += 4) {
-            const Eyes4 e = EyesOf4(Load(s + i));
-            Store(d + i, _mm_or_si128(_mm_slli_epi32(_mm_and_si128(e.Left, green), 8),
-                                      _mm_and_si128(e.Right, greenBlue)));
+        for (int i = 0; i < n; i += 16) {
+            const EyePlanes e = EyesOf16(PlanesOf(s + i));
+            StorePixels(d + i, e.LeftGreen, e.RightGreen, e.Right);
         }
     }
     static void Swap(const Pixel* s, Pixel* d, int n) {
