@@ -11,19 +11,17 @@
 
 #include "toolkit2d/stereoout.h"
 
-constexpr int StereoVideoMaxArguments = 8;
-
 // Appends the encoder and muxer arguments of the mode for the output file to argv at n;
-// returns the new count (at most StereoVideoMaxArguments more). matroska: the file written
+// returns the new count (4 more at most). matroska: the file written
 // by this run is Matroska (its name's extension, or forced by StereoVideoNeedsCopy).
 int StereoVideoArguments(StereoMode mode, bool matroska, const char** argv, int n);
 // True when the mode has a stereo layout and the file is MP4 or QuickTime (an extension of
 // .mp4, .m4v or .mov, or none, which --record writes as MP4): encode as Matroska, then
-// StereoVideoCopy.
+// StereoVideoCopyInPlace.
 bool StereoVideoNeedsCopy(StereoMode mode, const char* file);
 // True for the extensions .mkv, .mka, .webm.
 bool StereoVideoIsMatroska(const char* file);
-// Copies the streams of the Matroska file into an MP4 (QuickTime for .mov) file of the same
-// name with the stereo box: ffmpeg writes file.copy, which then replaces file. False when
+// Copies the streams of the Matroska file into an MP4 file (QuickTime when finalName ends in
+// .mov) with the stereo box: ffmpeg writes file.copy, which then replaces file. False when
 // ffmpeg fails (file.copy removed, also when interrupted; file left as it was).
 bool StereoVideoCopyInPlace(const char* file, const char* finalName);
