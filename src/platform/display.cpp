@@ -238,3 +238,14 @@ const char* PlatformDisplayError() {
 void PlatformMaskFloatExceptions() {
     fedisableexcept(FE_ALL_EXCEPT);
 }
+
+bool PlatformSetPictureSize(int width, int height) {
+    if (!PlatformDisplay.Renderer) return false;
+    if (SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, width, height) != 0)
+        return Fail("SDL logical size");
+    return true;
+}
+
+void PlatformSetWindowTitle(const char* title) {
+    if (PlatformDisplay.Window) SDL_SetWindowTitle(PlatformDisplay.Window, title);
+}

@@ -73,3 +73,9 @@ const char* PlatformDisplayError();
 // Masks every floating-point exception of the processor (x87 and SSE), as the
 // presentation of each frame guarantees.
 void PlatformMaskFloatExceptions();
+
+// The picture's size in the window (the logical size that keeps its aspect), for pictures
+// other than 640x480; the texture is made separately at that size.
+bool PlatformSetPictureSize(int width, int height);
+// Replaces the window's title.
+void PlatformSetWindowTitle(const char* title);

@@ -16,6 +16,7 @@
 #include "shell/options.h"
 #include "shell/presentation.h"
 #include "shell/schedule.h"
+#include "shell/stereovideo.h"
 #include "toolkit2d/buffers.h"
 
 OfflineRecord Offline;
@@ -72,14 +73,17 @@ static void StartRecording() {
     const bool haveMusic = musicKind == PathKind::File;
     if (!haveMusic) std::fprintf(stderr, "vantorel: %s not found: the video has no sound\n", music);
 
-    char fps[16], scale[64];
+    char fps[16], scale[64], size[32];
     std::snprintf(fps, sizeof fps, "%d", Offline.Fps);
+    std::snprintf(size, sizeof size, "%dx%d", StereoWidth(Options.Stereo),
+                  StereoHeight(Options.Stereo));
     std::snprintf(scale, sizeof scale, "scale=iw*%d:ih*%d:flags=neighbor", Offline.Scale,
                   Offline.Scale);
     const char* argv[48];
     int n = 0;
-    for (const char* a : {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                          "-pixel_format", "bgr0", "-video_size", "640x480", "-framerate"})
+    for (const char* a :
+         {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format",
+          "bgr0", "-video_size", static_cast<const char*>(size), "-framerate"})
         argv[n++] = a;
     argv[n++] = fps;
     argv[n++] = "-i";
@@ -98,7 +102,13 @@ static void StartRecording() {
     for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
                           "yuv420p", "-movflags", "+faststart"})
         argv[n++] = a;
-    if (std::filesystem::path(Offline.FinalFile).extension().empty())
+    const bool copyStereo = StereoVideoNeedsCopy(Options.Stereo, Offline.FinalFile);
+    n = StereoVideoArguments(Options.Stereo, copyStereo || StereoVideoIsMatroska(Offline.FinalFile),
+                             argv, n);
+    if (copyStereo)
+        for (const char* a : {"-f", "matroska"})
+            argv[n++] = a;
+    else if (std::filesystem::path(Offline.FinalFile).extension().empty())
         for (const char* a : {"-f", "mp4"})
             argv[n++] = a;
     argv[n++] = Offline.PartialFile;
@@ -213,22 +223,29 @@ static void ShowProgress(bool last) {
     std::fflush(stderr);
 }
 
-static void WriteShot(int t, const std::uint32_t* picture) {
+static void WriteShot(int t, const StereoPicture& picture) {
     char path[OfflinePathCapacity], error[OfflinePathCapacity + 64];
     std::snprintf(path, sizeof path, "%s/%d.png", Options.ShotsFolder, t);
-    if (!WritePngRgb(path, picture, ScreenWidth, ScreenHeight, ScreenWidth, error, sizeof error))
+    if (!WritePngRgb(path, picture.Pixels, picture.Width, picture.Height, picture.Width, error,
+                     sizeof error))
         OfflineFailure(error);
 }
 
-void OfflinePresent(const std::uint32_t* picture) {
+void OfflinePresent(const std::uint32_t* frame) {
     if (!Offline.ClockStarted) return; // the opening picture, before the schedule
     const std::int32_t t = DemoClock.DemoTime;
+    // The stereo output stage: the mode's picture of the frame (the frame itself in red-blue).
+    const auto output = [frame] {
+        return StereoCompose(Options.Stereo, frame, StereoOutput.Output, StereoArrangement::Rows);
+    };
     if (Offline.Recording) {
-        if (!ProcessWrite(picture, ScreenPixels * sizeof(Pixel)))
+        const StereoPicture out = output();
+        if (!ProcessWrite(out.Pixels, static_cast<std::size_t>(out.Width) * out.Height * 4))
             OfflineFailure("ffmpeg stopped taking frames; no video was written");
-    } else {
+    } else if (Offline.NextShot < Options.ShotCount && t >= Options.ShotTimes[Offline.NextShot]) {
+        const StereoPicture out = output();
         while (Offline.NextShot < Options.ShotCount && t >= Options.ShotTimes[Offline.NextShot])
-            WriteShot(Options.ShotTimes[Offline.NextShot++], picture);
+            WriteShot(Options.ShotTimes[Offline.NextShot++], out);
     }
     ++Offline.Frame;
     // The position frame k + 1 sees: floor((k + 1) * 44100 / F) * 4 bytes after the restart.
@@ -251,6 +268,11 @@ void OfflineScheduleEnded() {
             std::snprintf(message, sizeof message,
                           "ffmpeg failed (exit code %d); no video was written", code);
             OfflineFailure(message);
+        }
+        if (StereoVideoNeedsCopy(Options.Stereo, Offline.FinalFile) &&
+            !StereoVideoCopyInPlace(Offline.PartialFile, Offline.FinalFile)) {
+            std::remove(Offline.PartialFile);
+            OfflineFailure("ffmpeg could not copy the video into MP4 with its stereo layout");
         }
         if (std::rename(Offline.PartialFile, Offline.FinalFile) != 0) {
             std::remove(Offline.PartialFile);

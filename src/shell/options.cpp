@@ -84,7 +84,7 @@ bool ParseOptions(int argc, char** argv) {
         };
         const bool takesValue = flag("--depth") || flag("--data") || flag("--shots") ||
                                 flag("--at") || flag("--fps") || flag("--record") ||
-                                flag("--scale");
+                                flag("--scale") || flag("--stereo");
         if (!takesValue && inlineValue &&
             (flag("--window") || flag("--mute") || flag("--help") || flag("--version")))
             return Fault("option %s takes no value", name);
@@ -123,6 +123,11 @@ bool ParseOptions(int argc, char** argv) {
                 if (!ParseInteger(v, 1, MaxFps, Options.Fps))
                     return Fault("--fps: '%s' is not a frame rate of 1 to %s", v, "1000");
                 haveFps = true;
+            } else if (flag("--stereo")) {
+                if (!ParseStereoMode(v, Options.Stereo))
+                    return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, "
+                                 "sbs-half, tb, tb-half, mono",
+                                 v);
             } else if (flag("--scale")) {
                 if (!ParseInteger(v, 1, MaxScale, Options.Scale))
                     return Fault("--scale: '%s' is not a scale of 1 to %s", v, "8");
@@ -161,6 +166,17 @@ void PrintUsage() {
         "  --record FILE [--fps F] [--scale N]\n"
         "                        render the whole demo offline into an H.264 video with its\n"
         "                        music (F defaults to 60, N to 2); needs ffmpeg\n"
+        "  --stereo MODE         how the two eyes are shown, on the display and in --shots\n"
+        "                        and --record (S cycles the modes while playing):\n"
+        "                        red-blue  the frame as made, for red/blue glasses (default)\n"
+        "                        red-cyan  for red/cyan glasses\n"
+        "                        swap      the eyes exchanged (glasses the other way round)\n"
+        "                        sbs       side by side, left eye left, 1280x480 (VR viewers,\n"
+        "                                  phone headsets, cross-eyed or parallel viewing)\n"
+        "                        sbs-half  side by side squeezed to 640x480 (3D televisions)\n"
+        "                        tb        top and bottom, left eye on top, 640x960\n"
+        "                        tb-half   top and bottom squeezed to 640x480 (3D televisions)\n"
+        "                        mono      the left eye alone in grey, overlays in colour (2D)\n"
         "  --help                show this text\n"
         "  --version             show the version\n"
         "\n"

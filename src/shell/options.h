@@ -6,8 +6,11 @@
 //   --data DIR            where the data folder is
 //   --shots DIR --at T1,T2,...  [--fps F]   offline: write DIR/T.png for each DemoTime T
 //   --record FILE [--fps F] [--scale N]     offline: the whole demo as an H.264 video
+//   --stereo MODE         the stereo output stage's mode (stereoout.h), default red-blue
 //   --help, --version
 #pragma once
+
+#include "toolkit2d/stereoout.h"
 
 constexpr int MaxShotTimes = 256;
 
@@ -25,6 +28,7 @@ struct OptionsRecord {
     const char* RecordFile;
     int Fps;                // offline frames per second (0: the mode's default)
     int Scale;              // --record picture scale, default 2
+    StereoMode Stereo;      // display, --shots and --record; default red-blue
 };
 extern OptionsRecord Options;
 

@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/runtime.h"
 #include "shell/options.h"
+#include "shell/stereodisplay.h"
 
 PresentationRecord Presentation;
 
@@ -203,6 +204,7 @@ static void HandleDisplayEvent(const DisplayEvent& event) {
         break;
     case DisplayEventKind::KeyDown:
         if (event.Value == DisplayKeyEscape) Presentation.QuitRequested = 1;
+        if (event.Value == StereoCycleKey) CycleStereoDisplay();
         break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
@@ -294,6 +296,10 @@ std::uint32_t OpenDisplay(int width, int height) {
             (Presentation.MaskUnion & 0x8000u) != 0 ? Present16RGB565 : Present16RGB555;
         break;
     }
+    if (!StartStereoDisplay(DisplayTitle)) {
+        std::fprintf(stderr, "vantorel: display: %s\n", PlatformDisplayError());
+        return DisplayFailure;
+    }
     return 0;
 }
 
@@ -305,7 +311,7 @@ void PresentFrame(const Pixel* picture) {
     void* pixels = nullptr;
     int pitch = 0;
     if (!PlatformLockTexture(pixels, pitch)) return; // the frame is dropped
-    Presentation.PresentFunction(picture, static_cast<std::uint8_t*>(pixels), pitch);
+    PresentStereoFrame(picture, static_cast<std::uint8_t*>(pixels), pitch);
     PlatformUnlockTexture();
     PlatformPresentTexture(); // waits for the vertical blank
     SleepMilliseconds(0);

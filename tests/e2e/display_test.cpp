@@ -318,6 +318,38 @@ TEST_F(XvfbDisplay, ForcedDepthsPlayAndEndWithEscape) {
     }
 }
 
+// --stereo on the live display: the window's title names the mode, S cycles the modes in
+// their order back to the first, the picture stays drawn at every picture size, and Escape
+// still ends the demo.
+TEST_F(XvfbDisplay, StereoModesShowInTheTitleAndSCyclesThem) {
+    StartDemo({"--window", "--depth", "16", "--stereo", "sbs"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    const auto waitForTitle = [&](const std::string& title) {
+        std::string shown;
+        for (int i = 0; i < 100 && shown != title; ++i) {
+            const ProgramResult r = Tool({"xdotool", "getwindowname", window});
+            shown = r.Output.substr(0, r.Output.find('\n'));
+            if (shown != title) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return shown;
+    };
+    const std::string base = "Vantorel - Korvane Blazmoor";
+    EXPECT_EQ(waitForTitle(base + " [stereo sbs]"), base + " [stereo sbs]");
+    WaitForPictureInWindow();
+    for (const char* mode :
+         {"sbs-half", "tb", "tb-half", "mono", "red-blue", "red-cyan", "swap", "sbs"}) {
+        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "s"}).ExitCode, 0);
+        const std::string title =
+            std::string(mode) == "red-blue" ? base : base + " [stereo " + mode + "]";
+        EXPECT_EQ(waitForTitle(title), title);
+        if (std::string(mode) == "tb") WaitForPictureInWindow();
+    }
+    EXPECT_TRUE(ProgramRunning(demo));
+    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+}
+
 // The window's icon is the data folder's icons/vantorel-128.png (the generated one); without
 // that file the window has no icon of its own.
 TEST_F(XvfbDisplay, TheWindowShowsTheDataFoldersIcon) {

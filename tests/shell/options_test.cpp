@@ -60,6 +60,28 @@ TEST(Options, ShotTimesAreSortedWithoutRepeats) {
     EXPECT_EQ(Options.Fps, 50);
 }
 
+TEST(Options, StereoNamesTheOutputMode) {
+    ASSERT_TRUE(Parse({}));
+    EXPECT_EQ(Options.Stereo, StereoMode::RedBlue);
+    for (int m = 0; m < StereoModeCount; ++m) {
+        const StereoMode mode = static_cast<StereoMode>(m);
+        ASSERT_TRUE(Parse({"--stereo", StereoModeName(mode)})) << StereoModeName(mode);
+        EXPECT_EQ(Options.Stereo, mode);
+        ASSERT_TRUE(Parse({std::string("--stereo=") + StereoModeName(mode), "--window"}));
+        EXPECT_EQ(Options.Stereo, mode);
+    }
+    ASSERT_TRUE(Parse({"--shots", "/tmp/x", "--at", "5", "--stereo", "tb"}));
+    EXPECT_EQ(Options.Stereo, StereoMode::Tb);
+    ASSERT_TRUE(Parse({"--record", "/tmp/x.mkv", "--stereo", "sbs", "--scale", "3"}));
+    EXPECT_EQ(Options.Stereo, StereoMode::Sbs);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Parse({"--stereo", "3d"}));
+    EXPECT_FALSE(Parse({"--stereo"}));
+    EXPECT_FALSE(Parse({"--stereo="}));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("--stereo: '3d' is not one of red-blue"), std::string::npos) << errors;
+}
+
 TEST(Options, RecordWithFrameRateAndScale) {
     ASSERT_TRUE(Parse({"--record", "/tmp/d.mp4", "--fps", "30", "--scale", "3"}));
     EXPECT_EQ(Options.Mode, RunMode::Record);

@@ -1,0 +1,61 @@
+// stereodisplay.cpp - the stereo output stage on the live display (see stereodisplay.h).
+#include "shell/stereodisplay.h"
+
+#include <cstdio>
+
+#include "platform/display.h"
+#include "shell/options.h"
+#include "shell/presentation.h"
+
+StereoDisplayRecord StereoDisplay;
+
+// The texture format code of the chosen depth (16 bits: 16 for 5-6-5, 15 for 5-5-5).
+static int TextureDepth() {
+    if (Presentation.Depth != 16) return Presentation.Depth;
+    return (Presentation.MaskUnion & 0x8000u) != 0 ? 16 : 15;
+}
+
+static bool ApplyStereoMode(StereoMode mode) {
+    std::uint32_t maskUnion = 0;
+    const int width = StereoWidth(mode), height = StereoHeight(mode);
+    if (!PlatformCreateTexture(TextureDepth(), width, height, maskUnion)) return false;
+    if (!PlatformSetPictureSize(width, height)) return false;
+    StereoDisplay.Mode = mode;
+    if (mode == StereoMode::RedBlue)
+        std::snprintf(StereoDisplay.Title, sizeof StereoDisplay.Title, "%s",
+                      StereoDisplay.BaseTitle);
+    else
+        std::snprintf(StereoDisplay.Title, sizeof StereoDisplay.Title, "%s [stereo %s]",
+                      StereoDisplay.BaseTitle, StereoModeName(mode));
+    PlatformSetWindowTitle(StereoDisplay.Title);
+    return true;
+}
+
+bool StartStereoDisplay(const char* baseTitle) {
+    StereoDisplay.BaseTitle = baseTitle;
+    StereoDisplay.Mode = StereoMode::RedBlue;
+    if (Options.Stereo == StereoMode::RedBlue) return true; // the texture OpenDisplay made
+    return ApplyStereoMode(Options.Stereo);
+}
+
+void CycleStereoDisplay() {
+    const StereoMode from = StereoDisplay.Mode;
+    for (StereoMode m = NextStereoMode(from); m != from; m = NextStereoMode(m))
+        if (ApplyStereoMode(m)) return;
+    ApplyStereoMode(from);
+}
+
+void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch) {
+    const StereoPicture picture =
+        StereoCompose(StereoDisplay.Mode, frame, StereoOutput.Output, StereoArrangement::Tiles);
+    const int bytesPerPixel = Presentation.Depth / 8;
+    for (int k = 0; k < StereoTileCount(StereoDisplay.Mode); ++k) {
+        // The second eye: the right half of a side-by-side texture, else the lower half.
+        const std::size_t offset = k == 0 ? 0
+                                   : StereoDisplay.Mode == StereoMode::Sbs
+                                       ? static_cast<std::size_t>(ScreenWidth) * bytesPerPixel
+                                       : static_cast<std::size_t>(ScreenHeight) * pitch;
+        Presentation.PresentFunction(picture.Pixels + k * ScreenPixels, destination + offset,
+                                     pitch);
+    }
+}

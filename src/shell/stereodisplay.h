@@ -1,0 +1,31 @@
+// stereodisplay.h - the stereo output stage on the live display: the mode in use, the
+// texture and picture size it needs, the window title that names it, the key that cycles it,
+// and the frame that converts the mode's picture with the depth's presenter.
+//
+// The mode starts as --stereo gives it. A picture of two eyes (sbs, tb) is converted as two
+// 640x480 pictures into the halves of a texture of the mode's size; every depth's presenter
+// serves unchanged. The title is the window's own title, followed by " [stereo MODE]" for
+// every mode but red-blue.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit2d/stereoout.h"
+
+constexpr int StereoCycleKey = 's'; // the key code of S, as the display reports it
+
+struct StereoDisplayRecord {
+    StereoMode Mode;       // what the display shows
+    const char* BaseTitle; // the window's title in red-blue
+    char Title[128];       // the title shown
+};
+extern StereoDisplayRecord StereoDisplay;
+
+// After OpenDisplay has chosen the depth: the texture and picture size of Options.Stereo and
+// the title. False when the texture of that size cannot be made.
+bool StartStereoDisplay(const char* baseTitle);
+// The next mode (after mono red-blue again); a mode whose texture cannot be made is skipped.
+void CycleStereoDisplay();
+// Composes the mode's picture of the 640x480 frame and converts it with the presenter into a
+// locked texture of the mode's size (pitch in bytes).
+void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch);

@@ -1,0 +1,81 @@
+// stereoout.h - the stereo output stage: takes the two eyes out of a finished 640x480 red/blue
+// frame and lays them out for other glasses and for 3D screens, or as a plain 2D picture.
+//
+// The eye rule. A frame pixel with red r, green g and blue b (bytes) is read as three layers:
+//   w = min(r, g, b)   drawn into all three channels: white or grey, seen by both eyes
+//   g - w              drawn into green only: a green overlay, seen by both eyes
+//   r - w, b - w       the left eye's and the right eye's own picture
+// So a pure red pixel belongs to the left eye alone, a pure blue one to the right eye alone,
+// and green, white and grey pixels to both. Each eye's picture is its own channel as a grey
+// level with the green overlay added over it in green:
+//   left  = (red r, green min(255, r + g - w), blue r)
+//   right = (red b, green min(255, b + g - w), blue b)
+// A pixel without green (r, 0, b) gives the grey levels r and b; a grey or white pixel
+// (v, v, v) gives (v, v, v) to both eyes; a green one (0, g, 0) gives (0, g, 0) to both.
+//
+// Modes (output size; pixels as 0xAARRGGBB words):
+//   red-blue   640x480   the frame itself, bit for bit (alpha included): no work is done
+//   red-cyan   640x480   (left.green, right.green, right.blue): the right eye also in green
+//                        for red/cyan glasses; an overlay reaches the red side through its
+//                        green level, so both eyes see it
+//   swap       640x480   (b, g, r): red and blue exchanged, the eyes swapped
+//   sbs        1280x480  left eye on the left, right eye on the right
+//   sbs-half   640x480   the same squeezed: each eye 320 wide, pixel pairs averaged
+//   tb         640x960   left eye on top, right eye below
+//   tb-half    640x480   the same squeezed: each eye 240 high, row pairs averaged
+//   mono       640x480   the left eye's picture alone
+// An average of two bytes rounds halves up: (a + b + 1) / 2. Every output pixel except in
+// red-blue has alpha 0 (the alpha byte is never shown).
+//
+// Arrangement of sbs: Rows is the ordinary row-major 1280x480 picture (files, video); Tiles
+// holds the left eye as a 640x480 picture followed by the right eye's, so that a 640x480
+// presenter can convert each into its half of the display. For every other mode both
+// arrangements are the same row-major picture (tb is the two 640x480 eyes one after the
+// other).
+//
+// StereoCompose has a scalar reference and an SSE2 version giving the same bytes; the plain
+// name uses SSE2 on x86-64. The output buffer holds StereoOutputCapacity pixels.
+#pragma once
+
+#include "toolkit2d/buffers.h"
+
+enum class StereoMode { RedBlue, RedCyan, Swap, Sbs, SbsHalf, Tb, TbHalf, Mono };
+constexpr int StereoModeCount = 8;
+
+enum class StereoArrangement { Rows, Tiles };
+
+constexpr int StereoOutputCapacity = 2 * ScreenPixels; // pixels of the largest output
+
+// The picture a mode gives: its size, and where its pixels are (the frame itself for red-blue,
+// else the output buffer).
+struct StereoPicture {
+    const Pixel* Pixels;
+    int Width;
+    int Height;
+};
+
+struct StereoOutputRecord {
+    Pixel Output[StereoOutputCapacity]; // the last composed picture, of the mode's size
+};
+extern StereoOutputRecord StereoOutput;
+
+// "red-blue", "red-cyan", "swap", "sbs", "sbs-half", "tb", "tb-half", "mono".
+const char* StereoModeName(StereoMode mode);
+// The mode of a name as StereoModeName spells it; false for any other text.
+bool ParseStereoMode(const char* name, StereoMode& mode);
+// The next mode in the order above, after mono red-blue again.
+StereoMode NextStereoMode(StereoMode mode);
+int StereoWidth(StereoMode mode);  // 1280 for sbs, else 640
+int StereoHeight(StereoMode mode); // 960 for tb, else 480
+// The number of 640x480 eye pictures a mode lays side by side (sbs) or one above the other
+// (tb): 2; otherwise 1.
+int StereoTileCount(StereoMode mode);
+
+// Writes the mode's picture of the 640x480 frame into output (StereoOutputCapacity pixels).
+// For red-blue nothing is written and the frame is returned.
+StereoPicture StereoCompose(StereoMode mode, const Pixel* frame, Pixel* output,
+                            StereoArrangement arrangement);
+StereoPicture StereoComposeScalar(StereoMode mode, const Pixel* frame, Pixel* output,
+                                  StereoArrangement arrangement);
+StereoPicture StereoComposeSse2(StereoMode mode, const Pixel* frame, Pixel* output,
+                                StereoArrangement arrangement);

@@ -1,0 +1,85 @@
+// stereodisplay_test.cpp - the stereo frame on the live display: each mode's picture reaches
+// a texture of the mode's size through the presenter of every depth, both eyes in their
+// halves, the rest of each row's pitch untouched.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "shell/presentation.h"
+#include "shell/stereodisplay.h"
+
+namespace {
+
+std::vector<Pixel> PatternFrame() {
+    std::vector<Pixel> frame(ScreenPixels);
+    std::uint32_t s = 99;
+    for (Pixel& p : frame) {
+        s = s * 1664525u + 1013904223u;
+        p = s;
+    }
+    return frame;
+}
+
+struct DepthCase {
+    int Depth;
+    std::uint32_t MaskUnion;
+    PresentConversion Presenter;
+    int BytesPerPixel;
+};
+
+// The destination pixel as the depth's layout stores it (display.h).
+std::uint32_t Stored(const DepthCase& d, Pixel p) {
+    switch (d.BytesPerPixel) {
+    case 4:
+        return p;
+    case 3:
+        return p & 0xFFFFFFu;
+    default:
+        return d.MaskUnion & 0x8000u
+                   ? ((p & 0xF8u) >> 3) | ((p & 0xFC00u) >> 5) | ((p & 0xF80000u) >> 8)
+                   : ((p & 0xF8u) >> 3) | ((p & 0xF800u) >> 6) | ((p & 0xF80000u) >> 9);
+    }
+}
+
+TEST(StereoDisplay, EveryModeFillsATextureOfItsSizeAtEveryDepth) {
+    const DepthCase depths[] = {{32, 0xFFFFFFu, Present32, 4},
+                                {24, 0xFFFFFFu, Present24, 3},
+                                {16, 0xFFFFu, Present16RGB565, 2},
+                                {16, 0x7FFFu, Present16RGB555, 2}};
+    const std::vector<Pixel> frame = PatternFrame();
+    std::vector<Pixel> rows(StereoOutputCapacity);
+    constexpr std::uint8_t Sentinel = 0xAB;
+    for (const DepthCase& d : depths)
+        for (int m = 0; m < StereoModeCount; ++m) {
+            const StereoMode mode = static_cast<StereoMode>(m);
+            Presentation.Depth = d.Depth;
+            Presentation.MaskUnion = d.MaskUnion;
+            Presentation.PresentFunction = d.Presenter;
+            StereoDisplay.Mode = mode;
+            const int width = StereoWidth(mode), height = StereoHeight(mode);
+            const int pitch = width * d.BytesPerPixel + 24; // padding that must stay untouched
+            std::vector<std::uint8_t> texture(static_cast<std::size_t>(pitch) * height, Sentinel);
+            PresentStereoFrame(frame.data(), texture.data(), pitch);
+
+            const StereoPicture picture =
+                StereoComposeScalar(mode, frame.data(), rows.data(), StereoArrangement::Rows);
+            int wrong = 0, padding = 0;
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* row = texture.data() + static_cast<std::size_t>(y) * pitch;
+                for (int x = 0; x < width; ++x) {
+                    std::uint32_t got = 0;
+                    std::memcpy(&got, row + x * d.BytesPerPixel, d.BytesPerPixel);
+                    if (got != Stored(d, picture.Pixels[y * width + x])) ++wrong;
+                }
+                for (int i = width * d.BytesPerPixel; i < pitch; ++i)
+                    if (row[i] != Sentinel) ++padding;
+            }
+            EXPECT_EQ(wrong, 0) << StereoModeName(mode) << " at depth " << d.Depth;
+            EXPECT_EQ(padding, 0) << StereoModeName(mode) << " at depth " << d.Depth;
+        }
+    StereoDisplay.Mode = StereoMode::RedBlue;
+}
+
+} // namespace
