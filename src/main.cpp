@@ -3,6 +3,7 @@
 
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "shell/offline.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -26,8 +27,9 @@ int main(int argc, char** argv) {
     SetDataFolder(Options.DataFolder); // nullptr: the default search of files.h
     if (Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record)
         StartOffline();
-    else if (Options.Mute)
-        AudioSelectMode(AudioMode::Silent);
+    else
+        InstallPlayInterrupts();
+    if (Options.Mode == RunMode::Play && Options.Mute) AudioSelectMode(AudioMode::Silent);
     StartModules();
     Timeline();
 }

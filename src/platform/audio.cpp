@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,10 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
-AudioRecord Audio = {AudioMode::Device, 0,   false, false, false, 0, 0, nullptr, 100,
-                     {false},           {0}, {0},   -1,    0,     0};
+AudioRecord Audio = {AudioMode::Device, 0,   {0},     false, false, false, false, 0, 0,
+                     nullptr,           100, {false}, {0},   {0},   -1,    0,     0};
 
 namespace {
 
@@ -39,8 +41,9 @@ std::uint32_t BytesForNanos(std::int64_t nanos) {
     return std::uint32_t(bytes); // wraps after 6.7 hours, as a 32-bit position does
 }
 
-bool Fail(int code) {
+bool Fail(int code, const char* reason = "") {
     Audio.ErrorCode = code;
+    std::snprintf(Audio.Reason, sizeof Audio.Reason, "%s", reason);
     return false;
 }
 
@@ -93,9 +96,19 @@ bool OpenDecoder(const char* demoPath) {
     mpg123_format(decoder, AudioSampleRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
     char path[MaxPathLength];
     MapDataPath(demoPath, path);
-    if (mpg123_open(decoder, path) != MPG123_OK) {
+    const int readable = open(path, O_RDONLY | O_CLOEXEC);
+    if (readable < 0) {
+        char reason[sizeof Audio.Reason];
+        std::snprintf(reason, sizeof reason, "%s: %s", path, std::strerror(errno));
         mpg123_delete(decoder);
-        return Fail(AudioErrorFileOpen);
+        return Fail(AudioErrorFileOpen, reason);
+    }
+    close(readable);
+    if (mpg123_open(decoder, path) != MPG123_OK) {
+        char reason[sizeof Audio.Reason];
+        std::snprintf(reason, sizeof reason, "%s: %s", path, mpg123_strerror(decoder));
+        mpg123_delete(decoder);
+        return Fail(AudioErrorFileOpen, reason);
     }
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -103,7 +116,10 @@ bool OpenDecoder(const char* demoPath) {
         rate != AudioSampleRate || channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16) {
         mpg123_close(decoder);
         mpg123_delete(decoder);
-        return Fail(AudioErrorFormat);
+        char reason[sizeof Audio.Reason];
+        std::snprintf(reason, sizeof reason, "%s: not an MP3 that decodes to 44.1 kHz stereo",
+                      path);
+        return Fail(AudioErrorFormat, reason);
     }
     if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
     Audio.Decoder = decoder;
@@ -125,33 +141,11 @@ std::uint32_t DevicePosition() {
     return std::uint32_t(std::uint64_t(heard));
 }
 
-// Sound libraries below SDL (ALSA's above all) print their own diagnostics on standard
-// error while SDL probes for a device; the start-up log reports the outcome itself, so
-// their output is discarded while the device opens.
-struct QuietStandardError {
-    int Saved;
-};
-
-QuietStandardError SilenceStandardError() {
-    std::fflush(stderr);
-    QuietStandardError quiet{dup(STDERR_FILENO)};
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    return quiet;
-}
-
-void RestoreStandardError(QuietStandardError quiet) {
-    if (quiet.Saved < 0) return;
-    std::fflush(stderr);
-    dup2(quiet.Saved, STDERR_FILENO);
-    close(quiet.Saved);
-}
-
 bool OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::snprintf(Audio.Reason, sizeof Audio.Reason, "%s", SDL_GetError());
+        return false;
+    }
     SDL_AudioSpec wanted{}, obtained{};
     wanted.freq = AudioSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -160,6 +154,7 @@ bool OpenDevice() {
     wanted.callback = DeviceCallback;
     Audio.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (Audio.Device == 0) {
+        std::snprintf(Audio.Reason, sizeof Audio.Reason, "%s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -179,12 +174,19 @@ AudioMode AudioCurrentMode() {
 bool AudioInit(std::uintptr_t) {
     if (Audio.Initialised) return Fail(AudioErrorAlready);
     if (Audio.Mode == AudioMode::Device) {
-        const QuietStandardError quiet = SilenceStandardError();
+        // Sound libraries below SDL (ALSA's above all) print their own diagnostics while
+        // SDL probes for a device; the start-up log reports the outcome itself.
+        const int saved = SilenceStandardError();
         const bool opened = OpenDevice();
-        RestoreStandardError(quiet);
-        if (!opened) return Fail(AudioErrorNoDevice);
+        RestoreStandardError(saved);
+        if (!opened) {
+            Audio.NoDevice = true;
+            Audio.ErrorCode = AudioErrorNoDevice; // Reason: SDL's words, kept by OpenDevice
+            return false;
+        }
     }
     Audio.Initialised = true;
+    Audio.NoDevice = false;
     return true;
 }
 
@@ -196,7 +198,7 @@ bool AudioStart() {
 }
 
 std::uint32_t AudioStreamCreateFile(const char* demoPath) {
-    if (!Audio.Initialised) {
+    if (!Audio.Initialised && !Audio.NoDevice) {
         Fail(AudioErrorNotInit);
         return 0;
     }
@@ -213,7 +215,7 @@ bool AudioStreamPlay(std::uint32_t stream) {
     // the demo a running clock.
     Audio.SilentStartNanos = MonotonicNanos();
     if (stream != StreamHandle || !Audio.Decoder) return Fail(AudioErrorHandle);
-    if (!Audio.Started) return Fail(AudioErrorNotStarted);
+    if (!Audio.Started && !Audio.NoDevice) return Fail(AudioErrorNotStarted);
     if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
     mpg123_seek(Audio.Decoder, 0, SEEK_SET);
     Audio.ConsumedBytes = 0;
@@ -243,6 +245,10 @@ int AudioErrorGetCode() {
     return Audio.ErrorCode;
 }
 
+const char* AudioErrorText() {
+    return Audio.Reason;
+}
+
 bool AudioStop() {
     if (!Audio.Started) return Fail(AudioErrorNotStarted);
     if (Audio.Device) SDL_PauseAudioDevice(Audio.Device, 1);
@@ -259,6 +265,7 @@ void AudioFree() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     Audio.Initialised = false;
+    Audio.NoDevice = false;
     Audio.Started = false;
     Audio.SilentStartNanos = -1;
     Audio.LastReported = 0;

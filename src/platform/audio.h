@@ -14,6 +14,10 @@
 //   7  AudioErrorDecoder     the MP3 decoder library could not be set up
 //   8  AudioErrorNotStarted  AudioStop without a started output
 //
+// Without a device (AudioInit failed with AudioErrorNoDevice) a music file still loads:
+// AudioStreamCreateFile reports only what is wrong with the file, and AudioStreamPlay of a
+// loaded stream succeeds and runs the silent clock. AudioStart still fails (no output).
+//
 // Position: bytes of 44100 Hz, 16-bit, two-channel sample data of what is being heard
 // (decoded gaplessly, so byte 0 is the first sample of the music). It is monotonic and
 // smooth: between device callbacks it is interpolated with a monotonic clock. A stream that
@@ -64,6 +68,9 @@ bool AudioStreamPlay(std::uint32_t stream);
 // Position of stream in bytes, see above; any handle is accepted.
 std::uint32_t AudioGetPosition(std::uint32_t stream);
 int AudioErrorGetCode();
+// The reason of the last failure in words (SDL's or the system's own text where one
+// exists); empty when the last call succeeded or no reason is known.
+const char* AudioErrorText();
 bool AudioStop();
 void AudioFree();
 
@@ -75,7 +82,9 @@ struct mpg123_handle_struct; // libmpg123's decoder (mpg123_handle)
 struct AudioRecord {
     AudioMode Mode;
     int ErrorCode;                 // of the last failing call, see above
+    char Reason[4352];             // words for ErrorCode (a path and a reason)
     bool Initialised;              // AudioInit succeeded
+    bool NoDevice;                 // AudioInit found no device: streams load and play silently
     bool Started;                  // AudioStart succeeded, AudioStop not yet called
     bool DecoderLibraryReady;      // mpg123_init ran once
     std::uint32_t Device;          // SDL audio device id, 0: none open

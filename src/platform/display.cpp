@@ -5,11 +5,13 @@
 #include <fenv.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
 PlatformDisplayRecord PlatformDisplay = {false, nullptr, nullptr, nullptr, false, -1, {0}};
 
@@ -51,6 +53,53 @@ void SetWindowIconFromData(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// The drivers that show nothing: SDL falls back to them when no real display answers.
+bool ShowsNothing(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+// Starts SDL's video on a driver that shows a picture. A driver named by SDL_VIDEODRIVER is
+// used as chosen (offscreen and dummy included). Otherwise each real driver is tried in
+// SDL's order and the first that starts wins; when none does, the reason names every
+// driver tried with SDL's own words, and offscreen or dummy are never taken silently.
+bool StartVideo() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        char what[128];
+        std::snprintf(what, sizeof what, "SDL video driver '%s' (from SDL_VIDEODRIVER)", chosen);
+        return Fail(what);
+    }
+    char tried[sizeof PlatformDisplay.Error] = "";
+    std::size_t used = 0;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || ShowsNothing(driver)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        // Wayland's library complains on standard error when it finds no session.
+        const int saved = SilenceStandardError();
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        RestoreStandardError(saved);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) return true;
+        const int n = std::snprintf(tried + used, sizeof tried - used, "%s%s (%s)",
+                                    used ? ", " : "", driver, SDL_GetError());
+        if (n > 0) used = std::min(sizeof tried - 1, used + static_cast<std::size_t>(n));
+    }
+    const char* display = SDL_getenv("DISPLAY");
+    char where[96];
+    if (display && *display)
+        std::snprintf(where, sizeof where, "DISPLAY=%s", display);
+    else
+        std::snprintf(where, sizeof where, "DISPLAY is not set");
+    std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error,
+                  "no display (%s); tried %s. Run it inside a desktop session, or set "
+                  "SDL_VIDEODRIVER to choose a video driver",
+                  where, used ? tried : "no video driver");
+    return false;
+}
+
 } // namespace
 
 bool PlatformCreateWindow(const char* title, bool windowed, int width, int height) {
@@ -63,7 +112,7 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "dxunit");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("SDL video");
+        if (!StartVideo()) return false;
         PlatformDisplay.VideoStarted = true;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN;

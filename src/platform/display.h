@@ -33,7 +33,7 @@ struct PlatformDisplayRecord {
     SDL_Texture* Texture; // the streaming texture of the chosen depth
     bool Locked;
     int ReportedActive; // last Activate value handed out; -1 before the first
-    char Error[256];    // reason of the last failure
+    char Error[1024];   // reason of the last failure
 };
 extern PlatformDisplayRecord PlatformDisplay;
 

@@ -35,6 +35,10 @@ void ExitProgram(int code) {
 }
 
 void RunError(int number, const char* where) {
+    RunErrorExplained(number, where, "");
+}
+
+void RunErrorExplained(int number, const char* where, const char* explanation) {
     RunExitProcedures();
     ConsoleWrite("RunError #");
     ConsoleWriteInteger(number);
@@ -42,6 +46,7 @@ void RunError(int number, const char* where) {
     ConsoleWrite(where);
     ConsoleEndLine();
     ConsoleFlush();
+    std::fputs(explanation, stderr);
     std::fflush(nullptr);
     std::exit(ExitCodeRunError);
 }

@@ -38,6 +38,8 @@ void RunExitProcedures();
 // Runs the exit procedures, writes "RunError #number at where" and exits with code 4.
 // where names the failing operation and its object, for example "ReadRawFile data\x.tga".
 [[noreturn]] void RunError(int number, const char* where);
+// The same, then explanation (whole lines) on standard error after the report line.
+[[noreturn]] void RunErrorExplained(int number, const char* where, const char* explanation);
 
 // A fixed block of n bytes, zero-filled and 64-byte aligned, so that every run starts from
 // the same memory and vector code may use aligned loads. n = 0 gives nullptr. Failure is

@@ -1,6 +1,7 @@
 // music.cpp - the music stream, the console-window search and the demo clock.
 #include "shell/music.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/audio.h"
@@ -36,19 +37,34 @@ static void FindConsoleWindow() {
     StatusDone();
 }
 
+// One line on standard error beside the log's numbered audio errors: what failed, the
+// audio layer's reason, and that the demo goes on in silence.
+static void SoundProblem(const char* what, const char* reason) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vantorel: %s%s%s; playing in silence\n", what, reason[0] ? ": " : "",
+                 reason);
+    std::fflush(stderr);
+}
+
 void InitMusic(const char* demoPath) {
     FindConsoleWindow();
     ConsoleWrite("Bass Init");
     ConsoleEndLine();
-    if (!AudioInit(Music.ConsoleWindowHandle)) ReportBassError();
+    if (!AudioInit(Music.ConsoleWindowHandle)) {
+        ReportBassError();
+        SoundProblem("no sound device", AudioErrorText());
+    }
     if (!AudioStart()) ReportBassError();
     StatusDone();
+    // Only a file that cannot be loaded is a loading error: without a device the music
+    // still loads and the silent clock plays it.
     ConsoleWrite("Loading Music");
     ConsoleEndLine();
     Music.MusicStream = AudioStreamCreateFile(demoPath);
     if (Music.MusicStream == 0) {
         StatusError();
         ReportBassError();
+        SoundProblem("the music cannot be loaded", AudioErrorText());
     }
     StatusDone();
 }

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/interrupts.h"
 #include "platform/runtime.h"
 #include "shell/options.h"
 
@@ -218,6 +219,8 @@ void PumpMessages() {
     DisplayEvent event;
     while (PlatformNextDisplayEvent(event))
         HandleDisplayEvent(event);
+    // Ctrl-C or SIGTERM ends the demo as Escape does; the shut-down gives the exit code.
+    if (PendingInterrupt() != 0) Presentation.QuitRequested = 1;
 }
 
 // A depth is accepted when a streaming texture of its format can be made.

@@ -34,7 +34,7 @@ TEST_F(StartupTest, LogToAFileReadsLikeTheConsole) {
                                  Tagged("Finding Console Window Handle", "[ DONE ]") +
                                  "Bass Init\nbass error: 1\n" + Tagged("bass error: 2", "[ DONE ]") +
                                  Tagged("Loading Music", "[ ERROR ]") +
-                                 Tagged("bass error: 2", "[ DONE ]") + "error\n";
+                                 Tagged("bass error: 5", "[ DONE ]") + "error\n";
     EXPECT_EQ(run.Output, expected);
     EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
 }
