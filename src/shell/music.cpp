@@ -39,7 +39,9 @@ static void FindConsoleWindow() {
 
 // One line on standard error beside the log's numbered audio errors: what failed, the
 // audio layer's reason, and that the demo goes on in silence.
+// Offline rendering plays nothing and says what it does with the music itself.
 static void SoundProblem(const char* what, const char* reason) {
+    if (AudioCurrentMode() == AudioMode::Virtual) return;
     std::fflush(stdout);
     std::fprintf(stderr, "vantorel: %s%s%s; playing in silence\n", what, reason[0] ? ": " : "",
                  reason);

@@ -1,6 +1,7 @@
 // offline.cpp - shots and video recording on the virtual clock (see offline.h).
 #include "shell/offline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,13 @@ void StartOffline() {
     AudioSetVirtualPosition(0);
     Presentation.OfflinePresenter = OfflinePresent;
     AddExitProcedure(OfflineExitProcedure);
+    if (Options.Mode == RunMode::Shots && Options.ShotCount > 0) {
+        // Shots end with the frame of the last listed T: the first frame k with
+        // floor(k * 44100 / F) * 4 / 1764 >= T.
+        const std::int64_t last = Options.ShotTimes[Options.ShotCount - 1];
+        Offline.ExpectedFrames = std::min<std::int64_t>(Offline.ExpectedFrames,
+                                                        (last * Offline.Fps + 99) / 100 + 1);
+    }
     if (Options.Mode == RunMode::Record) {
         StartRecording();
     } else {
@@ -189,10 +197,14 @@ void OfflinePresent(const std::uint32_t* picture) {
     // The position frame k + 1 sees: floor((k + 1) * 44100 / F) * 4 bytes after the restart.
     const std::int64_t samples = Offline.Frame * AudioSampleRate / Offline.Fps;
     AudioSetVirtualPosition(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
-    if (Offline.Recording)
+    if (Offline.Recording) {
         ShowProgress(false);
-    else if (Offline.NextShot >= Options.ShotCount)
+    } else if (Offline.NextShot >= Options.ShotCount) {
+        if (StandardErrorIsTerminal()) ShowProgress(true);
         ExitProgram(0); // every listed T is written
+    } else if (StandardErrorIsTerminal()) {
+        ShowProgress(false); // shots show progress only on a terminal
+    }
 }
 
 void OfflineScheduleEnded() {

@@ -177,4 +177,20 @@ TEST_F(PlayerTest, MissingDataNamesThePathTheReasonAndTheDataOption) {
     }
 }
 
+// --shots shows the progress bar of --record on a terminal, and nothing on a file.
+TEST_F(PlayerTest, ShotsShowProgressOnATerminalOnly) {
+    const std::string shots = MakeTemporaryFolder("player-shots");
+    const std::string command = std::string(VANTOREL_EXECUTABLE) + " --data " + folder +
+                                " --shots " + shots + " --at 20,150 >/dev/null";
+    const ProgramResult terminal = RunProgram({"script", "-qec", command, "/dev/null"}, {}, 60);
+    EXPECT_EQ(terminal.ExitCode, 0) << terminal.Output;
+    EXPECT_NE(terminal.Output.find("\r[####"), std::string::npos) << terminal.Output;
+    EXPECT_NE(terminal.Output.find("100.0%  frame 151/151"), std::string::npos) << terminal.Output;
+    const ProgramResult file = RunVantorel({"--data", folder, "--shots", shots, "--at", "20,150"});
+    EXPECT_EQ(file.ExitCode, 0);
+    EXPECT_EQ(file.Errors, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots + "/150.png"));
+    RemoveFolder(shots);
+}
+
 } // namespace
