@@ -6,6 +6,7 @@
 #include "platform/interrupts.h"
 #include "shell/offline.h"
 #include "shell/options.h"
+#include "shell/player.h"
 #include "shell/startup.h"
 #include "shell/timeline.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
             std::printf("vantorel %s\n", VANTOREL_VERSION);
         return 0;
     }
+    if (Options.Start && !ParseStartTime(Options.Start, Player.SeekTarget)) return 2;
     SetDataFolder(Options.DataFolder); // nullptr: the default search of files.h
     if (Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record)
         StartOffline();

@@ -21,8 +21,8 @@
 #include "platform/files.h"
 #include "platform/process.h"
 
-AudioRecord Audio = {AudioMode::Device, 0,   {0},     false, false, false, false, 0, 0,
-                     nullptr,           100, {false}, {0},   {0},   -1,    0,     0};
+AudioRecord Audio = {AudioMode::Device, 0,   {0}, false, false, false, false, 0, 0, nullptr, 100,
+                     {false},           {0}, {0}, -1,    0,     0,     false, 0};
 
 namespace {
 
@@ -230,6 +230,7 @@ std::uint32_t AudioGetPosition(std::uint32_t stream) {
     std::uint32_t position;
     if (Audio.Mode == AudioMode::Virtual)
         return Audio.VirtualPosition; // set by the program itself, exactly
+    if (Audio.Paused) return Audio.PausedPosition;
     if (Audio.Mode == AudioMode::Device && stream == StreamHandle && Audio.Playing && Audio.Device)
         position = DevicePosition();
     else if (Audio.SilentStartNanos >= 0)
@@ -269,6 +270,56 @@ void AudioFree() {
     Audio.Started = false;
     Audio.SilentStartNanos = -1;
     Audio.LastReported = 0;
+    Audio.Paused = false;
+}
+
+namespace {
+
+std::int64_t NanosForBytes(std::uint32_t bytes) {
+    return std::int64_t(std::uint64_t(bytes) * 1000000000u / AudioBytesPerSecond);
+}
+
+// Playback goes on from position: the decoder moves to its sample and the byte count
+// restarts there, so that (position model above) the position stays at position until the
+// second callback from now, when the first moved samples start sounding. The silent clock
+// moves the same way.
+void RestartAt(std::uint32_t position) {
+    const std::int64_t now = MonotonicNanos();
+    if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
+    if (Audio.Decoder) mpg123_seek(Audio.Decoder, off_t(position / 4), SEEK_SET);
+    Audio.ConsumedBytes = position;
+    Audio.LastCallbackNanos = now;
+    if (Audio.Device) SDL_UnlockAudioDevice(Audio.Device);
+    if (Audio.SilentStartNanos >= 0) Audio.SilentStartNanos = now - NanosForBytes(position);
+    Audio.LastReported = position;
+}
+
+} // namespace
+
+void AudioPause(bool paused) {
+    if (Audio.Mode == AudioMode::Virtual || paused == Audio.Paused) return;
+    if (paused) {
+        Audio.PausedPosition = AudioGetPosition(StreamHandle);
+        Audio.Paused = true;
+        if (Audio.Device) SDL_PauseAudioDevice(Audio.Device, 1);
+        return;
+    }
+    Audio.Paused = false;
+    RestartAt(Audio.PausedPosition);
+    if (Audio.Device && Audio.Started) SDL_PauseAudioDevice(Audio.Device, 0);
+}
+
+void AudioSeek(std::uint32_t position) {
+    if (Audio.Mode == AudioMode::Virtual) {
+        Audio.VirtualPosition = position;
+        return;
+    }
+    if (Audio.Paused) {
+        Audio.PausedPosition = position;
+        Audio.LastReported = position;
+        return;
+    }
+    RestartAt(position);
 }
 
 void AudioSetVirtualPosition(std::uint32_t bytes) {

@@ -74,6 +74,14 @@ const char* AudioErrorText();
 bool AudioStop();
 void AudioFree();
 
+// Pauses (true) or resumes (false) playback: while paused the position stands still, and
+// on resuming it goes on from there with the sound that belongs to it.
+void AudioPause(bool paused);
+// Moves playback to position (bytes of the music from its first sample; paused or not).
+// The position reports it from now on: it stands there until the device sounds the moved
+// stream, so that picture and sound stay in step.
+void AudioSeek(std::uint32_t position);
+
 // Virtual mode: the position every stream reports from now on.
 void AudioSetVirtualPosition(std::uint32_t bytes);
 
@@ -97,5 +105,7 @@ struct AudioRecord {
     std::int64_t SilentStartNanos;               // -1: playback not asked for yet
     std::uint32_t VirtualPosition;               // Virtual mode's position, bytes
     std::uint32_t LastReported;                  // keeps the reported position monotonic
+    bool Paused;                                 // AudioPause(true): the position stands
+    std::uint32_t PausedPosition;                // bytes, reported while paused
 };
 extern AudioRecord Audio;

@@ -13,7 +13,8 @@
 #include "platform/files.h"
 #include "platform/process.h"
 
-PlatformDisplayRecord PlatformDisplay = {false, nullptr, nullptr, nullptr, false, -1, {0}};
+PlatformDisplayRecord PlatformDisplay = {
+    false, nullptr, nullptr, nullptr, false, -1, DisplayFit::Aspect, {0}};
 
 namespace {
 
@@ -100,6 +101,32 @@ bool StartVideo() {
     return false;
 }
 
+DisplayKey NamedKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+        return DisplayKey::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return DisplayKey::Return;
+    case SDLK_SPACE:
+        return DisplayKey::Space;
+    case SDLK_F11:
+        return DisplayKey::F11;
+    case SDLK_F12:
+        return DisplayKey::F12;
+    case SDLK_LEFT:
+        return DisplayKey::Left;
+    case SDLK_RIGHT:
+        return DisplayKey::Right;
+    case SDLK_PAGEUP:
+        return DisplayKey::PageUp;
+    case SDLK_PAGEDOWN:
+        return DisplayKey::PageDown;
+    default:
+        return DisplayKey::Other;
+    }
+}
+
 } // namespace
 
 bool PlatformCreateWindow(const char* title, bool windowed, int width, int height) {
@@ -145,6 +172,34 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         return Fail("SDL logical size");
     SDL_ShowCursor(SDL_DISABLE);
     return true;
+}
+
+void PlatformSetFullScreen(bool fullScreen, int width, int height) {
+    SDL_Window* window = PlatformDisplay.Window;
+    if (!window) return;
+    if (fullScreen) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void PlatformSetFit(DisplayFit fit) {
+    PlatformDisplay.Fit = fit;
+}
+
+bool PlatformScreenSize(int& width, int& height) {
+    SDL_DisplayMode desktop;
+    const int index =
+        PlatformDisplay.Window ? SDL_GetWindowDisplayIndex(PlatformDisplay.Window) : 0;
+    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &desktop) != 0) return false;
+    width = desktop.w;
+    height = desktop.h;
+    return width > 0 && height > 0;
 }
 
 void PlatformShowWindow() {
@@ -212,6 +267,8 @@ void PlatformUnlockTexture() {
 
 void PlatformPresentTexture() {
     if (!PlatformDisplay.Renderer || !PlatformDisplay.Texture) return;
+    SDL_RenderSetIntegerScale(PlatformDisplay.Renderer,
+                              PlatformDisplay.Fit == DisplayFit::Integer ? SDL_TRUE : SDL_FALSE);
     SDL_SetRenderDrawColor(PlatformDisplay.Renderer, 0, 0, 0, 255);
     SDL_RenderClear(PlatformDisplay.Renderer);
     SDL_RenderCopy(PlatformDisplay.Renderer, PlatformDisplay.Texture, nullptr, nullptr);
@@ -236,25 +293,26 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
         const int active = WindowActive();
         if (PlatformDisplay.Window && active != PlatformDisplay.ReportedActive) {
             PlatformDisplay.ReportedActive = active;
-            event = {DisplayEventKind::Activate, active};
+            event = {DisplayEventKind::Activate, active, DisplayKey::Other, false};
             return true;
         }
         SDL_Event e;
         if (!PlatformDisplay.VideoStarted || SDL_PollEvent(&e) == 0) return false;
         switch (e.type) {
         case SDL_QUIT:
-            event = {DisplayEventKind::Close, 0};
+            event = {DisplayEventKind::Close, 0, DisplayKey::Other, false};
             return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                event = {DisplayEventKind::Close, 0};
+                event = {DisplayEventKind::Close, 0, DisplayKey::Other, false};
                 return true;
             }
             break; // visibility changes are reported at the top of the loop
         case SDL_KEYDOWN:
-            event = {DisplayEventKind::KeyDown, e.key.keysym.sym == SDLK_ESCAPE
-                                                    ? DisplayKeyEscape
-                                                    : static_cast<int>(e.key.keysym.sym)};
+            event = {DisplayEventKind::KeyDown,
+                     e.key.keysym.sym == SDLK_ESCAPE ? DisplayKeyEscape
+                                                     : static_cast<int>(e.key.keysym.sym),
+                     NamedKey(e.key.keysym.sym), (e.key.keysym.mod & KMOD_ALT) != 0};
             return true;
         default:
             break;

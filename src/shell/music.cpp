@@ -100,3 +100,13 @@ void StopMusic() {
     }
     AudioFree();
 }
+
+void PauseMusic(bool paused) {
+    AudioPause(paused);
+}
+
+void SeekMusic(std::int32_t t) {
+    // The position whose DemoTime is exactly t: (Start + 4 t) units of 441 bytes.
+    const std::int64_t units = std::int64_t(DemoClock.Start) + 4 * std::int64_t(t);
+    AudioSeek(static_cast<std::uint32_t>(units < 0 ? 0 : units * 441));
+}

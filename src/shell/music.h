@@ -27,3 +27,8 @@ void RestartDemoClock();
 void UpdateDemoTime();
 void UpdateDemoTimeFine();
 void StopMusic();
+// Pause (true) or resume (false) the music; the clock stands still while it is paused.
+void PauseMusic(bool paused);
+// Moves the music to DemoTime t: the clock reads exactly t (DemoTimeFine 16 t) until the
+// sound from there is heard, then goes on from it.
+void SeekMusic(std::int32_t t);

@@ -121,8 +121,8 @@ void StartOffline() {
         // Shots end with the frame of the last listed T: the first frame k with
         // floor(k * 44100 / F) * 4 / 1764 >= T.
         const std::int64_t last = Options.ShotTimes[Options.ShotCount - 1];
-        Offline.ExpectedFrames = std::min<std::int64_t>(Offline.ExpectedFrames,
-                                                        (last * Offline.Fps + 99) / 100 + 1);
+        Offline.ExpectedFrames =
+            std::min<std::int64_t>(Offline.ExpectedFrames, (last * Offline.Fps + 99) / 100 + 1);
     }
     if (Options.Mode == RunMode::Record) {
         StartRecording();
@@ -233,4 +233,10 @@ void OfflineScheduleEnded() {
                       Options.ShotTimes[Offline.NextShot]);
         OfflineFailure(message);
     }
+}
+
+void OfflineSeeked(std::int32_t target) {
+    // The next frame is the first of the frame grid at or after target; its position is
+    // the exact one of target that the seek set.
+    Offline.Frame = (static_cast<std::int64_t>(target) * Offline.Fps + 99) / 100;
 }

@@ -57,11 +57,43 @@ static bool ParseTimes(const char* list) {
     return true;
 }
 
+// The options of playing: --start, --fit, --size, --window-scale. Returns false after a
+// fault message; true with handled false when name is none of them.
+static bool ParsePlayerOption(const char* name, const char* v, bool& handled) {
+    handled = true;
+    if (std::strcmp(name, "--start") == 0) {
+        Options.Start = v; // checked against the schedule's scenes by the player
+    } else if (std::strcmp(name, "--fit") == 0) {
+        if (std::strcmp(v, "integer") == 0)
+            Options.Fit = FitMode::Integer;
+        else if (std::strcmp(v, "aspect") == 0)
+            Options.Fit = FitMode::Aspect;
+        else
+            return Fault("--fit: '%s' is not integer or aspect", v);
+    } else if (std::strcmp(name, "--size") == 0) {
+        char extra = 0;
+        if (std::sscanf(v, "%dx%d%c", &Options.WindowWidth, &Options.WindowHeight, &extra) != 2 ||
+            Options.WindowWidth < 64 || Options.WindowHeight < 48 || Options.WindowWidth > 16384 ||
+            Options.WindowHeight > 16384)
+            return Fault("--size: '%s' is not a size WxH of 64x48 to 16384x16384", v);
+    } else if (std::strcmp(name, "--window-scale") == 0) {
+        int n = 0;
+        if (!ParseInteger(v, 1, 16, n))
+            return Fault("--window-scale: '%s' is not a scale of 1 to %s", v, "16");
+        Options.WindowWidth = 640 * n;
+        Options.WindowHeight = 480 * n;
+    } else {
+        handled = false;
+    }
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv) {
     Options = OptionsRecord{};
     Options.Mode = RunMode::Play;
     Options.Scale = 2;
-    bool help = false, version = false, haveAt = false, haveFps = false, haveScale = false;
+    bool help = false, version = false, haveAt = false, haveFps = false, haveScale = false,
+         havePlayer = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         char name[64];
@@ -84,7 +116,8 @@ bool ParseOptions(int argc, char** argv) {
         };
         const bool takesValue = flag("--depth") || flag("--data") || flag("--shots") ||
                                 flag("--at") || flag("--fps") || flag("--record") ||
-                                flag("--scale");
+                                flag("--scale") || flag("--start") || flag("--fit") ||
+                                flag("--size") || flag("--window-scale");
         if (!takesValue && inlineValue &&
             (flag("--window") || flag("--mute") || flag("--help") || flag("--version")))
             return Fault("option %s takes no value", name);
@@ -99,7 +132,11 @@ bool ParseOptions(int argc, char** argv) {
         } else if (takesValue) {
             const char* v = value();
             if (!v || !*v) return Fault("option %s needs a value", name);
-            if (flag("--depth")) {
+            bool handled = false;
+            if (!ParsePlayerOption(name, v, handled)) return false;
+            if (handled) {
+                havePlayer = true;
+            } else if (flag("--depth")) {
                 if (!ParseInteger(v, 15, 32, Options.Depth) ||
                     (Options.Depth != 32 && Options.Depth != 24 && Options.Depth != 16 &&
                      Options.Depth != 15))
@@ -139,6 +176,11 @@ bool ParseOptions(int argc, char** argv) {
     if (haveFps && Options.Mode != RunMode::Shots && Options.Mode != RunMode::Record)
         return Fault("--fps belongs to --shots or --record");
     if (haveScale && Options.Mode != RunMode::Record) return Fault("--scale belongs to --record");
+    if (havePlayer && Options.Mode != RunMode::Play &&
+        !(Options.Mode == RunMode::Shots && Options.Fit == FitMode::Auto &&
+          Options.WindowWidth == 0))
+        return Fault("--fit, --size and --window-scale belong to playing, --start to playing "
+                     "and --shots");
     if (help)
         Options.Mode = RunMode::Help;
     else if (version)

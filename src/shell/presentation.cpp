@@ -18,6 +18,7 @@
 #include "platform/interrupts.h"
 #include "platform/runtime.h"
 #include "shell/options.h"
+#include "shell/player.h"
 
 PresentationRecord Presentation;
 
@@ -196,14 +197,14 @@ void ReleaseDisplay() {
     Presentation.Open = false;
 }
 
-// The window procedure: activation, Escape, close. Other keys are swallowed.
+// The window procedure: activation, keys, close. Keys without a binding are swallowed.
 static void HandleDisplayEvent(const DisplayEvent& event) {
     switch (event.Kind) {
     case DisplayEventKind::Activate:
         Presentation.AppActive = static_cast<std::uint8_t>(event.Value);
         break;
     case DisplayEventKind::KeyDown:
-        if (event.Value == DisplayKeyEscape) Presentation.QuitRequested = 1;
+        PlayerKey(event); // Escape and the player's keys (player.h); others do nothing
         break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
@@ -269,6 +270,7 @@ std::uint32_t OpenDisplay(int width, int height) {
         return DisplayFailure;
     }
     Presentation.Open = true;
+    PlayerWindowReady();
     PlatformShowWindow();
     PumpMessages();
     SleepMilliseconds(DisplaySettleMilliseconds);
@@ -321,6 +323,7 @@ void PresentPicture(const Pixel* picture) {
         return;
     }
     PumpMessages();
+    Player.Shown = picture;
     PresentFrame(picture);
 }
 

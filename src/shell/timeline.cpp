@@ -6,11 +6,15 @@
 // nearest integer with halves to even.
 #include "shell/timeline.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine3d/camera.h"
+#include "engine3d/rasterizer.h"
 #include "images/textures.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
@@ -18,6 +22,7 @@
 #include "shell/mastersetup.h"
 #include "shell/music.h"
 #include "shell/offline.h"
+#include "shell/player.h"
 #include "shell/presentation.h"
 #include "shell/schedule.h"
 #include "shell/startup.h"
@@ -27,6 +32,11 @@
 #include "toolkit2d/text.h"
 
 TimelineRecord TimelineState;
+
+static double MonotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 constexpr Pixel DarkenFactor = 0xCACACA;
 constexpr std::int16_t TextX = 320;
@@ -356,6 +366,60 @@ void TimelineFrame(std::int32_t t) {
     TextOverlays(t);
 }
 
+TimelineStartRecord TimelineStart;
+
+constexpr std::int32_t SeekPumpFrames = 256; // window messages between silent frames
+
+// Steps 8 to 10 before the first frame: view scales, spin angles, camera, motion.
+static void FirstFrameSettings() {
+    Camera.ViewScaleX = 0.1;
+    Camera.ViewScaleY = 0.5;
+    SceneSettingsRecord& s = SceneSettings;
+    s.SpinAngleX = s.SpinAngleY = s.SpinAngleZ = 0;
+    s.CameraUp = {0, 1, 0, 0};
+    s.CameraTarget = {0, -50, 0, 0};
+    s.CameraPosition = {0, 0, -10, 0};
+    s.EyeOffset = {static_cast<float>(-s.EyeSeparation), 0, -0.1f, 0};
+    s.MotionRate = 0;
+    SetSceneCamera();
+}
+
+void RestartSchedule() {
+    Random.RandomSeed = TimelineStart.RandomSeed;
+    // The buffers as the first set-up found them: all 0 (StartupLoad and the memory
+    // module's start-up fill them so), the title backdrop and pictures untouched.
+    for (Pixel* buffer : {Buffers.WorkBuffer, Buffers.ScratchBuffer, Buffers.HoldBuffer})
+        if (buffer) std::memset(buffer, 0, WorkPixels * sizeof(Pixel));
+    if (Buffers.ScreenBuffer) std::memset(Buffers.ScreenBuffer, 0, ScreenPixels * sizeof(Pixel));
+    SceneSettings.EyeSeparation = 0.1;
+    RenderTarget = {WorkWidth, WorkHeight};
+    SetRasterTarget(WorkWidth, WorkHeight, 32, Buffers.WorkBuffer);
+    MasterSetup();
+    FirstFrameSettings();
+}
+
+void SeekSchedule(std::int32_t target) {
+    const double start = MonotonicSeconds();
+    RestartSchedule();
+    if (getenv("VANTOREL_SEEKTIME")) fprintf(stderr, "setup: %.3f s\n", MonotonicSeconds() - start);
+    for (std::int32_t t = 0; t < target; ++t) {
+        DemoClock.DemoTime = t;
+        DemoClock.DemoTimeFine = 16.0 * t;
+        TimelineFrame(t);
+        DoubleWorkBuffer();
+        // The window stays alive: Escape and closing still act during a long seek.
+        if (t % SeekPumpFrames == SeekPumpFrames - 1 && !Offline.Active) {
+            PumpMessages();
+            if (Presentation.QuitRequested != 0) break;
+        }
+    }
+    if (getenv("VANTOREL_SEEKTIME"))
+        fprintf(stderr, "seek %d: %.3f s\n", target, MonotonicSeconds() - start);
+    SeekMusic(target);
+    if (Offline.Active) OfflineSeeked(target);
+    TimelineStart.SeekSeconds = MonotonicSeconds() - start;
+}
+
 void Timeline() {
     SceneSettings.EyeSeparation = 0.1;
     StartupLoad();
@@ -375,24 +439,28 @@ void Timeline() {
     std::memcpy(Buffers.EndPicture, Buffers.LoadingPicture, ScreenPixels * sizeof(Pixel));
 
     RenderTarget = {WorkWidth, WorkHeight};
+    TimelineStart.RandomSeed = Random.RandomSeed;
+    TimelineStart.Kept = true;
     MasterSetup();
-
-    Camera.ViewScaleX = 0.1;
-    Camera.ViewScaleY = 0.5;
-    SceneSettingsRecord& s = SceneSettings;
-    s.SpinAngleX = s.SpinAngleY = s.SpinAngleZ = 0;
-    s.CameraUp = {0, 1, 0, 0};
-    s.CameraTarget = {0, -50, 0, 0};
-    s.CameraPosition = {0, 0, -10, 0};
-    s.EyeOffset = {static_cast<float>(-s.EyeSeparation), 0, -0.1f, 0};
-    s.MotionRate = 0;
-    SetSceneCamera();
+    FirstFrameSettings();
 
     StartMusic();
     RestartDemoClock();
     if (Offline.Active) OfflineClockRestarted();
+    if (Player.SeekTarget == 0) Player.SeekTarget = -1; // --start 0 is the plain start
 
     for (;;) {
+        if (Player.SeekTarget >= 0) {
+            const std::int32_t target = Player.SeekTarget;
+            Player.SeekTarget = -1;
+            SeekSchedule(target);
+        } else if (Player.Paused) {
+            // The picture stays; the frame loop waits for the keys.
+            PresentPicture(Player.Shown ? Player.Shown : Buffers.ScreenBuffer);
+            SleepMilliseconds(5);
+            if (Presentation.QuitRequested != 0) break;
+            continue;
+        }
         UpdateDemoTime();
         UpdateDemoTimeFine();
         const std::int32_t t = DemoClock.DemoTime;

@@ -41,3 +41,21 @@ extern TimelineRecord TimelineState;
 // overlays, fighter, subtitles (the clock read before and the presentation after are the
 // caller's). The buffers, the font and the scene set-ups must be in place.
 void TimelineFrame(std::int32_t t);
+
+// Seeking. The schedule's starting state, kept once before the first frame, and how far
+// the last seek rendered silently.
+struct TimelineStartRecord {
+    bool Kept;
+    std::uint32_t RandomSeed; // the random generator's seed before the set-ups ran
+    double SeekSeconds;       // how long the last seek took (rendering and set-ups)
+};
+extern TimelineStartRecord TimelineStart;
+
+// Puts the schedule back where its first frame starts: the random generator as the set-ups
+// found it, the work, hold, scratch and screen buffers as they were, every set-up run
+// again, the scene settings and camera of the first frame.
+void RestartSchedule();
+// Makes the next frame at DemoTime target equal to the frame a run from the start gives
+// for target: RestartSchedule, then every DemoTime 0 .. target - 1 rendered silently in
+// order (steps B to G and the doubling, nothing presented), then the music moved to target.
+void SeekSchedule(std::int32_t target);
