@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
+#include "scenes/tunnel.h"
 #include "shell/mastersetup.h"
 #include "shell/music.h"
 #include "shell/offline.h"
@@ -370,6 +371,41 @@ TimelineStartRecord TimelineStart;
 
 constexpr std::int32_t SeekPumpFrames = 256; // window messages between silent frames
 
+// How a seek reaches DemoTime T. Replay renders every DemoTime from 0 silently: there the
+// scenes carry state from frame to frame (the star wipe's and star stream's stars, the
+// darkened trails, the rock field and its capture that the tile burst shows). Direct
+// draws only the frame of T: the scenes there draw from DemoTime and their set-ups alone,
+// but for the one thing the first part leaves them, which a seek past TunnelLast puts in
+// place first: the tunnel texture, scrolled in place at every DemoTime
+// TunnelFirst..TunnelLast (steps C and D). Checked against runs from the start with
+// --shots (tests/shell/seek_test.cpp).
+enum class SeekWay : std::uint8_t { Replay, Direct };
+struct SeekRow {
+    std::int32_t First, Last;
+    SeekWay Way;
+};
+constexpr std::int32_t TunnelFirst = 6000, TunnelLast = 7310;
+constexpr std::int32_t TileBurstLast = 7928;
+constexpr SeekRow SeekRows[] = {
+    {0, 4500, SeekWay::Direct},
+    {4501, TileBurstLast, SeekWay::Replay},
+    {TileBurstLast + 1, INT32_MAX, SeekWay::Direct},
+};
+
+static SeekWay SeekRowAt(std::int32_t t) {
+    const SeekRow* row = RowAt(SeekRows, t);
+    return row ? row->Way : SeekWay::Replay;
+}
+
+// One frame of DemoTime t rendered silently: the clock as frame t of a run from the start
+// reads it, steps B to G, the doubling; nothing presented.
+static void TimelineFrameAt(std::int32_t t) {
+    DemoClock.DemoTime = t;
+    DemoClock.DemoTimeFine = 16.0 * t;
+    TimelineFrame(t);
+    DoubleWorkBuffer();
+}
+
 // Steps 8 to 10 before the first frame: view scales, spin angles, camera, motion.
 static void FirstFrameSettings() {
     Camera.ViewScaleX = 0.1;
@@ -401,20 +437,20 @@ void RestartSchedule() {
 void SeekSchedule(std::int32_t target) {
     const double start = MonotonicSeconds();
     RestartSchedule();
-    if (getenv("VANTOREL_SEEKTIME")) fprintf(stderr, "setup: %.3f s\n", MonotonicSeconds() - start);
-    for (std::int32_t t = 0; t < target; ++t) {
-        DemoClock.DemoTime = t;
-        DemoClock.DemoTimeFine = 16.0 * t;
-        TimelineFrame(t);
-        DoubleWorkBuffer();
+    std::int32_t from = 0;
+    if (SeekRowAt(target) == SeekWay::Direct) {
+        // What the first part leaves: the tunnel texture as its frames scroll it.
+        if (target > TunnelLast) ScrollTunnelTextureOver(TunnelFirst, TunnelLast);
+        from = target;
+    }
+    for (std::int32_t t = from; t < target; ++t) {
+        TimelineFrameAt(t);
         // The window stays alive: Escape and closing still act during a long seek.
         if (t % SeekPumpFrames == SeekPumpFrames - 1 && !Offline.Active) {
             PumpMessages();
             if (Presentation.QuitRequested != 0) break;
         }
     }
-    if (getenv("VANTOREL_SEEKTIME"))
-        fprintf(stderr, "seek %d: %.3f s\n", target, MonotonicSeconds() - start);
     SeekMusic(target);
     if (Offline.Active) OfflineSeeked(target);
     TimelineStart.SeekSeconds = MonotonicSeconds() - start;
