@@ -178,6 +178,15 @@ void PlatformSetFullScreen(bool fullScreen, int width, int height) {
     SDL_Window* window = PlatformDisplay.Window;
     if (!window) return;
     if (fullScreen) {
+        // As at creation: also borderless over the whole desktop, for screens where no
+        // window manager acts on the full-screen request.
+        SDL_DisplayMode desktop;
+        const int index = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &desktop) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, 0, 0);
+            SDL_SetWindowSize(window, desktop.w, desktop.h);
+        }
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
     }

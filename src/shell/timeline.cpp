@@ -490,9 +490,10 @@ void Timeline() {
             const std::int32_t target = Player.SeekTarget;
             Player.SeekTarget = -1;
             SeekSchedule(target);
-        } else if (Player.Paused) {
-            // The picture stays; the frame loop waits for the keys.
-            PresentPicture(Player.Shown ? Player.Shown : Buffers.ScreenBuffer);
+        } else if (Player.Paused && Player.Shown == Buffers.ScreenBuffer) {
+            // The picture stays; the frame loop waits for the keys. (Paused before the first
+            // frame, the demo still draws that frame once.)
+            PresentPicture(Buffers.ScreenBuffer);
             SleepMilliseconds(5);
             if (Presentation.QuitRequested != 0) break;
             continue;
