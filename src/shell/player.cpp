@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/console.h"
 #include "platform/display.h"
@@ -90,7 +91,7 @@ static void TogglePause() {
 }
 
 // The picture shown last, as the current folder's vantorel-T.png (T the DemoTime; a second
-// picture of the same T gets -2, -3, ...).
+// picture of the same T gets -2, -3, ...); the log names it with its whole path.
 static void SaveScreenPicture() {
     if (!Player.Shown) return;
     char path[128], error[512];
@@ -103,8 +104,10 @@ static void SaveScreenPicture() {
     if (WritePngRgb(path, Player.Shown, ScreenWidth, ScreenHeight, ScreenWidth, error,
                     sizeof error)) {
         ++Player.Screenshots;
+        std::error_code error;
+        const std::filesystem::path where = std::filesystem::absolute(path, error);
         ConsoleWrite("Screen picture saved as ");
-        ConsoleWrite(path);
+        ConsoleWrite(error ? path : where.c_str());
         ConsoleEndLine();
     } else {
         std::fprintf(stderr, "vantorel: %s\n", error);

@@ -6,13 +6,15 @@
 //   Escape              quit (the loop ends after the current frame)
 //   Alt+Enter, F11      full screen <-> window
 //   Space               pause / resume: music and clock stop together, the picture stays
-//   F12                 the shown picture as DIR/vantorel-T.png (640x480 RGB, lossless) in
+//   F12                 the shown picture as vantorel-T.png (640x480 RGB, lossless) in
 //                       the current folder, T the DemoTime; the log names the file
 //   Left / Right        seek 10 s back / forward
 //   PgUp / PgDn         seek to the start of the previous / next scene
 //
 // A seek lands on the frame that a run from the start gives for that DemoTime: the
-// timeline re-runs the set-ups and renders every DemoTime from 0 silently (timeline.h).
+// timeline re-runs the set-ups and, where the scenes carry state from frame to frame,
+// renders every DemoTime from 0 silently (SeekSchedule, timeline.h). Seeks and pauses are
+// asked for here and carried out by the timeline at the top of its next frame.
 #pragma once
 
 #include <cstdint>

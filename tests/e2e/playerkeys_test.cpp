@@ -147,7 +147,9 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(file, m, name)) << file;
         times.push_back(std::stoi(m[1]));
-        EXPECT_NE(run.Output.find("Screen picture saved as " + file + "\n"), std::string::npos)
+        EXPECT_NE(run.Output.find("Screen picture saved as " +
+                                  (std::filesystem::absolute(pictures) / file).string() + "\n"),
+                  std::string::npos)
             << run.Output;
     }
     std::sort(times.begin(), times.end());
