@@ -436,6 +436,10 @@ void RestartSchedule() {
 
 void SeekSchedule(std::int32_t target) {
     const double start = MonotonicSeconds();
+    // The music waits for the picture: it stands while the seek renders and goes on from
+    // target with the landed frame (unless a pause was asked for meanwhile).
+    const bool wasPaused = Player.Paused;
+    if (!wasPaused) PauseMusic(true);
     RestartSchedule();
     std::int32_t from = 0;
     if (SeekRowAt(target) == SeekWay::Direct) {
@@ -452,6 +456,7 @@ void SeekSchedule(std::int32_t target) {
         }
     }
     SeekMusic(target);
+    if (!wasPaused && !Player.Paused) PauseMusic(false);
     if (Offline.Active) OfflineSeeked(target);
     TimelineStart.SeekSeconds = MonotonicSeconds() - start;
 }

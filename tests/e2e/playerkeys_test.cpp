@@ -15,6 +15,11 @@ namespace {
 
 using namespace xvfb;
 
+// The scene starts of PgUp and PgDn (shell/player.cpp), which this executable does not link.
+const int SceneStartTimesForTests[] = {0,    2811, 3060,  4501,  4701,  5501,  6000,  7001, 7311,
+                                       8341, 9000, 11401, 14501, 15501, 19101, 23101, 25501};
+const int SceneStartCountForTests = sizeof SceneStartTimesForTests / sizeof(int);
+
 class PlayerKeys : public XvfbDisplay {
   protected:
     void Key(const std::string& window, const std::string& key) {
@@ -41,11 +46,15 @@ class PlayerKeys : public XvfbDisplay {
             rgb.insert(rgb.end(), s.At(x0, y), s.At(x0, y) + 640 * 3);
         return rgb;
     }
-    // The screen pictures F12 saved in folder, by name.
+    // The screen pictures F12 saved in folder, by name (not the temporary file a picture
+    // is written to before it is renamed).
     static std::vector<std::string> Saved(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+                names.push_back(name);
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -122,42 +131,51 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
     WaitForPictureInWindow();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Key(window, "space");
-    // Right: 10 s on from the paused time; Left: back to it (the set-ups run again).
-    for (const char* key : {"Right", "Left"}) {
-        const std::size_t before = Saved(pictures).size();
+    // Right: 10 s on from the paused time; Left: back to it (the set-ups run again); Next
+    // (PgDn): the start of the scene after it. The DemoTime of each landing is read from
+    // the name F12 gives its picture.
+    const std::regex name("vantorel-([0-9]+)\\.png");
+    std::vector<int> times;
+    for (const char* key : {"Right", "Left", "Next"}) {
+        const std::vector<std::string> before = Saved(pictures);
         const std::vector<std::uint8_t> shown = WindowPixels(Shoot());
         Key(window, key);
         // Landed: the paused picture changes once.
         for (int i = 0; i < 100 && WindowPixels(Shoot()) == shown; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Key(window, "F12");
-        for (int i = 0; i < 100 && Saved(pictures).size() == before; ++i)
+        for (int i = 0; i < 100 && Saved(pictures).size() == before.size(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(Saved(pictures).size(), before + 1) << key;
+        std::vector<std::string> added;
+        for (const std::string& file : Saved(pictures))
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                added.push_back(file);
+        ASSERT_EQ(added.size(), 1u) << key;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(added[0], m, name)) << added[0];
+        times.push_back(std::stoi(m[1]));
     }
     Key(window, "Escape");
     const ProgramResult run = FinishProgram(demo, 30);
     EXPECT_EQ(run.ExitCode, 0);
-
-    const std::vector<std::string> saved = Saved(pictures);
-    ASSERT_EQ(saved.size(), 2u);
-    std::vector<int> times;
-    const std::regex name("vantorel-([0-9]+)\\.png");
-    for (const std::string& file : saved) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(file, m, name)) << file;
-        times.push_back(std::stoi(m[1]));
+    for (int t : times)
         EXPECT_NE(run.Output.find("Screen picture saved as " +
-                                  (std::filesystem::absolute(pictures) / file).string() + "\n"),
+                                  (std::filesystem::absolute(pictures) /
+                                   ("vantorel-" + std::to_string(t) + ".png"))
+                                      .string() +
+                                  "\n"),
                   std::string::npos)
             << run.Output;
-    }
-    std::sort(times.begin(), times.end());
-    EXPECT_EQ(times[1] - times[0], 1000); // the two seeks, 10 s apart
+    EXPECT_EQ(times[0] - times[1], 1000); // Right, then Left: 10 s apart
+    bool sceneStart = false;
+    for (int i = 0; i < SceneStartCountForTests; ++i)
+        sceneStart = sceneStart || SceneStartTimesForTests[i] == times[2];
+    EXPECT_TRUE(sceneStart && times[2] > times[1]) << times[2];
     const std::string shots = MakeTemporaryFolder("player-shots");
     const ProgramResult offline =
         RunVantorel({"--data", data, "--shots", shots, "--at",
-                     std::to_string(times[0]) + "," + std::to_string(times[1])});
+                     std::to_string(times[0]) + "," + std::to_string(times[1]) + "," +
+                         std::to_string(times[2])});
     ASSERT_EQ(offline.ExitCode, 0) << offline.Errors;
     for (int t : times) {
         const std::string file = "/" + std::to_string(t) + ".png";
