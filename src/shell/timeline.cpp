@@ -430,7 +430,9 @@ void RestartSchedule() {
     SceneSettings.EyeSeparation = 0.1;
     RenderTarget = {WorkWidth, WorkHeight};
     SetRasterTarget(WorkWidth, WorkHeight, 32, Buffers.WorkBuffer);
+    ReplayAllocations();
     MasterSetup();
+    EndAllocationReplay();
     FirstFrameSettings();
 }
 
@@ -482,7 +484,9 @@ void Timeline() {
     RenderTarget = {WorkWidth, WorkHeight};
     TimelineStart.RandomSeed = Random.RandomSeed;
     TimelineStart.Kept = true;
+    RecordAllocations(); // for seeks: the set-ups run again in the same blocks
     MasterSetup();
+    EndAllocationReplay();
     FirstFrameSettings();
 
     StartMusic();
