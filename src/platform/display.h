@@ -5,8 +5,8 @@
 // before SDL's video starts). Full screen is the desktop's own mode (no mode switch);
 // windowed is a resizable window. In both the 640x480 picture is scaled to the window with
 // its aspect kept, black bars around it, nearest-neighbour: to the largest size that fits
-// (DisplayFit::Aspect) or to the largest whole multiple (DisplayFit::Integer). The mouse pointer is hidden
-// over the window. Its icon is the data folder's icons/vantorel-128.png (files.h) when that
+// (DisplayFit::Aspect) or to the largest whole multiple (DisplayFit::Integer). The mouse pointer is
+// hidden over the window. Its icon is the data folder's icons/vantorel-128.png (files.h) when that
 // file can be read, else the system's default.
 //
 // Texture formats by depth (what a presenter writes into a locked row):
@@ -39,7 +39,7 @@ struct PlatformDisplayRecord {
     bool Locked;
     int ReportedActive; // last Activate value handed out; -1 before the first
     DisplayFit Fit;
-    char Error[1024];   // reason of the last failure
+    char Error[1024]; // reason of the last failure
 };
 extern PlatformDisplayRecord PlatformDisplay;
 
@@ -50,14 +50,13 @@ enum class DisplayKey { Other, Escape, Return, Space, F11, F12, Left, Right, Pag
 
 struct DisplayEvent {
     DisplayEventKind Kind;
-    int Value; // Activate: 1 active, 0 inactive; KeyDown: 27 for Escape, else the key code
-               // (letters and digits: their lower-case ASCII code)
+    int Value;      // Activate: 1 active, 0 inactive; KeyDown: 27 for Escape, else the key code
+                    // (letters and digits: their lower-case ASCII code)
     DisplayKey Key; // KeyDown: the named key, Other for the rest
     bool Alt;       // KeyDown: an Alt key was held
 };
 
 constexpr int DisplayKeyEscape = 27;
-
 
 // Starts SDL's video (with the window class hint) and creates the window, hidden, and its
 // renderer (vsync requested). windowed: a resizable window of width x height; otherwise

@@ -21,15 +21,15 @@ enum class FitMode { Auto, Aspect, Integer };
 struct OptionsRecord {
     RunMode Mode;
     bool Window;
-    int Depth;              // 0: negotiate 32, 24, 16; else 32, 24, 16 (5-6-5) or 15 (5-5-5)
+    int Depth; // 0: negotiate 32, 24, 16; else 32, 24, 16 (5-6-5) or 15 (5-5-5)
     bool Mute;
     const char* DataFolder; // nullptr: beside the executable, else ./data
     const char* ShotsFolder;
     int ShotTimes[MaxShotTimes]; // DemoTime values, ascending as given
     int ShotCount;
     const char* RecordFile;
-    int Fps;                // offline frames per second (0: the mode's default)
-    int Scale;              // --record picture scale, default 2
+    int Fps;   // offline frames per second (0: the mode's default)
+    int Scale; // --record picture scale, default 2
     // Playing (see player.h):
     FitMode Fit;
     int WindowWidth, WindowHeight; // the window's initial size; 0: 640x480
