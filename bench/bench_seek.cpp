@@ -1,7 +1,7 @@
 // bench_seek.cpp - a seek of the player on the generated data: the set-ups run again and
-// the landed frame is drawn (to 200 s), or every DemoTime from 0 is rendered first (into
-// the star stream, where the scenes carry state). Target: a seek to 200 s under 1 s on one
-// core.
+// the landed frame is drawn (to 200 s), or the DemoTimes from the frame before the scene's
+// window are rendered first (4501..7928, where the scenes carry state; 7000 and 7928 are
+// the longest). Target: a seek to 200 s under 1 s on one core.
 #include <benchmark/benchmark.h>
 
 #include "platform/audio.h"
@@ -41,6 +41,6 @@ void BM_Seek(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Seek)->Arg(20000)->Arg(4500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Seek)->Arg(6500)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Seek)->Arg(6500)->Arg(7000)->Arg(7928)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

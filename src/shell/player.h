@@ -13,7 +13,7 @@
 //
 // A seek lands on the frame that a run from the start gives for that DemoTime: the
 // timeline re-runs the set-ups and, where the scenes carry state from frame to frame,
-// renders every DemoTime from 0 silently (SeekSchedule, timeline.h). Seeks and pauses are
+// renders the DemoTimes before it silently (SeekSchedule, timeline.h). Seeks and pauses are
 // asked for here and carried out by the timeline at the top of its next frame.
 #pragma once
 

@@ -371,31 +371,31 @@ TimelineStartRecord TimelineStart;
 
 constexpr std::int32_t SeekPumpFrames = 256; // window messages between silent frames
 
-// How a seek reaches DemoTime T. Replay renders every DemoTime from 0 silently: there the
-// scenes carry state from frame to frame (the star wipe's and star stream's stars, the
-// darkened trails, the rock field and its capture that the tile burst shows). Direct
+// How a seek reaches DemoTime T. Replay renders every DemoTime from ReplayFrom to T - 1
+// silently: there the scenes carry state from frame to frame (the star wipe's and the star
+// stream's stars, the darkened trails, the rock field and its capture that the tile burst
+// shows), and that state is whole again from the frame just before a scene's window, which
+// a replay renders first; the frames before it leave nothing the later ones read. Direct
 // draws only the frame of T: the scenes there draw from DemoTime and their set-ups alone,
 // but for the one thing the first part leaves them, which a seek past TunnelLast puts in
 // place first: the tunnel texture, scrolled in place at every DemoTime
 // TunnelFirst..TunnelLast (steps C and D). Checked against runs from the start with
-// --shots (tests/shell/seek_test.cpp).
+// --shots (tests/e2e/seek_test.cpp).
 enum class SeekWay : std::uint8_t { Replay, Direct };
 struct SeekRow {
     std::int32_t First, Last;
     SeekWay Way;
-};
-constexpr std::int32_t TunnelFirst = 6000, TunnelLast = 7310;
-constexpr std::int32_t TileBurstLast = 7928;
-constexpr SeekRow SeekRows[] = {
-    {0, 4500, SeekWay::Direct},
-    {4501, TileBurstLast, SeekWay::Replay},
-    {TileBurstLast + 1, INT32_MAX, SeekWay::Direct},
+    std::int32_t ReplayFrom;
 };
 
-static SeekWay SeekRowAt(std::int32_t t) {
-    const SeekRow* row = RowAt(SeekRows, t);
-    return row ? row->Way : SeekWay::Replay;
-}
+constexpr std::int32_t TunnelFirst = 6000, TunnelLast = 7310;
+constexpr SeekRow SeekRows[] = {
+    {0, 4500, SeekWay::Direct, 0},         {4501, 4700, SeekWay::Replay, 4500}, // star wipe
+    {4701, 5500, SeekWay::Replay, 4700},                                        // target display
+    {5501, 7000, SeekWay::Replay, 5500}, // star stream, its trails, the cross-fade
+    {7001, 7928, SeekWay::Replay, 5999}, // tunnel and rocks from 6000, the tile burst
+    {7929, INT32_MAX, SeekWay::Direct, 0},
+};
 
 // One frame of DemoTime t rendered silently: the clock as frame t of a run from the start
 // reads it, steps B to G, the doubling; nothing presented.
@@ -443,12 +443,17 @@ void SeekSchedule(std::int32_t target) {
     const bool wasPaused = Player.Paused;
     if (!wasPaused) PauseMusic(true);
     RestartSchedule();
-    std::int32_t from = 0;
-    if (SeekRowAt(target) == SeekWay::Direct) {
+    const SeekRow* row = RowAt(SeekRows, target);
+    std::int32_t from = row ? row->ReplayFrom : 0;
+    if (!row || row->Way == SeekWay::Direct) {
         // What the first part leaves: the tunnel texture as its frames scroll it.
         if (target > TunnelLast) ScrollTunnelTextureOver(TunnelFirst, TunnelLast);
         from = target;
     }
+    // The scene settings as the windows before from leave them: each settings row writes
+    // them from its DemoTime alone, so its last frame's values are the ones that stay.
+    for (const SceneRow& settings : MainSceneRows)
+        if (settings.Settings && settings.Last < from) settings.Settings(settings.Last);
     for (std::int32_t t = from; t < target; ++t) {
         TimelineFrameAt(t);
         // The window stays alive: Escape and closing still act during a long seek.

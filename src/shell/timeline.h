@@ -56,6 +56,8 @@ extern TimelineStartRecord TimelineStart;
 // again, the scene settings and camera of the first frame.
 void RestartSchedule();
 // Makes the next frame at DemoTime target equal to the frame a run from the start gives
-// for target: RestartSchedule, then every DemoTime 0 .. target - 1 rendered silently in
-// order (steps B to G and the doubling, nothing presented), then the music moved to target.
+// for target: RestartSchedule, then, where the scenes carry state, every DemoTime from the
+// frame before target's scene window to target - 1 rendered silently in order (steps B to
+// G and the doubling, nothing presented), elsewhere only what the first part leaves put in
+// place; then the music moved to target (held while the seek renders).
 void SeekSchedule(std::int32_t target);

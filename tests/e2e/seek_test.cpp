@@ -1,7 +1,7 @@
 // seek_test.cpp - a seek lands on the frame that a run from the start gives: --shots with
 // --start T (the seek of playing: set-ups re-run, silent rendering where the scenes carry
 // state) against --shots from 0, for times in every scene window and at the edges where a
-// seek changes its way (4500/4501, 7928/7929).
+// seek changes its way (4500/4501, 4700/4701, 5500/5501, 7000/7001, 7928/7929).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,10 +23,16 @@ const SeekCase SeekCases[] = {
     {2700, "scroll fading out"},
     {3300, "globe with the fighter"},
     {4500, "last frame drawn at once"},
-    {4501, "star wipe, first frame rendered from 0"},
+    {4501, "star wipe, rendered from 4500"},
+    {4700, "last frame of the star wipe"},
+    {4701, "target display, rendered from 4700"},
     {5000, "target display"},
+    {5500, "last frame of the target display"},
+    {5501, "star stream, rendered from 5500"},
     {5800, "star stream speeding up"},
     {6500, "star stream trails, tunnel and rocks cross-fading"},
+    {7000, "last frame of the cross-fade"},
+    {7001, "tunnel and rocks, rendered from 5999"},
     {7100, "tunnel and rocks"},
     {7500, "3D title and tile burst"},
     {7928, "last frame of the tile burst"},
