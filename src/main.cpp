@@ -4,8 +4,10 @@
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/signals.h"
+#include "platform/interrupts.h"
 #include "shell/offline.h"
 #include "shell/options.h"
+#include "shell/player.h"
 #include "shell/startup.h"
 #include "shell/timeline.h"
 
@@ -24,12 +26,17 @@ int main(int argc, char** argv) {
             std::printf("vantorel %s\n", VANTOREL_VERSION);
         return 0;
     }
-    InstallSignalHandlers(); // before SDL starts, which then keeps them
+    if (Options.Start && !ParseStartTime(Options.Start, Player.SeekTarget)) return 2;
+    // Before SDL starts, which then keeps them: every ending signal ends at once (128 + n,
+    // terminal restored, partial files removed); while playing, SIGINT and SIGTERM instead
+    // end the demo as Escape does (interrupts.h).
+    InstallSignalHandlers();
     SetDataFolder(Options.DataFolder); // nullptr: the default search of files.h
     if (Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record)
         StartOffline();
-    else if (Options.Mute)
-        AudioSelectMode(AudioMode::Silent);
+    else
+        InstallPlayInterrupts();
+    if (Options.Mode == RunMode::Play && Options.Mute) AudioSelectMode(AudioMode::Silent);
     StartModules();
     Timeline();
 }

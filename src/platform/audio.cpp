@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +19,11 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/sharedlibs.h"
 
-AudioRecord Audio = {AudioMode::Device, 0,   false, false, false, 0, 0, nullptr, 0,
-                     100,               {false}, {0}, {0}, -1, 0, 0};
+AudioRecord Audio = {AudioMode::Device, 0, {0}, false, false, false, false, 0, 0, nullptr, 0,
+                     100, {false}, {0}, {0}, -1, 0, 0, false, 0};
 
 namespace {
 
@@ -40,8 +42,9 @@ std::uint32_t BytesForNanos(std::int64_t nanos) {
     return std::uint32_t(bytes); // wraps after 6.7 hours, as a 32-bit position does
 }
 
-bool Fail(int code) {
+bool Fail(int code, const char* reason = "") {
     Audio.ErrorCode = code;
+    std::snprintf(Audio.Reason, sizeof Audio.Reason, "%s", reason);
     return false;
 }
 
@@ -95,9 +98,19 @@ bool OpenDecoder(const char* demoPath) {
     mpg123_format(decoder, AudioSampleRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
     char path[MaxPathLength];
     MapDataPath(demoPath, path);
-    if (mpg123_open(decoder, path) != MPG123_OK) {
+    const int readable = open(path, O_RDONLY | O_CLOEXEC);
+    if (readable < 0) {
+        char reason[sizeof Audio.Reason];
+        std::snprintf(reason, sizeof reason, "%s: %s", path, std::strerror(errno));
         mpg123_delete(decoder);
-        return Fail(AudioErrorFileOpen);
+        return Fail(AudioErrorFileOpen, reason);
+    }
+    close(readable);
+    if (mpg123_open(decoder, path) != MPG123_OK) {
+        char reason[sizeof Audio.Reason];
+        std::snprintf(reason, sizeof reason, "%s: %s", path, mpg123_strerror(decoder));
+        mpg123_delete(decoder);
+        return Fail(AudioErrorFileOpen, reason);
     }
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -105,7 +118,10 @@ bool OpenDecoder(const char* demoPath) {
         rate != AudioSampleRate || channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16) {
         mpg123_close(decoder);
         mpg123_delete(decoder);
-        return Fail(AudioErrorFormat);
+        char reason[sizeof Audio.Reason];
+        std::snprintf(reason, sizeof reason, "%s: not an MP3 that decodes to 44.1 kHz stereo",
+                      path);
+        return Fail(AudioErrorFormat, reason);
     }
     // A full scan gives the exact gapless length (and returns to where the decoder was).
     const off_t samples = mpg123_scan(decoder) == MPG123_OK ? mpg123_length(decoder) : -1;
@@ -130,33 +146,11 @@ std::uint32_t DevicePosition() {
     return std::uint32_t(std::uint64_t(heard));
 }
 
-// Sound libraries below SDL (ALSA's above all) print their own diagnostics on standard
-// error while SDL probes for a device; the start-up log reports the outcome itself, so
-// their output is discarded while the device opens.
-struct QuietStandardError {
-    int Saved;
-};
-
-QuietStandardError SilenceStandardError() {
-    std::fflush(stderr);
-    QuietStandardError quiet{dup(STDERR_FILENO)};
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    return quiet;
-}
-
-void RestoreStandardError(QuietStandardError quiet) {
-    if (quiet.Saved < 0) return;
-    std::fflush(stderr);
-    dup2(quiet.Saved, STDERR_FILENO);
-    close(quiet.Saved);
-}
-
 bool OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::snprintf(Audio.Reason, sizeof Audio.Reason, "%s", SDL_GetError());
+        return false;
+    }
     SDL_AudioSpec wanted{}, obtained{};
     wanted.freq = AudioSampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -166,6 +160,7 @@ bool OpenDevice() {
     Audio.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     KeepLoadedLibraries(); // what SDL loaded for the device, which it unloads at the end
     if (Audio.Device == 0) {
+        std::snprintf(Audio.Reason, sizeof Audio.Reason, "%s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -185,12 +180,19 @@ AudioMode AudioCurrentMode() {
 bool AudioInit(std::uintptr_t) {
     if (Audio.Initialised) return Fail(AudioErrorAlready);
     if (Audio.Mode == AudioMode::Device) {
-        const QuietStandardError quiet = SilenceStandardError();
+        // Sound libraries below SDL (ALSA's above all) print their own diagnostics while
+        // SDL probes for a device; the start-up log reports the outcome itself.
+        const int saved = SilenceStandardError();
         const bool opened = OpenDevice();
-        RestoreStandardError(quiet);
-        if (!opened) return Fail(AudioErrorNoDevice);
+        RestoreStandardError(saved);
+        if (!opened) {
+            Audio.NoDevice = true;
+            Audio.ErrorCode = AudioErrorNoDevice; // Reason: SDL's words, kept by OpenDevice
+            return false;
+        }
     }
     Audio.Initialised = true;
+    Audio.NoDevice = false;
     return true;
 }
 
@@ -202,7 +204,7 @@ bool AudioStart() {
 }
 
 std::uint32_t AudioStreamCreateFile(const char* demoPath) {
-    if (!Audio.Initialised) {
+    if (!Audio.Initialised && !Audio.NoDevice) {
         Fail(AudioErrorNotInit);
         return 0;
     }
@@ -219,7 +221,7 @@ bool AudioStreamPlay(std::uint32_t stream) {
     // the demo a running clock.
     Audio.SilentStartNanos = MonotonicNanos();
     if (stream != StreamHandle || !Audio.Decoder) return Fail(AudioErrorHandle);
-    if (!Audio.Started) return Fail(AudioErrorNotStarted);
+    if (!Audio.Started && !Audio.NoDevice) return Fail(AudioErrorNotStarted);
     if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
     mpg123_seek(Audio.Decoder, 0, SEEK_SET);
     Audio.ConsumedBytes = 0;
@@ -234,6 +236,7 @@ std::uint32_t AudioGetPosition(std::uint32_t stream) {
     std::uint32_t position;
     if (Audio.Mode == AudioMode::Virtual)
         return Audio.VirtualPosition; // set by the program itself, exactly
+    if (Audio.Paused) return Audio.PausedPosition;
     if (Audio.Mode == AudioMode::Device && stream == StreamHandle && Audio.Playing && Audio.Device)
         position = DevicePosition();
     else if (Audio.SilentStartNanos >= 0)
@@ -253,6 +256,10 @@ int AudioErrorGetCode() {
     return Audio.ErrorCode;
 }
 
+const char* AudioErrorText() {
+    return Audio.Reason;
+}
+
 bool AudioStop() {
     if (!Audio.Started) return Fail(AudioErrorNotStarted);
     if (Audio.Device) SDL_PauseAudioDevice(Audio.Device, 1);
@@ -270,9 +277,60 @@ void AudioFree() {
         if (SDL_WasInit(0) == 0) SDL_Quit(); // the last subsystem gone: SDL's own state too
     }
     Audio.Initialised = false;
+    Audio.NoDevice = false;
     Audio.Started = false;
     Audio.SilentStartNanos = -1;
     Audio.LastReported = 0;
+    Audio.Paused = false;
+}
+
+namespace {
+
+std::int64_t NanosForBytes(std::uint32_t bytes) {
+    return std::int64_t(std::uint64_t(bytes) * 1000000000u / AudioBytesPerSecond);
+}
+
+// Playback goes on from position: the decoder moves to its sample and the byte count
+// restarts there, so that (position model above) the position stays at position until the
+// second callback from now, when the first moved samples start sounding. The silent clock
+// moves the same way.
+void RestartAt(std::uint32_t position) {
+    const std::int64_t now = MonotonicNanos();
+    if (Audio.Device) SDL_LockAudioDevice(Audio.Device);
+    if (Audio.Decoder) mpg123_seek(Audio.Decoder, off_t(position / 4), SEEK_SET);
+    Audio.ConsumedBytes = position;
+    Audio.LastCallbackNanos = now;
+    if (Audio.Device) SDL_UnlockAudioDevice(Audio.Device);
+    if (Audio.SilentStartNanos >= 0) Audio.SilentStartNanos = now - NanosForBytes(position);
+    Audio.LastReported = position;
+}
+
+} // namespace
+
+void AudioPause(bool paused) {
+    if (Audio.Mode == AudioMode::Virtual || paused == Audio.Paused) return;
+    if (paused) {
+        Audio.PausedPosition = AudioGetPosition(StreamHandle);
+        Audio.Paused = true;
+        if (Audio.Device) SDL_PauseAudioDevice(Audio.Device, 1);
+        return;
+    }
+    Audio.Paused = false;
+    RestartAt(Audio.PausedPosition);
+    if (Audio.Device && Audio.Started) SDL_PauseAudioDevice(Audio.Device, 0);
+}
+
+void AudioSeek(std::uint32_t position) {
+    if (Audio.Mode == AudioMode::Virtual) {
+        Audio.VirtualPosition = position;
+        return;
+    }
+    if (Audio.Paused) {
+        Audio.PausedPosition = position;
+        Audio.LastReported = position;
+        return;
+    }
+    RestartAt(position);
 }
 
 void AudioSetVirtualPosition(std::uint32_t bytes) {

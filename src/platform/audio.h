@@ -14,6 +14,10 @@
 //   7  AudioErrorDecoder     the MP3 decoder library could not be set up
 //   8  AudioErrorNotStarted  AudioStop without a started output
 //
+// Without a device (AudioInit failed with AudioErrorNoDevice) a music file still loads:
+// AudioStreamCreateFile reports only what is wrong with the file, and AudioStreamPlay of a
+// loaded stream succeeds and runs the silent clock. AudioStart still fails (no output).
+//
 // Position: bytes of 44100 Hz, 16-bit, two-channel sample data of what is being heard
 // (decoded gaplessly, so byte 0 is the first sample of the music). It is monotonic and
 // smooth: between device callbacks it is interpolated with a monotonic clock. A stream that
@@ -69,8 +73,19 @@ std::uint32_t AudioGetPosition(std::uint32_t stream);
 // this.
 std::uint64_t AudioStreamLength(std::uint32_t stream);
 int AudioErrorGetCode();
+// The reason of the last failure in words (SDL's or the system's own text where one
+// exists); empty when the last call succeeded or no reason is known.
+const char* AudioErrorText();
 bool AudioStop();
 void AudioFree();
+
+// Pauses (true) or resumes (false) playback: while paused the position stands still, and
+// on resuming it goes on from there with the sound that belongs to it.
+void AudioPause(bool paused);
+// Moves playback to position (bytes of the music from its first sample; paused or not).
+// The position reports it from now on: it stands there until the device sounds the moved
+// stream, so that picture and sound stay in step.
+void AudioSeek(std::uint32_t position);
 
 // Virtual mode: the position every stream reports from now on.
 void AudioSetVirtualPosition(std::uint32_t bytes);
@@ -80,7 +95,9 @@ struct mpg123_handle_struct; // libmpg123's decoder (mpg123_handle)
 struct AudioRecord {
     AudioMode Mode;
     int ErrorCode;                 // of the last failing call, see above
+    char Reason[4352];             // words for ErrorCode (a path and a reason)
     bool Initialised;              // AudioInit succeeded
+    bool NoDevice;                 // AudioInit found no device: streams load and play silently
     bool Started;                  // AudioStart succeeded, AudioStop not yet called
     bool DecoderLibraryReady;      // mpg123_init ran once
     std::uint32_t Device;          // SDL audio device id, 0: none open
@@ -94,5 +111,7 @@ struct AudioRecord {
     std::int64_t SilentStartNanos;               // -1: playback not asked for yet
     std::uint32_t VirtualPosition;               // Virtual mode's position, bytes
     std::uint32_t LastReported;                  // keeps the reported position monotonic
+    bool Paused;                                 // AudioPause(true): the position stands
+    std::uint32_t PausedPosition;                // bytes, reported while paused
 };
 extern AudioRecord Audio;

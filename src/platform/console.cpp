@@ -22,11 +22,16 @@ static void Emit(const char* text) {
     Emit(text, std::strlen(text));
 }
 
+// A held line is final once it is written out: flushed at once, so that a log read from a
+// file or a pipe while the demo runs shows every finished line.
 static void WriteHeldLine() {
     if (Console.HeldLength < 0) return;
     Emit(Console.HeldLine, std::size_t(Console.HeldLength));
     Emit("\n", 1);
+    std::memcpy(Console.WrittenLine, Console.HeldLine, std::size_t(Console.HeldLength));
+    Console.WrittenLength = Console.HeldLength;
     Console.HeldLength = -1;
+    std::fflush(stdout);
 }
 
 // File mode: writes text into the held line at the edit column, padding with spaces and
@@ -66,6 +71,7 @@ void InitConsole() {
     // Unbuffered: what was written is out, so that an end by a signal (which cannot flush
     // safely) loses nothing but the record's own held and current lines, which it writes.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    Console.WrittenLength = -1;
     if (Console.IsTerminal) Emit("\x1b[22;0t"); // push the terminal's title, to be restored at exit
     static bool atExit = false;
     if (!atExit) std::atexit(RestoreConsole);
@@ -95,9 +101,12 @@ void ConsoleEndLine() {
     if (Console.IsTerminal) {
         Emit("\n", 1);
     } else if (Console.EditingHeld) {
-        Console.EditingHeld = false; // back below the held line, which stays held
+        // Back below the held line: its tag is written, so the line is finished.
+        Console.EditingHeld = false;
+        WriteHeldLine();
     } else {
         WriteHeldLine();
+        Console.WrittenLength = -1; // the line above is now the one held
         std::memcpy(Console.HeldLine, Console.CurrentLine, std::size_t(Console.CurrentLength));
         Console.HeldLength = Console.CurrentLength;
         Console.CurrentLength = 0;
@@ -112,8 +121,12 @@ void ConsoleMoveToColumnOfLineAbove(int column) {
         Emit(sequence);
         return;
     }
-    if (Console.HeldLength < 0) { // nothing above: start an empty line to hold
-        Console.HeldLength = 0;
+    if (Console.HeldLength < 0) {
+        // The line above was already written out (it had its tag): a copy of it takes the
+        // new tag on a line of its own, as the console shows it overwritten. Nothing above:
+        // an empty line.
+        Console.HeldLength = Console.WrittenLength > 0 ? Console.WrittenLength : 0;
+        std::memcpy(Console.HeldLine, Console.WrittenLine, std::size_t(Console.HeldLength));
     }
     Console.EditingHeld = true;
     Console.EditColumn = column;

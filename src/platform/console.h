@@ -37,6 +37,8 @@ struct ConsoleRecord {
     // line is collected; EditingHeld while the cursor was moved up into the held line.
     char HeldLine[ConsoleLineCapacity];
     int HeldLength;
+    char WrittenLine[ConsoleLineCapacity]; // the line above once written out (-1: none)
+    int WrittenLength;
     char CurrentLine[ConsoleLineCapacity];
     int CurrentLength;
     bool EditingHeld;

@@ -5,15 +5,18 @@
 #include <fenv.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
 #include "platform/sharedlibs.h"
 
-PlatformDisplayRecord PlatformDisplay = {false, nullptr, nullptr, nullptr, false, -1, {0}};
+PlatformDisplayRecord PlatformDisplay = {
+    false, nullptr, nullptr, nullptr, false, -1, DisplayFit::Aspect, {0}};
 
 namespace {
 
@@ -53,6 +56,81 @@ void SetWindowIconFromData(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// The drivers that show nothing: SDL falls back to them when no real display answers.
+bool ShowsNothing(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+// Starts SDL's video on a driver that shows a picture. A driver named by SDL_VIDEODRIVER is
+// used as chosen (offscreen and dummy included). Otherwise each real driver is tried in
+// SDL's order and the first that starts wins; when none does, the reason names every
+// driver tried with SDL's own words, and offscreen or dummy are never taken silently.
+bool StartVideo() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        char what[128];
+        std::snprintf(what, sizeof what, "SDL video driver '%s' (from SDL_VIDEODRIVER)", chosen);
+        return Fail(what);
+    }
+    char tried[sizeof PlatformDisplay.Error] = "";
+    std::size_t used = 0;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || ShowsNothing(driver)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        // Wayland's library complains on standard error when it finds no session.
+        const int saved = SilenceStandardError();
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        RestoreStandardError(saved);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) return true;
+        const int n = std::snprintf(tried + used, sizeof tried - used, "%s%s (%s)",
+                                    used ? ", " : "", driver, SDL_GetError());
+        if (n > 0) used = std::min(sizeof tried - 1, used + static_cast<std::size_t>(n));
+    }
+    const char* display = SDL_getenv("DISPLAY");
+    char where[96];
+    if (display && *display)
+        std::snprintf(where, sizeof where, "DISPLAY=%s", display);
+    else
+        std::snprintf(where, sizeof where, "DISPLAY is not set");
+    std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error,
+                  "no display (%s); tried %s. Run it inside a desktop session, or set "
+                  "SDL_VIDEODRIVER to choose a video driver",
+                  where, used ? tried : "no video driver");
+    return false;
+}
+
+DisplayKey NamedKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+        return DisplayKey::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return DisplayKey::Return;
+    case SDLK_SPACE:
+        return DisplayKey::Space;
+    case SDLK_F11:
+        return DisplayKey::F11;
+    case SDLK_s:
+        return DisplayKey::S;
+    case SDLK_F12:
+        return DisplayKey::F12;
+    case SDLK_LEFT:
+        return DisplayKey::Left;
+    case SDLK_RIGHT:
+        return DisplayKey::Right;
+    case SDLK_PAGEUP:
+        return DisplayKey::PageUp;
+    case SDLK_PAGEDOWN:
+        return DisplayKey::PageDown;
+    default:
+        return DisplayKey::Other;
+    }
+}
+
 } // namespace
 
 bool PlatformCreateWindow(const char* title, bool windowed, int width, int height) {
@@ -65,7 +143,7 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "dxunit");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("SDL video");
+        if (!StartVideo()) return false;
         PlatformDisplay.VideoStarted = true;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -99,6 +177,43 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         return Fail("SDL logical size");
     SDL_ShowCursor(SDL_DISABLE);
     return true;
+}
+
+void PlatformSetFullScreen(bool fullScreen, int width, int height) {
+    SDL_Window* window = PlatformDisplay.Window;
+    if (!window) return;
+    if (fullScreen) {
+        // As at creation: also borderless over the whole desktop, for screens where no
+        // window manager acts on the full-screen request.
+        SDL_DisplayMode desktop;
+        const int index = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &desktop) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, 0, 0);
+            SDL_SetWindowSize(window, desktop.w, desktop.h);
+        }
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void PlatformSetFit(DisplayFit fit) {
+    PlatformDisplay.Fit = fit;
+}
+
+bool PlatformScreenSize(int& width, int& height) {
+    SDL_DisplayMode desktop;
+    const int index =
+        PlatformDisplay.Window ? SDL_GetWindowDisplayIndex(PlatformDisplay.Window) : 0;
+    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &desktop) != 0) return false;
+    width = desktop.w;
+    height = desktop.h;
+    return width > 0 && height > 0;
 }
 
 void PlatformShowWindow() {
@@ -166,6 +281,8 @@ void PlatformUnlockTexture() {
 
 void PlatformPresentTexture() {
     if (!PlatformDisplay.Renderer || !PlatformDisplay.Texture) return;
+    SDL_RenderSetIntegerScale(PlatformDisplay.Renderer,
+                              PlatformDisplay.Fit == DisplayFit::Integer ? SDL_TRUE : SDL_FALSE);
     SDL_SetRenderDrawColor(PlatformDisplay.Renderer, 0, 0, 0, 255);
     SDL_RenderClear(PlatformDisplay.Renderer);
     SDL_RenderCopy(PlatformDisplay.Renderer, PlatformDisplay.Texture, nullptr, nullptr);
@@ -190,25 +307,26 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
         const int active = WindowActive();
         if (PlatformDisplay.Window && active != PlatformDisplay.ReportedActive) {
             PlatformDisplay.ReportedActive = active;
-            event = {DisplayEventKind::Activate, active};
+            event = {DisplayEventKind::Activate, active, DisplayKey::Other, false};
             return true;
         }
         SDL_Event e;
         if (!PlatformDisplay.VideoStarted || SDL_PollEvent(&e) == 0) return false;
         switch (e.type) {
         case SDL_QUIT:
-            event = {DisplayEventKind::Close, 0};
+            event = {DisplayEventKind::Close, 0, DisplayKey::Other, false};
             return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                event = {DisplayEventKind::Close, 0};
+                event = {DisplayEventKind::Close, 0, DisplayKey::Other, false};
                 return true;
             }
             break; // visibility changes are reported at the top of the loop
         case SDL_KEYDOWN:
-            event = {DisplayEventKind::KeyDown, e.key.keysym.sym == SDLK_ESCAPE
-                                                    ? DisplayKeyEscape
-                                                    : static_cast<int>(e.key.keysym.sym)};
+            event = {DisplayEventKind::KeyDown,
+                     e.key.keysym.sym == SDLK_ESCAPE ? DisplayKeyEscape
+                                                     : static_cast<int>(e.key.keysym.sym),
+                     NamedKey(e.key.keysym.sym), (e.key.keysym.mod & KMOD_ALT) != 0};
             return true;
         default:
             break;

@@ -4,8 +4,9 @@
 // The window carries the title given and the X11 window class "dxunit" (the hint is set
 // before SDL's video starts). Full screen is the desktop's own mode (no mode switch);
 // windowed is a resizable window. In both the 640x480 picture is scaled to the window with
-// its aspect kept, black bars around it, nearest-neighbour. The mouse pointer is hidden
-// over the window. Its icon is the data folder's icons/vantorel-128.png (files.h) when that
+// its aspect kept, black bars around it, nearest-neighbour: to the largest size that fits
+// (DisplayFit::Aspect) or to the largest whole multiple (DisplayFit::Integer). The mouse pointer is
+// hidden over the window. Its icon is the data folder's icons/vantorel-128.png (files.h) when that
 // file can be read, else the system's default.
 //
 // Texture formats by depth (what a presenter writes into a locked row):
@@ -26,6 +27,10 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
+// How the 640x480 picture fills the window: Aspect scales it to the largest size that
+// keeps its aspect; Integer to the largest whole multiple (pixel-perfect), bars around.
+enum class DisplayFit { Aspect, Integer };
+
 struct PlatformDisplayRecord {
     bool VideoStarted;
     SDL_Window* Window; // null when not made
@@ -33,15 +38,22 @@ struct PlatformDisplayRecord {
     SDL_Texture* Texture; // the streaming texture of the chosen depth
     bool Locked;
     int ReportedActive; // last Activate value handed out; -1 before the first
-    char Error[256];    // reason of the last failure
+    DisplayFit Fit;
+    char Error[1024]; // reason of the last failure
 };
 extern PlatformDisplayRecord PlatformDisplay;
 
 enum class DisplayEventKind { Activate, KeyDown, Close };
 
+// The keys the player knows by name; every other key is Other (its code still in Value).
+enum class DisplayKey { Other, Escape, Return, Space, F11, F12, Left, Right, PageUp, PageDown, S };
+
 struct DisplayEvent {
     DisplayEventKind Kind;
-    int Value; // Activate: 1 active, 0 inactive; KeyDown: 27 for Escape, else the key code
+    int Value;      // Activate: 1 active, 0 inactive; KeyDown: 27 for Escape, else the key code
+                    // (letters and digits: their lower-case ASCII code)
+    DisplayKey Key; // KeyDown: the named key, Other for the rest
+    bool Alt;       // KeyDown: an Alt key was held
 };
 
 constexpr int DisplayKeyEscape = 27;
@@ -50,6 +62,12 @@ constexpr int DisplayKeyEscape = 27;
 // renderer (vsync requested). windowed: a resizable window of width x height; otherwise
 // full screen in the desktop's mode.
 bool PlatformCreateWindow(const char* title, bool windowed, int width, int height);
+// Full screen in the desktop's mode (true) or a window of width x height, centred (false).
+void PlatformSetFullScreen(bool fullScreen, int width, int height);
+// The fit used from the next present on.
+void PlatformSetFit(DisplayFit fit);
+// The size of the screen the window is on (false when unknown).
+bool PlatformScreenSize(int& width, int& height);
 // Shows the window, raises it and gives it the keyboard focus.
 void PlatformShowWindow();
 // Creates the streaming texture of width x height for depth 32, 24, 16 (5-6-5) or 15

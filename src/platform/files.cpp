@@ -62,10 +62,22 @@ void MapDataPath(const char* demoPath, char* out) {
         if (*c == '\\') *c = '/';
 }
 
+// The run-time error of the specification, then on standard error the path that was
+// tried, what went wrong in the system's words, and where the data folder is.
 static void FileError(int number, const char* operation, const DataFile& file) {
     char where[MaxPathLength + 64];
     std::snprintf(where, sizeof where, "%s %s", operation, file.Name);
-    RunError(number, where);
+    char path[MaxPathLength];
+    MapDataPath(file.Name, path);
+    const char* reason = number == RunErrorShortRead ? "the file is shorter than the demo reads"
+                         : number == RunErrorSeek    ? "cannot move to the position the demo reads"
+                                                     : std::strerror(number);
+    char explanation[3 * MaxPathLength];
+    std::snprintf(explanation, sizeof explanation,
+                  "vantorel: %s: %s\n"
+                  "vantorel: the data folder is %s; give another one with --data DIR\n",
+                  path, reason, Files.DataFolder);
+    RunErrorExplained(number, where, explanation);
 }
 
 void OpenDataFile(DataFile& file, const char* demoPath) {

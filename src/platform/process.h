@@ -33,3 +33,9 @@ void ProcessKill();
 
 // True when standard error is a terminal (progress lines then rewrite themselves).
 bool StandardErrorIsTerminal();
+
+// Standard error sent to /dev/null while libraries below SDL probe for devices and print
+// their own diagnostics (the program reports the outcome itself). Returns the saved
+// descriptor for RestoreStandardError (-1: nothing saved, restoring does nothing).
+int SilenceStandardError();
+void RestoreStandardError(int saved);

@@ -79,14 +79,35 @@ static void RenderTunnelMesh(Mesh& mesh, double depthMin, double depthMax) {
     RenderMesh(mesh);
 }
 
+void TunnelScrollAt(std::int32_t t, std::uint8_t& along, std::uint8_t& around) {
+    along = static_cast<std::uint8_t>(-RoundToInt32(t / 1000.0));
+    around = static_cast<std::uint8_t>(-RoundToInt32(t / 10000.0));
+}
+
+void ScrollTunnelTextureOver(std::int32_t first, std::int32_t last) {
+    Pixel* texture = TunnelTexture();
+    if (!texture || last < first) return;
+    // Cyclic shifts add up, modulo 256 texels each way.
+    std::uint8_t along = 0, around = 0;
+    for (std::int32_t t = first; t <= last; ++t) {
+        std::uint8_t a, b;
+        TunnelScrollAt(t, a, b);
+        along = static_cast<std::uint8_t>(along + a);
+        around = static_cast<std::uint8_t>(around + b);
+    }
+    ScrollTexture(texture, along, around);
+}
+
 void SceneTunnel() {
     if (!Tunnel.TunnelMeshA.Faces) return; // not set up
     const std::int32_t t = DemoClock.DemoTime;
     // The flight: the texture moves 6 or 7 texels along and one around, every frame, and
     // the shift accumulates in the texture itself.
-    if (Pixel* texture = TunnelTexture())
-        ScrollTexture(texture, static_cast<std::uint8_t>(-RoundToInt32(t / 1000.0)),
-                      static_cast<std::uint8_t>(-RoundToInt32(t / 10000.0)));
+    if (Pixel* texture = TunnelTexture()) {
+        std::uint8_t along, around;
+        TunnelScrollAt(t, along, around);
+        ScrollTexture(texture, along, around);
+    }
 
     DrawAnaglyphFrame([](AnaglyphPass pass) {
         if (pass == AnaglyphPassA) {

@@ -15,6 +15,8 @@
 // its depth bytes never come from whichever mesh the frame projected last.
 #pragma once
 
+#include <cstdint>
+
 #include "engine3d/mesh.h"
 #include "images/textures.h"
 
@@ -35,3 +37,10 @@ void SetUpTunnel();
 
 // Red corner byte of a vertex with base z: round(255 sin^2((-z) 180 / 300 deg)).
 std::uint8_t TunnelCornerRed(float z);
+
+// The scroll of the tunnel texture in the frame of DemoTime t: along and around, in texels
+// modulo 256 (ScrollTexture's dx and dy).
+void TunnelScrollAt(std::int32_t t, std::uint8_t& along, std::uint8_t& around);
+// The texture as the tunnel leaves it after one frame at each DemoTime first..last, in a
+// single cyclic shift (the shifts add up); for seeks.
+void ScrollTunnelTextureOver(std::int32_t first, std::int32_t last);

@@ -1,6 +1,7 @@
 // music.cpp - the music stream, the console-window search and the demo clock.
 #include "shell/music.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/audio.h"
@@ -36,19 +37,36 @@ static void FindConsoleWindow() {
     StatusDone();
 }
 
+// One line on standard error beside the log's numbered audio errors: what failed, the
+// audio layer's reason, and that the demo goes on in silence.
+// Offline rendering plays nothing and says what it does with the music itself.
+static void SoundProblem(const char* what, const char* reason) {
+    if (AudioCurrentMode() == AudioMode::Virtual) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "vantorel: %s%s%s; playing in silence\n", what, reason[0] ? ": " : "",
+                 reason);
+    std::fflush(stderr);
+}
+
 void InitMusic(const char* demoPath) {
     FindConsoleWindow();
     ConsoleWrite("Bass Init");
     ConsoleEndLine();
-    if (!AudioInit(Music.ConsoleWindowHandle)) ReportBassError();
+    if (!AudioInit(Music.ConsoleWindowHandle)) {
+        ReportBassError();
+        SoundProblem("no sound device", AudioErrorText());
+    }
     if (!AudioStart()) ReportBassError();
     StatusDone();
+    // Only a file that cannot be loaded is a loading error: without a device the music
+    // still loads and the silent clock plays it.
     ConsoleWrite("Loading Music");
     ConsoleEndLine();
     Music.MusicStream = AudioStreamCreateFile(demoPath);
     if (Music.MusicStream == 0) {
         StatusError();
         ReportBassError();
+        SoundProblem("the music cannot be loaded", AudioErrorText());
     }
     StatusDone();
 }
@@ -86,4 +104,14 @@ void StopMusic() {
         ReportBassError();
     }
     AudioFree();
+}
+
+void PauseMusic(bool paused) {
+    AudioPause(paused);
+}
+
+void SeekMusic(std::int32_t t) {
+    // The position whose DemoTime is exactly t: (Start + 4 t) units of 441 bytes.
+    const std::int64_t units = std::int64_t(DemoClock.Start) + 4 * std::int64_t(t);
+    AudioSeek(static_cast<std::uint32_t>(units < 0 ? 0 : units * 441));
 }

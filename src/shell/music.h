@@ -30,3 +30,8 @@ void StopMusic();
 // The music has played out: the stream's position has reached its length (false while the
 // length is unknown, e.g. when the stream failed to open).
 bool MusicHasEnded();
+// Pause (true) or resume (false) the music; the clock stands still while it is paused.
+void PauseMusic(bool paused);
+// Moves the music to DemoTime t: the clock reads exactly t (DemoTimeFine 16 t) until the
+// sound from there is heard, then goes on from it.
+void SeekMusic(std::int32_t t);

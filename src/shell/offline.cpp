@@ -1,6 +1,7 @@
 // offline.cpp - shots and video recording on the virtual clock (see offline.h).
 #include "shell/offline.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -178,6 +179,13 @@ void OfflineClockRestarted() {
     std::int64_t lastFrame = 0;
     const std::int32_t last = LastPresentedFrame(lastFrame);
     Offline.ExpectedFrames = lastFrame + 1;
+    if (Options.Mode == RunMode::Shots && Options.ShotCount > 0) {
+        // Shots end with the frame of the last listed T: the first frame k with
+        // floor(k * 44100 / F) * 4 / 1764 >= T.
+        const std::int64_t latest = Options.ShotTimes[Options.ShotCount - 1];
+        Offline.ExpectedFrames =
+            std::min<std::int64_t>(Offline.ExpectedFrames, (latest * Offline.Fps + 99) / 100 + 1);
+    }
     // Shots that no frame will reach fail before the first frame is rendered.
     if (!Offline.Recording && Options.ShotCount > 0) {
         const std::int32_t latest = Options.ShotTimes[Options.ShotCount - 1]; // sorted
@@ -251,10 +259,14 @@ void OfflinePresent(const std::uint32_t* frame) {
     // The position frame k + 1 sees: floor((k + 1) * 44100 / F) * 4 bytes after the restart.
     const std::int64_t samples = Offline.Frame * AudioSampleRate / Offline.Fps;
     AudioSetVirtualPosition(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
-    if (Offline.Recording)
+    if (Offline.Recording) {
         ShowProgress(false);
-    else if (Offline.NextShot >= Options.ShotCount)
+    } else if (Offline.NextShot >= Options.ShotCount) {
+        if (StandardErrorIsTerminal()) ShowProgress(true);
         ExitProgram(0); // every listed T is written
+    } else if (StandardErrorIsTerminal()) {
+        ShowProgress(false); // shots show progress only on a terminal
+    }
 }
 
 void OfflineScheduleEnded() {
@@ -288,4 +300,10 @@ void OfflineScheduleEnded() {
                       Options.ShotTimes[Offline.NextShot]);
         OfflineFailure(message);
     }
+}
+
+void OfflineSeeked(std::int32_t target) {
+    // The next frame is the first of the frame grid at or after target; its position is
+    // the exact one of target that the seek set.
+    Offline.Frame = (static_cast<std::int64_t>(target) * Offline.Fps + 99) / 100;
 }

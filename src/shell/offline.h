@@ -51,5 +51,8 @@ void OfflineClockRestarted();
 // The Timeline calls this after the end sequence: completes the video, or reports shots
 // that no frame reached.
 void OfflineScheduleEnded();
+// The Timeline calls this after a seek (--start with --shots) to DemoTime target: frames
+// go on from there.
+void OfflineSeeked(std::int32_t target);
 // The presenter of offline rendering (Presentation.OfflinePresenter).
 void OfflinePresent(const std::uint32_t* picture);

@@ -57,11 +57,43 @@ static bool ParseTimes(const char* list) {
     return true;
 }
 
+// The options of playing: --start, --fit, --size, --window-scale. Returns false after a
+// fault message; true with handled false when name is none of them.
+static bool ParsePlayerOption(const char* name, const char* v, bool& handled) {
+    handled = true;
+    if (std::strcmp(name, "--start") == 0) {
+        Options.Start = v; // checked against the schedule's scenes by the player
+    } else if (std::strcmp(name, "--fit") == 0) {
+        if (std::strcmp(v, "integer") == 0)
+            Options.Fit = FitMode::Integer;
+        else if (std::strcmp(v, "aspect") == 0)
+            Options.Fit = FitMode::Aspect;
+        else
+            return Fault("--fit: '%s' is not integer or aspect", v);
+    } else if (std::strcmp(name, "--size") == 0) {
+        char extra = 0;
+        if (std::sscanf(v, "%dx%d%c", &Options.WindowWidth, &Options.WindowHeight, &extra) != 2 ||
+            Options.WindowWidth < 64 || Options.WindowHeight < 48 || Options.WindowWidth > 16384 ||
+            Options.WindowHeight > 16384)
+            return Fault("--size: '%s' is not a size WxH of 64x48 to 16384x16384", v);
+    } else if (std::strcmp(name, "--window-scale") == 0) {
+        int n = 0;
+        if (!ParseInteger(v, 1, 16, n))
+            return Fault("--window-scale: '%s' is not a scale of 1 to %s", v, "16");
+        Options.WindowWidth = 640 * n;
+        Options.WindowHeight = 480 * n;
+    } else {
+        handled = false;
+    }
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv) {
     Options = OptionsRecord{};
     Options.Mode = RunMode::Play;
     Options.Scale = 2;
-    bool help = false, version = false, haveAt = false, haveFps = false, haveScale = false;
+    bool help = false, version = false, haveAt = false, haveFps = false, haveScale = false,
+         havePlayer = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         char name[64];
@@ -84,7 +116,9 @@ bool ParseOptions(int argc, char** argv) {
         };
         const bool takesValue = flag("--depth") || flag("--data") || flag("--shots") ||
                                 flag("--at") || flag("--fps") || flag("--record") ||
-                                flag("--scale") || flag("--stereo");
+                                flag("--scale") || flag("--start") || flag("--fit") ||
+                                flag("--size") || flag("--window-scale") ||
+                                flag("--stereo");
         if (!takesValue && inlineValue &&
             (flag("--window") || flag("--mute") || flag("--help") || flag("--version")))
             return Fault("option %s takes no value", name);
@@ -99,7 +133,11 @@ bool ParseOptions(int argc, char** argv) {
         } else if (takesValue) {
             const char* v = value();
             if (!v || !*v) return Fault("option %s needs a value", name);
-            if (flag("--depth")) {
+            bool handled = false;
+            if (!ParsePlayerOption(name, v, handled)) return false;
+            if (handled) {
+                havePlayer = true;
+            } else if (flag("--depth")) {
                 if (!ParseInteger(v, 15, 32, Options.Depth) ||
                     (Options.Depth != 32 && Options.Depth != 24 && Options.Depth != 16 &&
                      Options.Depth != 15))
@@ -144,6 +182,11 @@ bool ParseOptions(int argc, char** argv) {
     if (haveFps && Options.Mode != RunMode::Shots && Options.Mode != RunMode::Record)
         return Fault("--fps belongs to --shots or --record");
     if (haveScale && Options.Mode != RunMode::Record) return Fault("--scale belongs to --record");
+    if (havePlayer && Options.Mode != RunMode::Play &&
+        !(Options.Mode == RunMode::Shots && Options.Fit == FitMode::Auto &&
+          Options.WindowWidth == 0))
+        return Fault("--fit, --size and --window-scale belong to playing, --start to playing "
+                     "and --shots");
     if (help)
         Options.Mode = RunMode::Help;
     else if (version)
@@ -157,12 +200,24 @@ void PrintUsage() {
         "Plays the Vantorel demo (red/blue glasses recommended). Escape ends it.\n"
         "\n"
         "  --window              play in a resizable window instead of full screen\n"
+        "  --size WxH            the window's initial size (default 640x480)\n"
+        "  --window-scale N      the window's initial size as N times 640x480 (1 to 16)\n"
+        "  --fit integer|aspect  the picture in whole multiples with bars around, or as\n"
+        "                        large as it fits with its aspect kept (default: integer\n"
+        "                        when the screen holds it at least twice)\n"
+        "  --start T|SCENE       start at DemoTime T (hundredths of a second, 0 to 26791)\n"
+        "                        or at a scene: scroll globe fighter starwipe target\n"
+        "                        starstream rocks tunnel title streaks checkercube\n"
+        "                        roomorbit credits stonecircle roomflight cubeflight logo\n"
         "  --depth 32|24|16|15   force the presentation depth (16: 5-6-5, 15: 5-5-5)\n"
         "  --mute                never open an audio device: the clock runs silently\n"
         "  --data DIR            where the data folder is\n"
-        "  --shots DIR --at T1,T2,... [--fps F]\n"
+        "  --shots DIR --at T1,T2,... [--fps F] [--start T|SCENE]\n"
         "                        render offline and write DIR/T.png for each DemoTime T\n"
-        "                        (hundredths of a second; F defaults to 100)\n"
+        "                        (F defaults to 100, which draws every DemoTime; a lower F\n"
+        "                        renders faster, with the same pictures only where the\n"
+        "                        scenes keep nothing from frame to frame); a progress bar\n"
+        "                        on a terminal\n"
         "  --record FILE [--fps F] [--scale N]\n"
         "                        render the whole demo offline into an H.264 video with its\n"
         "                        music (F defaults to 60, N to 2); needs ffmpeg\n"
@@ -180,8 +235,19 @@ void PrintUsage() {
         "  --help                show this text\n"
         "  --version             show the version\n"
         "\n"
-        "Exit codes: 0 normal end (Escape, window closed, shots or video done, no display);\n"
+        "Keys while playing:\n"
+        "  Escape                quit (closing the window quits at once)\n"
+        "  Alt+Enter, F11        full screen / window\n"
+        "  Space                 pause / resume (music and picture together)\n"
+        "  Left, Right           seek 10 s back / forward\n"
+        "  PgUp, PgDn            previous / next scene\n"
+        "  F12                   save the picture as vantorel-T.png in the current folder\n"
+        "Other keys do nothing.\n"
+        "\n"
+        "Exit codes: 0 normal end (Escape, window closed, shots or video done, no display:\n"
+        "\"error\" on the log, the reason on standard error);\n"
         "1 offline failure (--shots, --record) or lost X connection; 2 wrong command line;\n"
         "4 run-time error (RunError #N: missing or short data file, no memory);\n"
-        "128+n ended by signal n (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 143 SIGTERM).\n");
+        "128+n ended by signal n (129 SIGHUP, 130 SIGINT or Ctrl-C, 131 SIGQUIT, 143 SIGTERM;\n"
+        "while playing, SIGINT and SIGTERM first stop the music and close the display).\n");
 }

@@ -15,8 +15,10 @@
 
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/interrupts.h"
 #include "platform/runtime.h"
 #include "shell/options.h"
+#include "shell/player.h"
 #include "shell/stereodisplay.h"
 
 PresentationRecord Presentation;
@@ -196,15 +198,14 @@ void ReleaseDisplay() {
     Presentation.Open = false;
 }
 
-// The window procedure: activation, Escape, close. Other keys are swallowed.
+// The window procedure: activation, keys, close. Keys without a binding are swallowed.
 static void HandleDisplayEvent(const DisplayEvent& event) {
     switch (event.Kind) {
     case DisplayEventKind::Activate:
         Presentation.AppActive = static_cast<std::uint8_t>(event.Value);
         break;
     case DisplayEventKind::KeyDown:
-        if (event.Value == DisplayKeyEscape) Presentation.QuitRequested = 1;
-        if (event.Value == StereoCycleKey) CycleStereoDisplay();
+        PlayerKey(event); // Escape and the player's keys (player.h); others do nothing
         break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
@@ -220,6 +221,8 @@ void PumpMessages() {
     DisplayEvent event;
     while (PlatformNextDisplayEvent(event))
         HandleDisplayEvent(event);
+    // Ctrl-C or SIGTERM ends the demo as Escape does; the shut-down gives the exit code.
+    if (PendingInterrupt() != 0) Presentation.QuitRequested = 1;
 }
 
 // A depth is accepted when a streaming texture of its format can be made.
@@ -268,6 +271,7 @@ std::uint32_t OpenDisplay(int width, int height) {
         return DisplayFailure;
     }
     Presentation.Open = true;
+    PlayerWindowReady();
     PlatformShowWindow();
     PumpMessages();
     SleepMilliseconds(DisplaySettleMilliseconds);
@@ -324,6 +328,7 @@ void PresentPicture(const Pixel* picture) {
         return;
     }
     PumpMessages();
+    Player.Shown = picture;
     PresentFrame(picture);
 }
 

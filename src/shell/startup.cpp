@@ -9,6 +9,7 @@
 #include "images/imagefiles.h"
 #include "images/textures.h"
 #include "platform/console.h"
+#include "platform/interrupts.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "shell/music.h"
@@ -91,5 +92,6 @@ void ShutDown() {
     Textures.Tac01Texture = nullptr;
     Textures.Tac02Texture = nullptr;
     StopMusic();
-    ExitProgram(0);
+    // 0, or 128 + the signal's number when Ctrl-C or SIGTERM ended the frame loop.
+    ExitProgram(InterruptExitCode());
 }

@@ -12,5 +12,6 @@ void StartModules();
 // 320x200 buffers, points the rasterizer at the work buffer, creates the clock.
 void StartupLoad();
 
-// Releases the two PPM textures, stops the music, ends the program with exit code 0.
+// Releases the two PPM textures, stops the music, ends the program with exit code 0, or
+// 128 + the signal's number when Ctrl-C or SIGTERM ended the frame loop (interrupts.h).
 [[noreturn]] void ShutDown();

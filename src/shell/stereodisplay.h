@@ -12,7 +12,7 @@
 
 #include "toolkit2d/stereoout.h"
 
-constexpr int StereoCycleKey = 's'; // the key code of S, as the display reports it
+// The S key (DisplayKey::S, the player's key table) calls CycleStereoDisplay.
 
 struct StereoDisplayRecord {
     StereoMode Mode;       // what the display shows

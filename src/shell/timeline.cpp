@@ -9,16 +9,21 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine3d/camera.h"
+#include "engine3d/rasterizer.h"
 #include "images/textures.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
+#include "scenes/tunnel.h"
 #include "shell/mastersetup.h"
 #include "shell/music.h"
 #include "shell/offline.h"
+#include "shell/player.h"
 #include "shell/presentation.h"
 #include "shell/schedule.h"
 #include "shell/startup.h"
@@ -385,6 +390,93 @@ void HoldOpeningPicture(double openedAt) {
 
 } // namespace
 
+TimelineStartRecord TimelineStart;
+
+constexpr std::int32_t SeekPumpFrames = 256; // window messages between silent frames
+
+// How a seek reaches DemoTime T. Replay renders every DemoTime from ReplayFrom to T - 1
+// silently: there the scenes carry state from frame to frame (the star wipe's and the star
+// stream's stars, the darkened trails, the rock field and its capture that the tile burst
+// shows), and that state is whole again from the frame just before a scene's window, which
+// a replay renders first; the frames before it leave nothing the later ones read. Direct
+// draws only the frame of T: the scenes there draw from DemoTime and their set-ups alone,
+// but for the one thing the first part leaves them, which a seek past TunnelLast puts in
+// place first: the tunnel texture, scrolled in place at every DemoTime
+// TunnelFirst..TunnelLast (steps C and D). Checked against runs from the start with
+// --shots (tests/e2e/seek_test.cpp).
+enum class SeekWay : std::uint8_t { Replay, Direct };
+struct SeekRow {
+    std::int32_t First, Last;
+    SeekWay Way;
+    std::int32_t ReplayFrom;
+};
+
+constexpr std::int32_t TunnelFirst = 6000, TunnelLast = 7310;
+constexpr SeekRow SeekRows[] = {
+    {0, 4500, SeekWay::Direct, 0},         {4501, 4700, SeekWay::Replay, 4500}, // star wipe
+    {4701, 5500, SeekWay::Replay, 4700},                                        // target display
+    {5501, 7000, SeekWay::Replay, 5500}, // star stream, its trails, the cross-fade
+    {7001, 7928, SeekWay::Replay, 5999}, // tunnel and rocks from 6000, the tile burst
+    {7929, INT32_MAX, SeekWay::Direct, 0},
+};
+
+// One frame of DemoTime t rendered silently: the clock as frame t of a run from the start
+// reads it, steps B to G, the doubling; nothing presented.
+static void TimelineFrameAt(std::int32_t t) {
+    DemoClock.DemoTime = t;
+    DemoClock.DemoTimeFine = 16.0 * t;
+    TimelineFrame(t);
+    DoubleWorkBuffer();
+}
+
+void RestartSchedule() {
+    Random.RandomSeed = TimelineStart.RandomSeed;
+    // The buffers as the first set-up found them: all 0 (StartupLoad and the memory
+    // module's start-up fill them so), the title backdrop and pictures untouched.
+    for (Pixel* buffer : {Buffers.WorkBuffer, Buffers.ScratchBuffer, Buffers.HoldBuffer})
+        if (buffer) std::memset(buffer, 0, WorkPixels * sizeof(Pixel));
+    if (Buffers.ScreenBuffer) std::memset(Buffers.ScreenBuffer, 0, ScreenPixels * sizeof(Pixel));
+    SceneSettings.EyeSeparation = 0.1;
+    RenderTarget = {WorkWidth, WorkHeight};
+    SetRasterTarget(WorkWidth, WorkHeight, 32, Buffers.WorkBuffer);
+    ReplayAllocations();
+    MasterSetup();
+    EndAllocationReplay();
+    SetOpeningCamera();
+}
+
+void SeekSchedule(std::int32_t target) {
+    const double start = MonotonicSeconds();
+    // The music waits for the picture: it stands while the seek renders and goes on from
+    // target with the landed frame (unless a pause was asked for meanwhile).
+    const bool wasPaused = Player.Paused;
+    if (!wasPaused) PauseMusic(true);
+    RestartSchedule();
+    const SeekRow* row = RowAt(SeekRows, target);
+    std::int32_t from = row ? row->ReplayFrom : 0;
+    if (!row || row->Way == SeekWay::Direct) {
+        // What the first part leaves: the tunnel texture as its frames scroll it.
+        if (target > TunnelLast) ScrollTunnelTextureOver(TunnelFirst, TunnelLast);
+        from = target;
+    }
+    // The scene settings as the windows before from leave them: each settings row writes
+    // them from its DemoTime alone, so its last frame's values are the ones that stay.
+    for (const SceneRow& settings : MainSceneRows)
+        if (settings.Settings && settings.Last < from) settings.Settings(settings.Last);
+    for (std::int32_t t = from; t < target; ++t) {
+        TimelineFrameAt(t);
+        // The window stays alive: Escape and closing still act during a long seek.
+        if (t % SeekPumpFrames == SeekPumpFrames - 1 && !Offline.Active) {
+            PumpMessages();
+            if (Presentation.QuitRequested != 0) break;
+        }
+    }
+    SeekMusic(target);
+    if (!wasPaused && !Player.Paused) PauseMusic(false);
+    if (Offline.Active) OfflineSeeked(target);
+    TimelineStart.SeekSeconds = MonotonicSeconds() - start;
+}
+
 void Timeline() {
     SceneSettings.EyeSeparation = 0.1;
     StartupLoad();
@@ -405,8 +497,11 @@ void Timeline() {
     }
 
     RenderTarget = {WorkWidth, WorkHeight};
+    TimelineStart.RandomSeed = Random.RandomSeed;
+    TimelineStart.Kept = true;
+    RecordAllocations(); // for seeks: the set-ups run again in the same blocks
     MasterSetup();
-
+    EndAllocationReplay();
     SetOpeningCamera();
 
     if (!Offline.Active) HoldOpeningPicture(openedAt);
@@ -414,8 +509,21 @@ void Timeline() {
     StartMusic();
     RestartDemoClock();
     if (Offline.Active) OfflineClockRestarted();
+    if (Player.SeekTarget == 0) Player.SeekTarget = -1; // --start 0 is the plain start
 
     for (;;) {
+        if (Player.SeekTarget >= 0) {
+            const std::int32_t target = Player.SeekTarget;
+            Player.SeekTarget = -1;
+            SeekSchedule(target);
+        } else if (Player.Paused && Player.Shown == Buffers.ScreenBuffer) {
+            // The picture stays; the frame loop waits for the keys. (Paused before the first
+            // frame, the demo still draws that frame once.)
+            PresentPicture(Buffers.ScreenBuffer);
+            SleepMilliseconds(5);
+            if (Presentation.QuitRequested != 0) break;
+            continue;
+        }
         UpdateDemoTime();
         UpdateDemoTimeFine();
         const std::int32_t t = DemoClock.DemoTime;

@@ -46,3 +46,23 @@ void TimelineFrame(std::int32_t t);
 // view scales 0.1 x 0.5, spin angles and MotionRate 0, camera at (0, 0, -10) looking at
 // (0, -50, 0) with up (0, 1, 0), eye offset (-EyeSeparation, 0, -0.1); then SetSceneCamera.
 void SetOpeningCamera();
+
+// Seeking. The schedule's starting state, kept once before the first frame, and how far
+// the last seek rendered silently.
+struct TimelineStartRecord {
+    bool Kept;
+    std::uint32_t RandomSeed; // the random generator's seed before the set-ups ran
+    double SeekSeconds;       // how long the last seek took (rendering and set-ups)
+};
+extern TimelineStartRecord TimelineStart;
+
+// Puts the schedule back where its first frame starts: the random generator as the set-ups
+// found it, the work, hold, scratch and screen buffers as they were, every set-up run
+// again, the scene settings and camera of the first frame.
+void RestartSchedule();
+// Makes the next frame at DemoTime target equal to the frame a run from the start gives
+// for target: RestartSchedule, then, where the scenes carry state, every DemoTime from the
+// frame before target's scene window to target - 1 rendered silently in order (steps B to
+// G and the doubling, nothing presented), elsewhere only what the first part leaves put in
+// place; then the music moved to target (held while the seek renders).
+void SeekSchedule(std::int32_t target);

@@ -126,7 +126,7 @@ TEST_F(MusicStartTest, WithoutAnAudioDeviceTheLogShowsTheErrorsAndTheClockRuns) 
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, std::string("\n") + Tagged("Finding Console Window Handle", "[ DONE ]") +
                        "Bass Init\nbass error: 1\n" + Tagged("bass error: 2", "[ DONE ]") +
-                       Tagged("Loading Music", "[ ERROR ]") + Tagged("bass error: 2", "[ DONE ]") +
+                       Tagged("Loading Music", "[ ERROR ]") + Tagged("bass error: 4", "[ DONE ]") +
                        "bass error: 6\n");
     // The silent clock runs in real time from the moment playback was asked for.
     std::uint32_t first = AudioGetPosition(Music.MusicStream);

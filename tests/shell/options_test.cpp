@@ -4,20 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "parseoptions.h"
 #include "shell/options.h"
 
 namespace {
-
-// Options keeps pointers into the arguments, so they live until the next parse.
-bool Parse(std::vector<std::string> args) {
-    static std::vector<std::string> keep;
-    keep = std::move(args);
-    keep.insert(keep.begin(), "vantorel");
-    std::vector<char*> argv;
-    for (std::string& a : keep)
-        argv.push_back(a.data());
-    return ParseOptions(static_cast<int>(argv.size()), argv.data());
-}
 
 TEST(Options, NoArgumentPlaysFullScreenWithEveryDefault) {
     ASSERT_TRUE(Parse({}));

@@ -1,0 +1,175 @@
+// player.cpp - the key table and what the keys do (see player.h).
+#include "shell/player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/pngwrite.h"
+#include "shell/music.h"
+#include "shell/options.h"
+#include "shell/stereodisplay.h"
+#include "shell/presentation.h"
+#include "shell/stereodisplay.h"
+#include "shell/schedule.h"
+#include "toolkit2d/buffers.h"
+
+PlayerRecord Player = {false, false, -1, nullptr, 0};
+
+const SceneStart SceneStarts[] = {
+    {"scroll", 0},      {"globe", 2811},        {"fighter", 3060},     {"starwipe", 4501},
+    {"target", 4701},   {"starstream", 5501},   {"rocks", 6000},       {"tunnel", 7001},
+    {"title", 7311},    {"streaks", 8341},      {"checkercube", 9000}, {"roomorbit", 11401},
+    {"credits", 14501}, {"stonecircle", 15501}, {"roomflight", 19101}, {"cubeflight", 23101},
+    {"logo", 25501},
+};
+const int SceneStartCount = sizeof SceneStarts / sizeof SceneStarts[0];
+
+static std::int32_t ClampToSchedule(std::int64_t t) {
+    return static_cast<std::int32_t>(t < 0 ? 0 : t > LastFrameTime ? LastFrameTime : t);
+}
+
+std::int32_t SeekTimeFrom(std::int32_t now, int sceneStep, std::int32_t timeStep) {
+    if (sceneStep == 0) return ClampToSchedule(std::int64_t(now) + timeStep);
+    // The scene that holds now, then the one sceneStep away; "previous" from the first
+    // second of a scene is the scene before it, as players do with chapters.
+    int current = 0;
+    for (int i = 0; i < SceneStartCount; ++i)
+        if (SceneStarts[i].Time <= now) current = i;
+    if (sceneStep < 0 && now - SceneStarts[current].Time >= 100) ++current;
+    int target = current + sceneStep;
+    if (target < 0) target = 0;
+    if (target >= SceneStartCount) return SceneStarts[SceneStartCount - 1].Time;
+    return SceneStarts[target].Time;
+}
+
+bool ParseStartTime(const char* text, std::int32_t& time) {
+    char* end = nullptr;
+    const long t = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0') {
+        if (t >= 0 && t <= LastFrameTime) {
+            time = static_cast<std::int32_t>(t);
+            return true;
+        }
+    } else {
+        for (int i = 0; i < SceneStartCount; ++i)
+            if (std::strcmp(text, SceneStarts[i].Name) == 0) {
+                time = SceneStarts[i].Time;
+                return true;
+            }
+    }
+    std::fprintf(stderr,
+                 "vantorel: --start: '%s' is neither a DemoTime of 0 to %d nor a scene name "
+                 "(see --help)\n",
+                 text, static_cast<int>(LastFrameTime));
+    return false;
+}
+
+// --- What the keys do ------------------------------------------------------------------
+
+static void Quit() {
+    Presentation.QuitRequested = 1;
+}
+
+static void WindowSize(int& width, int& height) {
+    width = Options.WindowWidth > 0 ? Options.WindowWidth : ScreenWidth;
+    height = Options.WindowHeight > 0 ? Options.WindowHeight : ScreenHeight;
+}
+
+static void ToggleFullScreen() {
+    Player.FullScreen = !Player.FullScreen;
+    int width, height;
+    WindowSize(width, height);
+    PlatformSetFullScreen(Player.FullScreen, width, height);
+}
+
+// Music and clock stop together: the clock is the music's position.
+static void TogglePause() {
+    Player.Paused = !Player.Paused;
+    PauseMusic(Player.Paused);
+}
+
+// The picture shown last, as the current folder's vantorel-T.png (T the DemoTime; a second
+// picture of the same T gets -2, -3, ...); the log names it with its whole path.
+static void SaveScreenPicture() {
+    if (!Player.Shown) return;
+    char path[128], error[512];
+    const int t = DemoClock.DemoTime;
+    std::snprintf(path, sizeof path, "vantorel-%d.png", t);
+    for (int n = 2; std::FILE* existing = std::fopen(path, "rb"); ++n) {
+        std::fclose(existing);
+        std::snprintf(path, sizeof path, "vantorel-%d-%d.png", t, n);
+    }
+    if (WritePngRgb(path, Player.Shown, ScreenWidth, ScreenHeight, ScreenWidth, error,
+                    sizeof error)) {
+        ++Player.Screenshots;
+        std::error_code error;
+        const std::filesystem::path where = std::filesystem::absolute(path, error);
+        ConsoleWrite("Screen picture saved as ");
+        ConsoleWrite(error ? path : where.c_str());
+        ConsoleEndLine();
+    } else {
+        std::fprintf(stderr, "vantorel: %s\n", error);
+    }
+}
+
+static void Seek(int sceneStep, std::int32_t timeStep) {
+    const std::int32_t from = Player.SeekTarget >= 0 ? Player.SeekTarget : DemoClock.DemoTime;
+    Player.SeekTarget = SeekTimeFrom(from, sceneStep, timeStep);
+}
+static void SeekBack() {
+    Seek(0, -SeekStepTime);
+}
+static void SeekForward() {
+    Seek(0, SeekStepTime);
+}
+static void PreviousScene() {
+    Seek(-1, 0);
+}
+static void NextScene() {
+    Seek(1, 0);
+}
+
+// The key table: the first row whose key matches acts. A row with NeedsAlt matches only
+// with an Alt key held; the others match with or without modifiers.
+struct KeyBinding {
+    DisplayKey Key;
+    bool NeedsAlt;
+    void (*Action)();
+};
+
+constexpr KeyBinding PlayerKeys[] = {
+    {DisplayKey::Escape, false, Quit},           {DisplayKey::Return, true, ToggleFullScreen},
+    {DisplayKey::F11, false, ToggleFullScreen},  {DisplayKey::Space, false, TogglePause},
+    {DisplayKey::F12, false, SaveScreenPicture}, {DisplayKey::Left, false, SeekBack},
+    {DisplayKey::Right, false, SeekForward},     {DisplayKey::PageUp, false, PreviousScene},
+    {DisplayKey::PageDown, false, NextScene},    {DisplayKey::S, false, CycleStereoDisplay},
+};
+
+bool PlayerKey(const DisplayEvent& event) {
+    for (const KeyBinding& binding : PlayerKeys)
+        if (binding.Key == event.Key && (!binding.NeedsAlt || event.Alt)) {
+            binding.Action();
+            return true;
+        }
+    return false;
+}
+
+void PlayerWindowReady() {
+    Player.FullScreen = !Options.Window;
+    DisplayFit fit = DisplayFit::Aspect;
+    if (Options.Fit == FitMode::Integer) {
+        fit = DisplayFit::Integer;
+    } else if (Options.Fit == FitMode::Auto) {
+        int width = 0, height = 0;
+        if (PlatformScreenSize(width, height) && width >= 2 * ScreenWidth &&
+            height >= 2 * ScreenHeight)
+            fit = DisplayFit::Integer;
+    }
+    PlatformSetFit(fit);
+    if (Options.Window && Options.WindowWidth > 0)
+        PlatformSetFullScreen(false, Options.WindowWidth, Options.WindowHeight);
+}

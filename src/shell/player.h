@@ -1,0 +1,58 @@
+// player.h - what playing offers beyond the schedule: the keys of the window (one table,
+// PlayerKeys in player.cpp), pause, full screen, screen pictures, seeking, and the fit of
+// the picture.
+//
+// Keys (any other key does nothing; Escape and closing the window stay as they were):
+//   Escape              quit (the loop ends after the current frame)
+//   Alt+Enter, F11      full screen <-> window
+//   Space               pause / resume: music and clock stop together, the picture stays
+//   F12                 the shown picture as vantorel-T.png (640x480 RGB, lossless) in
+//                       the current folder, T the DemoTime; the log names the file
+//   Left / Right        seek 10 s back / forward
+//   PgUp / PgDn         seek to the start of the previous / next scene
+//
+// A seek lands on the frame that a run from the start gives for that DemoTime: the
+// timeline re-runs the set-ups and, where the scenes carry state from frame to frame,
+// renders the DemoTimes before it silently (SeekSchedule, timeline.h). Seeks and pauses are
+// asked for here and carried out by the timeline at the top of its next frame.
+#pragma once
+
+#include <cstdint>
+
+struct DisplayEvent;
+
+constexpr std::int32_t SeekStepTime = 1000; // Left / Right, in DemoTime (10 s)
+
+struct PlayerRecord {
+    bool Paused;
+    bool FullScreen;
+    std::int32_t SeekTarget;    // DemoTime the next frame is to show; -1: no seek asked
+    const std::uint32_t* Shown; // the picture presented last (640x480), for F12
+    int Screenshots;            // pictures saved, for unique names
+};
+extern PlayerRecord Player;
+
+// The key of a window event: looked up in the key table and acted on. Returns false for
+// keys that do nothing.
+bool PlayerKey(const DisplayEvent& event);
+
+// After the window is made: the fit of --fit (or the default: whole multiples when the
+// screen holds the picture at least twice), the window size of --size.
+void PlayerWindowReady();
+
+// Scene starts for PgUp / PgDn and --start SCENE: the DemoTime where the scene's first
+// window begins. Names as --help lists them.
+struct SceneStart {
+    const char* Name;
+    std::int32_t Time;
+};
+extern const SceneStart SceneStarts[];
+extern const int SceneStartCount;
+
+// The DemoTime of --start: a whole number 0..26791 or a scene name; false when it is
+// neither (the message is written to standard error).
+bool ParseStartTime(const char* text, std::int32_t& time);
+
+// The DemoTime to seek to from now for a key (previous / next scene, -10 s / +10 s),
+// clamped to the schedule.
+std::int32_t SeekTimeFrom(std::int32_t now, int sceneStep, std::int32_t timeStep);

@@ -1,0 +1,230 @@
+// playerkeys_test.cpp - the player's keys in a real window under Xvfb: Space pauses and
+// resumes, F11 and Alt+Enter toggle full screen, Right and Left seek, F12 saves the shown
+// picture, and a seek lands on the frame --shots gives for that DemoTime.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "xvfbfixture.h"
+
+namespace {
+
+using namespace xvfb;
+
+// The scene starts of PgUp and PgDn (shell/player.cpp), which this executable does not link.
+const int SceneStartTimesForTests[] = {0,    2811, 3060,  4501,  4701,  5501,  6000,  7001, 7311,
+                                       8341, 9000, 11401, 14501, 15501, 19101, 23101, 25501};
+const int SceneStartCountForTests = sizeof SceneStartTimesForTests / sizeof(int);
+
+class PlayerKeys : public XvfbDisplay {
+  protected:
+    void Key(const std::string& window, const std::string& key) {
+        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, key}).ExitCode, 0) << key;
+    }
+    std::string Geometry(const std::string& window) {
+        const std::string out = Tool({"xdotool", "getwindowgeometry", window}).Output;
+        const std::size_t at = out.find("Geometry: ");
+        return at == std::string::npos ? out : out.substr(at + 10, out.find('\n', at) - at - 10);
+    }
+    // Waits (up to 10 s) until the window has the geometry.
+    bool WaitForGeometry(const std::string& window, const std::string& geometry) {
+        for (int i = 0; i < 100; ++i) {
+            if (Geometry(window) == geometry) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // The 640x480 window in the middle of the screen.
+    static std::vector<std::uint8_t> WindowPixels(const Screenshot& s) {
+        std::vector<std::uint8_t> rgb;
+        const int x0 = (ScreenW - 640) / 2, y0 = (ScreenH - 480) / 2;
+        for (int y = y0; y < y0 + 480; ++y)
+            rgb.insert(rgb.end(), s.At(x0, y), s.At(x0, y) + 640 * 3);
+        return rgb;
+    }
+    // The screen pictures F12 saved in folder, by name (not the temporary file a picture
+    // is written to before it is renamed).
+    static std::vector<std::string> Saved(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PlayerKeys, SpaceFreezesThePictureAndTheClockAndResumes) {
+    StartDemo({"--window"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForPictureInWindow();
+    // Playing: the picture moves at every look (the opening picture stands for its first 4 s,
+    // so one change, onto it, is not yet playing).
+    std::vector<std::uint8_t> last = WindowPixels(Shoot());
+    bool moving = false;
+    int changes = 0;
+    for (int i = 0; i < 150 && !moving; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::vector<std::uint8_t> now = WindowPixels(Shoot());
+        changes = now != last ? changes + 1 : 0;
+        moving = changes >= 2;
+        last = now;
+    }
+    ASSERT_TRUE(moving) << "the demo never played";
+    Key(window, "space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<std::uint8_t> paused = WindowPixels(Shoot());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(WindowPixels(Shoot()) == paused) << "the picture moved while paused";
+    Key(window, "space");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(WindowPixels(Shoot()) == paused) << "the picture stayed after resuming";
+    Key(window, "Escape");
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+}
+
+TEST_F(PlayerKeys, F11AndAltEnterToggleFullScreen) {
+    StartDemo({"--window", "--size", "800x600"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    Key(window, "F11");
+    EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << Geometry(window);
+    Key(window, "F11");
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    Key(window, "alt+Return");
+    EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << Geometry(window);
+    Key(window, "Return"); // without Alt: nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Geometry(window), "1280x800");
+    Key(window, "alt+Return");
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    Key(window, "Escape");
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+
+    // Started full screen, F11 gives the window of --window-scale.
+    StartDemo({"--window-scale", "1"});
+    const std::string full = WaitForWindow();
+    ASSERT_FALSE(full.empty());
+    EXPECT_TRUE(WaitForGeometry(full, "1280x800")) << Geometry(full);
+    Key(full, "F11");
+    EXPECT_TRUE(WaitForGeometry(full, "640x480")) << Geometry(full);
+    Key(full, "F11");
+    EXPECT_TRUE(WaitForGeometry(full, "1280x800")) << Geometry(full);
+    Key(full, "Escape");
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+}
+
+TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
+    // F12 writes into the current folder, which the demo inherits.
+    const std::string pictures = MakeTemporaryFolder("player-f12");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(pictures);
+    StartDemo({"--window"});
+    std::filesystem::current_path(here);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForPictureInWindow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Key(window, "space");
+    // Right: 10 s on from the paused time; Left: back to it (the set-ups run again); Next
+    // (PgDn): the start of the scene after it. The DemoTime of each landing is read from
+    // the name F12 gives its picture.
+    const std::regex name("vantorel-([0-9]+)\\.png");
+    std::vector<int> times;
+    for (const char* key : {"Right", "Left", "Next"}) {
+        const std::vector<std::string> before = Saved(pictures);
+        const std::vector<std::uint8_t> shown = WindowPixels(Shoot());
+        Key(window, key);
+        // Landed: the paused picture changes once.
+        for (int i = 0; i < 100 && WindowPixels(Shoot()) == shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Key(window, "F12");
+        for (int i = 0; i < 100 && Saved(pictures).size() == before.size(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<std::string> added;
+        for (const std::string& file : Saved(pictures))
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                added.push_back(file);
+        ASSERT_EQ(added.size(), 1u) << key;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(added[0], m, name)) << added[0];
+        times.push_back(std::stoi(m[1]));
+    }
+    Key(window, "Escape");
+    const ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_EQ(run.ExitCode, 0);
+    for (int t : times)
+        EXPECT_NE(run.Output.find("Screen picture saved as " +
+                                  (std::filesystem::absolute(pictures) /
+                                   ("vantorel-" + std::to_string(t) + ".png"))
+                                      .string() +
+                                  "\n"),
+                  std::string::npos)
+            << run.Output;
+    EXPECT_EQ(times[0] - times[1], 1000); // Right, then Left: 10 s apart
+    bool sceneStart = false;
+    for (int i = 0; i < SceneStartCountForTests; ++i)
+        sceneStart = sceneStart || SceneStartTimesForTests[i] == times[2];
+    EXPECT_TRUE(sceneStart && times[2] > times[1]) << times[2];
+    const std::string shots = MakeTemporaryFolder("player-shots");
+    const ProgramResult offline =
+        RunVantorel({"--data", data, "--shots", shots, "--at",
+                     std::to_string(times[0]) + "," + std::to_string(times[1]) + "," +
+                         std::to_string(times[2])});
+    ASSERT_EQ(offline.ExitCode, 0) << offline.Errors;
+    for (int t : times) {
+        const std::string file = "/" + std::to_string(t) + ".png";
+        int w = 0, h = 0, sw = 0, sh = 0;
+        std::vector<std::uint8_t> expected, got;
+        ASSERT_TRUE(ReadPngRgb(shots + file, sw, sh, expected));
+        ASSERT_TRUE(ReadPngRgb(pictures + "/vantorel-" + std::to_string(t) + ".png", w, h, got));
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 480);
+        EXPECT_TRUE(got == expected) << "DemoTime " << t << ": F12 differs from --shots";
+    }
+    RemoveFolder(shots);
+    RemoveFolder(pictures);
+}
+
+// --fit integer on a 1280x800 screen: the picture at 1x in the middle, bars all around;
+// the default there (the screen does not hold it twice) is the aspect-kept fit, which
+// reaches the top and bottom edges.
+TEST_F(PlayerKeys, FitIntegerShowsWholeMultiplesWithBarsAround) {
+    for (const bool integer : {true, false}) {
+        StartDemo(integer ? std::vector<std::string>{"--fit", "integer"}
+                          : std::vector<std::string>{});
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        WaitForPicture();
+        // Lit pixels inside the 640x480 middle and outside it, once the scenes draw.
+        int outside = 0, inside = 0;
+        for (int attempt = 0; attempt < 100 && inside + outside == 0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const Screenshot s = Shoot();
+            for (int y = 0; y < ScreenH; ++y)
+                for (int x = 0; x < ScreenW; ++x) {
+                    const std::uint8_t* p = s.At(x, y);
+                    if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+                    const bool in1x = x >= 320 && x < 960 && y >= 160 && y < 640;
+                    (in1x ? inside : outside)++;
+                }
+        }
+        if (integer)
+            EXPECT_EQ(outside, 0) << "picture outside the 640x480 middle";
+        else
+            EXPECT_GT(outside, 0) << "the aspect fit stayed at 1x";
+        EXPECT_GT(inside, 0);
+        Key(window, "Escape");
+        EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// player_test.cpp - the player's options and the seek targets of its keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parseoptions.h"
+#include "shell/options.h"
+#include "shell/player.h"
+
+namespace {
+
+TEST(PlayerOptions, FitSizeScaleAndStart) {
+    struct Case {
+        std::vector<std::string> Args;
+        bool Good;
+        FitMode Fit;
+        int Width, Height;
+    };
+    const Case cases[] = {
+        {{}, true, FitMode::Auto, 0, 0},
+        {{"--fit", "integer"}, true, FitMode::Integer, 0, 0},
+        {{"--fit=aspect"}, true, FitMode::Aspect, 0, 0},
+        {{"--fit", "stretch"}, false, FitMode::Auto, 0, 0},
+        {{"--size", "800x600"}, true, FitMode::Auto, 800, 600},
+        {{"--size", "800x600x"}, false, FitMode::Auto, 0, 0},
+        {{"--size", "10x10"}, false, FitMode::Auto, 0, 0},
+        {{"--window-scale", "2"}, true, FitMode::Auto, 1280, 960},
+        {{"--window-scale", "0"}, false, FitMode::Auto, 0, 0},
+        {{"--shots", "d", "--at", "1", "--fit", "integer"}, false, FitMode::Auto, 0, 0},
+        {{"--record", "v.mp4", "--start", "10"}, false, FitMode::Auto, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string all;
+        for (const std::string& a : c.Args)
+            all += a + " ";
+        ASSERT_EQ(Parse(c.Args), c.Good) << all;
+        if (!c.Good) continue;
+        EXPECT_EQ(Options.Fit, c.Fit) << all;
+        EXPECT_EQ(Options.WindowWidth, c.Width) << all;
+        EXPECT_EQ(Options.WindowHeight, c.Height) << all;
+    }
+    ASSERT_TRUE(Parse({"--shots", "d", "--at", "5", "--start", "title"}));
+    EXPECT_STREQ(Options.Start, "title");
+}
+
+TEST(PlayerOptions, StartTimesAndSceneNames) {
+    std::int32_t t = -1;
+    EXPECT_TRUE(ParseStartTime("0", t));
+    EXPECT_EQ(t, 0);
+    EXPECT_TRUE(ParseStartTime("26791", t));
+    EXPECT_EQ(t, 26791);
+    EXPECT_TRUE(ParseStartTime("stonecircle", t));
+    EXPECT_EQ(t, 15501);
+    for (const char* bad : {"26792", "-1", "12x", "", "Logo"})
+        EXPECT_FALSE(ParseStartTime(bad, t)) << bad;
+    // Every scene start is a name that --start takes, in the schedule's order.
+    for (int i = 0; i < SceneStartCount; ++i) {
+        ASSERT_TRUE(ParseStartTime(SceneStarts[i].Name, t));
+        EXPECT_EQ(t, SceneStarts[i].Time);
+        if (i > 0) {
+            EXPECT_GT(SceneStarts[i].Time, SceneStarts[i - 1].Time);
+        }
+    }
+}
+
+TEST(PlayerSeek, KeyTargets) {
+    struct Case {
+        std::int32_t Now;
+        int SceneStep;
+        std::int32_t TimeStep, Target;
+    };
+    const Case cases[] = {
+        {5000, 0, 1000, 6000}, {500, 0, -1000, 0},    {26500, 0, 1000, 26791}, {12000, 1, 0, 14501},
+        {12000, -1, 0, 11401}, {11450, -1, 0, 9000},  {0, -1, 0, 0},           {26000, 1, 0, 25501},
+        {15501, 1, 0, 19101},  {15550, -1, 0, 14501},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SeekTimeFrom(c.Now, c.SceneStep, c.TimeStep), c.Target)
+            << c.Now << " " << c.SceneStep << " " << c.TimeStep;
+}
+
+} // namespace
