@@ -1,5 +1,6 @@
 // musicsynth.h - the building blocks of the music's synthesizer: band-limited oscillators,
-// envelopes, a state-variable filter, noise, a ping-pong delay, a reverb and a soft clipper.
+// envelopes, a state-variable filter, noise, a ping-pong delay, a reverb, a look-ahead
+// limiter and a soft clipper.
 //
 // Units, once for the whole synthesizer: the sample rate is MusicSampleRate (44100 Hz); times
 // are in samples unless a name says Seconds; frequencies in Hz; oscillator phase in cycles,
@@ -131,6 +132,34 @@ struct Reverb {
 };
 void SetUpReverb(Reverb& reverb, double decaySeconds, double dampingHz, double preDelaySeconds);
 void NextReverb(Reverb& reverb, double inLeft, double inRight, double& outLeft, double& outRight);
+
+// --- Look-ahead limiter -----------------------------------------------------------------
+// A brick-wall peak limiter for the master: the signal comes out LimiterDelay frames late,
+// scaled by a gain that has already reached, when a frame comes out, the level that keeps
+// that frame and the points halfway to its neighbours within the ceiling (the halfway points
+// by cubic interpolation: the peaks between samples that a decoder's reconstruction shows).
+// The gain each frame needs is held over LimiterLookAhead frames (a running minimum),
+// recovers towards 1 with the release time constant, then is averaged over LimiterLookAhead
+// frames: a smooth fall that still ends at or below every need it covers. |output| <= ceiling
+// for every input; below the ceiling the signal passes unchanged (only delayed).
+constexpr int LimiterLookAhead = 66;                 // 1.5 ms
+constexpr int LimiterDelay = LimiterLookAhead + 2;   // 2 more for the halfway points
+struct Limiter {
+    double HistoryL[5], HistoryR[5];                          // the last five inputs
+    float DelayL[LimiterLookAhead], DelayR[LimiterLookAhead]; // frames waiting for their gain
+    double Need[LimiterLookAhead + 1];                        // their needed gains, (0, 1]
+    double Released[LimiterLookAhead];                        // held and released gains
+    long long Count;      // frames seen
+    double LastReleased;  // the newest released gain
+    double Ceiling;       // linear, > 0
+    double ReleaseFactor; // per-frame factor on (1 - gain) while the gain recovers
+    double GainReduction; // the smallest gain applied so far (for reports and tests)
+};
+void SetUpLimiter(Limiter& limiter, double ceiling, double releaseSeconds);
+// Takes one input frame and gives the output frame LimiterDelay frames older (silence for
+// the first LimiterDelay calls).
+void NextLimiter(Limiter& limiter, double inLeft, double inRight, double& outLeft,
+                 double& outRight);
 
 // --- Output ------------------------------------------------------------------------------
 // Identity up to knee x ceiling, then a smooth curve (continuous slope) towards ceiling:
