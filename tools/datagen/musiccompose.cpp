@@ -487,7 +487,7 @@ void SetUpTracks(MusicScore& score) {
     };
     static const Mix mixes[MusicTrackCount] = {
         {0.60, 0.0, 0.0, 0.02, 0.0},   // kick
-        {0.42, 0.0, 0.0, 0.18, 0.0},   // snare
+        {0.80, 0.0, 0.0, 0.18, 0.0},   // snare
         {0.40, 0.2, 0.0, 0.08, 0.0},   // hats
         {0.20, -0.1, 0.0, 0.15, 0.0},  // cymbal
         {0.28, 0.0, 0.0, 0.0, 0.55},   // bass
@@ -582,10 +582,10 @@ void ComposeRise(Composer& c) {
     AddBass(c, 120, 132, BassStyle::Rolling, 0.8);
     AddPads(c, 120, 146, 0, 0.6);
     AddArp(c, 120, 146, 12, 0.55, 1);
-    AddSnareRoll(c, 138, 146, 0.2, 0.9);
-    AddRiser(c, 132, 146, 0.85);
+    AddSnareRoll(c, 138, 145.5, 0.2, 0.9); // half a beat of breath before the drop
+    AddRiser(c, 132, 145.5, 0.85);
     AddNote(c, TrackEffects, 140, 6, 0, 0.5, 2); // the tunnel rushes past
-    AddSwell(c, 142, 146, 0.7);
+    AddSwell(c, 142, 146, 0.45);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 120, 0.4);
     AddPoint(pad, 132, 0.3);
@@ -627,7 +627,7 @@ void ComposeDrop(Composer& c) {
     AddNote(c, TrackLead, 166.75, 3.25, 76, 0.95, 1);
     for (int track : {TrackKick, TrackSnare, TrackHats, TrackBass, TrackArp})
         Silence(c, track, 166, 167);
-    AddSwell(c, 165, 166.75, 0.75);
+    AddSwell(c, 165, 166.75, 0.5);
     AddHit(c, 166.75, ChordE, 1.0, 100);
     PlayTheme(c, Answer, 170, 0, 0.95, 1);
     AddCounterLine(c, 170, 186, 0.4);
@@ -729,7 +729,7 @@ void ComposeStoneCircle(Composer& c) {
     const int sparkle[4] = {86, 83, 79, 76};
     for (int i = 0; i < 4; ++i)
         AddNote(c, TrackBell, 366 + 0.5 * i, 0.5, sparkle[i], 0.45);
-    AddSnareRoll(c, 374, 382, 0.2, 0.85);
+    AddSnareRoll(c, 374, 381.5, 0.2, 0.85);
     AddRiser(c, 370, 382, 0.8);
     AddSwell(c, 378, 382, 0.7);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
@@ -776,7 +776,7 @@ void ComposeSecondRoom(Composer& c) {
     AddCounterLine(c, 430, 446, 0.45);
 
     AddDrums(c, 446, 454, DrumStyle{false, false, false, false, 2, false, false}, 0.6);
-    AddSnareRoll(c, 454, 462, 0.3, 1.0);
+    AddSnareRoll(c, 454, 461.5, 0.3, 1.0);
     AddRiser(c, 446, 462, 0.8);
     AddSwell(c, 458, 462, 0.7);
     AddArp(c, 446, 462, 12, 0.4, 1);
@@ -889,8 +889,8 @@ void ShapeDynamics(Composer& c) {
         {145.75, 0.8},  {146, 1.0},     {185.75, 1.0},  {186, 0.9},     {227.75, 0.9},
         {228, 0.88},    {289.75, 0.88}, {290, 0.85},    {309.75, 0.85}, {310, 0.9},
         {373.75, 0.9},  {374, 0.7},     {381.75, 0.8},  {382, 1.0},     {413.75, 1.0},
-        {414, 0.72},    {429.75, 0.8},  {430, 1.0},     {445.75, 1.0},  {446, 0.66},
-        {461.75, 0.85}, {462, 1.0},
+        {414, 0.72},    {429.75, 0.8},  {430, 1.0},     {445.75, 1.0},  {446, 0.6},
+        {461.75, 0.75}, {462, 1.0},
     };
     for (const Level& level : levels)
         AddPoint(c.Score.MasterVolume, level.Beat, level.Value);

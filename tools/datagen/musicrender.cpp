@@ -16,10 +16,13 @@ static constexpr int MaxVoices = 24;
 static constexpr int VoiceOscillators = 12;
 static constexpr double DelayReturn = 0.8;
 static constexpr double ReverbReturn = 0.7;
-static constexpr double MasterGain = 1.2;  // into the limiter: the drops sit about 4 dB above it
+static constexpr double MasterGain = 1.3;  // into the limiter: the drops sit about 4 dB above it
 static constexpr double PresenceHz = 2200;  // the master's high shelf: presence for lead and snare
 static constexpr double PresenceGain = 2.0; // +6 dB above PresenceHz
 static constexpr double MonoBelowHz = 150;  // the side signal is high-passed here: mono bass
+// The master's top is low-passed where the encoder cuts anyway: the limiter then sees the
+// peaks the decoded file will have, not ones the encoder's cut reshapes above the ceiling.
+static constexpr double TopHz = 16000;
 static constexpr double LimiterRelease = 0.09; // seconds
 // 3/4 beat (a dotted eighth): the echo falls between the sixteenths of the arpeggios.
 static constexpr int DelayFrames = MusicBeatFrames * 3 / 4;
@@ -66,7 +69,7 @@ struct MusicMixer {
     double Duck[BlockFrames];
     double DcLeft, DcRight; // DC-blocker states (one-pole low-pass followers)
     double DuckTable[DuckFrames];
-    SvfState PresenceL, PresenceR, Side;
+    SvfState PresenceL, PresenceR, Side, TopL[2], TopR[2];
     Limiter Limit;
 };
 
@@ -246,7 +249,7 @@ static double Saturate(double x) {
 // The kick's body falls to its note's pitch (A1 when the note has none), minus the little the
 // sweep still adds while it sounds, so that its spectral peak is the note.
 static void RenderKick(MusicVoice& v, int from, int to, double* left, double* right) {
-    const double base = PitchToHz(v.Pitch > 0 ? v.Pitch : 33) - (v.Kind == 1 ? 3 : 4);
+    const double base = PitchToHz(v.Pitch > 0 ? v.Pitch : 33) - (v.Kind == 1 ? 1.5 : 2);
     const double sweep = v.Kind == 1 ? 70 : 125;
     const double click = v.Kind == 1 ? 0.05 : 0.3;
     for (int i = from; i < to; ++i, ++v.Age) {
@@ -390,8 +393,10 @@ static void RenderBass(MusicVoice& v, int from, int to, double brightness, doubl
             if (v.Kind == 1) s = std::tanh(1.5 * s);
             s += 0.35 * NextSine(v.Osc[2]); // the fundamental, solid under the filter
         }
-        // High-passed at 35 Hz: nothing below the lowest root (F1, 43.7 Hz) eats headroom.
-        s = NextSvf(v.FilterM, BassCut, s).High * amp * v.Velocity;
+        // High-passed at 35 Hz, 24 dB per octave: nothing below the lowest root (F1, 43.7 Hz)
+        // eats headroom.
+        s = NextSvf(v.FilterM, BassCut, NextSvf(v.FilterR, BassCut, s).High).High * amp *
+            v.Velocity;
         left[i] += s;
         right[i] += s;
         if (v.Amp.Stage == EnvelopeStage::Idle) {
@@ -780,7 +785,10 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
     const double dcCoefficient = OnePoleCoefficient(12.0);
     const SvfCoefficients presence = MakeSvf(PresenceHz, 0.0);
     const SvfCoefficients sideCut = MakeSvf(MonoBelowHz, 0.29); // Q 0.7
+    // Two stages of Q 0.54 and 1.31: a fourth-order Butterworth low-pass.
+    const SvfCoefficients top[2] = {MakeSvf(TopHz, 0.076), MakeSvf(TopHz, 0.618)};
     m.PresenceL = m.PresenceR = m.Side = SvfState{0, 0};
+    m.TopL[0] = m.TopL[1] = m.TopR[0] = m.TopR[1] = SvfState{0, 0};
     SetUpLimiter(m.Limit, MusicCeiling, LimiterRelease);
 
     // The limiter gives each frame LimiterDelay frames late: the mix runs that far past the
@@ -838,6 +846,10 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
             // Presence: a high shelf, x + (gain - 1) x high-passed.
             l += (PresenceGain - 1) * NextSvf(m.PresenceL, presence, l).High;
             r += (PresenceGain - 1) * NextSvf(m.PresenceR, presence, r).High;
+            for (int k = 0; k < 2; ++k) {
+                l = NextSvf(m.TopL[k], top[k], l).Low;
+                r = NextSvf(m.TopR[k], top[k], r).Low;
+            }
             // Mono bass: only the side signal's part above MonoBelowHz is kept.
             const double mid = 0.5 * (l + r);
             const double side = NextSvf(m.Side, sideCut, 0.5 * (l - r)).High;
