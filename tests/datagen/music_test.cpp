@@ -408,9 +408,9 @@ TEST(MusicScore, TempoMapPinsTheCutsAndStaysNearTheTempo) {
     struct Pin {
         double Beat, Seconds;
     };
-    const Pin pins[] = {{56, 28.11},     {90, 45.0},      {146, 73.11},   {166.75, 83.41},
-                        {186, 93.0},     {310, 155.0},    {382, 191.0},   {462, 231.0},
-                        {519, 259.58},   {519.5, 259.84}, {520, 260.10},  {526, 263.10}};
+    const Pin pins[] = {{56, 28.11},   {90, 45.0},      {146, 73.11},  {166.75, 83.41},
+                        {186, 93.0},   {310, 155.0},    {382, 191.0},  {462, 231.0},
+                        {519, 259.58}, {519.5, 259.84}, {520, 260.10}, {526, 263.10}};
     for (const Pin& pin : pins)
         EXPECT_EQ(MusicFrameOfBeat(pin.Beat), FrameOfSeconds(pin.Seconds)) << "beat " << pin.Beat;
     // Every beat lasts 0.5 s within 4 %: the tempo never strays audibly from 120.
@@ -430,8 +430,8 @@ TEST(MusicScore, HitsLandOnTheCutsTheyMark) {
         bool accent = false, kick = false, early = false;
         for (const MusicNote& n : Score().Tracks[TrackCymbal].Notes) {
             accent = accent || (n.Kind == 0 && std::llabs(n.Start - at) <= near);
-            early = early || (n.Kind == 0 && n.Start < at - near && n.Start > at - MusicSampleRate / 2 &&
-                              cut > 261);
+            early = early || (n.Kind == 0 && n.Start < at - near &&
+                              n.Start > at - MusicSampleRate / 2 && cut > 261);
         }
         for (const MusicNote& n : Score().Tracks[TrackEffects].Notes)
             accent = accent || ((n.Kind == 1 || n.Kind == 4) && std::llabs(n.Start - at) <= near);
@@ -492,13 +492,15 @@ double KWeightedDecibels(const std::vector<double>& x, double from, double to) {
     const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
     double a0 = 1 + k / q + k * k;
     const Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0,
-                       (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+                       (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0,
+                       (1 - k / q + k * k) / a0};
     k = std::tan(Pi * 38.13547087602444 / fs);
     q = 0.5003270373238773;
     a0 = 1 + k / q + k * k;
     const Biquad high{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
     double energy = 0, s1[2] = {0, 0}, s2[2] = {0, 0};
-    const std::size_t first = std::size_t(from * fs), last = std::min(x.size(), std::size_t(to * fs));
+    const std::size_t first = std::size_t(from * fs),
+                      last = std::min(x.size(), std::size_t(to * fs));
     for (std::size_t i = 0; i < last; ++i) {
         double y = x[i];
         int stage = 0;
@@ -538,7 +540,8 @@ TEST(MusicStems, BackbeatStandsUpToTheKickAndTheBassHasNoSubOctave) {
     const double from = double(MusicFrameOfBeat(150)) / MusicSampleRate;
     const double kick = KWeightedDecibels(RenderMid(*OnlyTracks({TrackKick}), from, 4), 0, 4);
     const double backbeat = KWeightedDecibels(RenderMid(*OnlyTracks({TrackSnare}), from, 4), 0, 4);
-    EXPECT_GE(backbeat - kick, -6.0) << "snare and clap " << backbeat - kick << " LU under the kick";
+    EXPECT_GE(backbeat - kick, -6.0)
+        << "snare and clap " << backbeat - kick << " LU under the kick";
     EXPECT_LE(backbeat - kick, 3.0);
     // The bass keeps below 10 % of its power under 40 Hz (its lowest root is F1, 43.7 Hz, and
     // its sixteenths spread a little below it; a sub-octave under the roots put a third there).

@@ -100,8 +100,8 @@ const SectionPlan Sections[] = {
       ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7, ChordE}},
     // The second drop: the loop, a break on it, then a second progression (i-VII-VI-V) and
     // the climb to the finale.
-    {382, 462, {ChordAm, ChordF,  ChordC, ChordG, ChordAm, ChordF, ChordC,
-                ChordG,  ChordAm, ChordF, ChordC,  ChordG,  ChordAm, ChordG,
+    {382, 462, {ChordAm, ChordF,  ChordC,  ChordG, ChordAm, ChordF,  ChordC,
+                ChordG,  ChordAm, ChordF,  ChordC, ChordG,  ChordAm, ChordG,
                 ChordF,  ChordE,  ChordDm, ChordF, ChordG,  ChordE}},
     {462,
      510,
@@ -168,9 +168,9 @@ struct TempoPin {
     double Beat, Seconds;
 };
 const TempoPin TempoMap[] = {
-    {0, 0},           {56, 28.11},     {90, 45.0},      {120, 60.0},
-    {146, 73.11},     {166.75, 83.41}, {186, 93.0},     {510, 255.0},
-    {519, 259.58},    {520, 260.10},   {526, 263.10},   {MusicBeats, MusicBeats * 0.5},
+    {0, 0},        {56, 28.11},     {90, 45.0},    {120, 60.0},
+    {146, 73.11},  {166.75, 83.41}, {186, 93.0},   {510, 255.0},
+    {519, 259.58}, {520, 260.10},   {526, 263.10}, {MusicBeats, MusicBeats * 0.5},
 };
 
 std::int64_t Frame(double beat) {
@@ -290,8 +290,8 @@ void AddDrums(Composer& c, double from, double to, const DrumStyle& style, doubl
         const int fill = lastBar && bar.Beats == 4 ? 3 : barIndex / 4 % 3;
         for (int beat = 0; beat < bar.Beats; ++beat) {
             const double b = s + beat;
-            const bool fillBeat = fillBar && (beat == bar.Beats - 1 ||
-                                              (fill == 3 && beat == bar.Beats - 2));
+            const bool fillBeat =
+                fillBar && (beat == bar.Beats - 1 || (fill == 3 && beat == bar.Beats - 2));
             if (style.Kick && !style.HalfTime)
                 AddNote(c, TrackKick, b, 0.5, KickPitch(b), Human(c, 0.95) * level);
             for (int q = 0; q < 4; ++q) {
@@ -542,7 +542,7 @@ void ComposeBuild(Composer& c) {
     AddDrums(c, 72, 88, DrumStyle{false, false, true, false, 0, true, false}, 0.8);
     AddBass(c, 56, 90, BassStyle::Octaves, 0.8);
     AddPads(c, 56, 90, 0, 0.55);
-    AddArp(c, 56, 90, 12, 0.55); // no lead yet: the arpeggio may sit high
+    AddArp(c, 56, 90, 12, 0.55);                  // no lead yet: the arpeggio may sit high
     AddNote(c, TrackEffects, 61, 13, 0, 0.55, 2); // the fighter fly-by
     AddRiser(c, 80, 90, 0.5);
     std::vector<AutomationPoint>& bass = c.Score.Tracks[TrackBass].Brightness;
@@ -884,12 +884,11 @@ void ShapeDynamics(Composer& c) {
         double Beat, Value;
     };
     static const Level levels[] = {
-        {0, 0.9},       {55.75, 0.9},   {56, 0.62},     {88, 0.82},     {89.75, 0.82},
-        {90, 0.92},     {119.75, 0.95}, {120, 0.88},    {131.75, 0.88}, {132, 0.6},
-        {145.75, 0.8},  {146, 1.0},     {185.75, 1.0},  {186, 0.9},     {227.75, 0.9},
-        {228, 0.88},    {289.75, 0.88}, {290, 0.85},    {309.75, 0.85}, {310, 0.9},
-        {373.75, 0.9},  {374, 0.7},     {381.75, 0.8},  {382, 1.0},     {413.75, 1.0},
-        {414, 0.72},    {429.75, 0.8},  {430, 1.0},     {445.75, 1.0},  {446, 0.6},
+        {0, 0.9},       {55.75, 0.9}, {56, 0.62},     {88, 0.82},  {89.75, 0.82},  {90, 0.92},
+        {119.75, 0.95}, {120, 0.88},  {131.75, 0.88}, {132, 0.6},  {145.75, 0.8},  {146, 1.0},
+        {185.75, 1.0},  {186, 0.9},   {227.75, 0.9},  {228, 0.88}, {289.75, 0.88}, {290, 0.85},
+        {309.75, 0.85}, {310, 0.9},   {373.75, 0.9},  {374, 0.7},  {381.75, 0.8},  {382, 1.0},
+        {413.75, 1.0},  {414, 0.72},  {429.75, 0.8},  {430, 1.0},  {445.75, 1.0},  {446, 0.6},
         {461.75, 0.75}, {462, 1.0},
     };
     for (const Level& level : levels)
@@ -927,7 +926,8 @@ std::int64_t MusicFrameOfBeat(double beat) {
         ++i;
     const TempoPin& a = TempoMap[i];
     const TempoPin& b = TempoMap[i + 1];
-    const double seconds = a.Seconds + (beat - a.Beat) * (b.Seconds - a.Seconds) / (b.Beat - a.Beat);
+    const double seconds =
+        a.Seconds + (beat - a.Beat) * (b.Seconds - a.Seconds) / (b.Beat - a.Beat);
     return std::int64_t(std::llround(seconds * MusicSampleRate));
 }
 

@@ -16,7 +16,7 @@ static constexpr int MaxVoices = 24;
 static constexpr int VoiceOscillators = 12;
 static constexpr double DelayReturn = 0.8;
 static constexpr double ReverbReturn = 0.7;
-static constexpr double MasterGain = 1.3;  // into the limiter: the drops sit about 4 dB above it
+static constexpr double MasterGain = 1.3;   // into the limiter: the drops sit about 4 dB above it
 static constexpr double PresenceHz = 2200;  // the master's high shelf: presence for lead and snare
 static constexpr double PresenceGain = 2.0; // +6 dB above PresenceHz
 static constexpr double MonoBelowHz = 150;  // the side signal is high-passed here: mono bass
@@ -146,7 +146,7 @@ static void StartVoice(int track, MusicVoice& v, const MusicNote& note, std::siz
     case TrackSnare:
         v.Osc[0].Phase = v.Osc[1].Phase = 0;
         v.Level[0] = v.Level[1] = 1;
-        v.Decay[0] = DecayFactor(note.Pitch > 0     ? 0.09
+        v.Decay[0] = DecayFactor(note.Pitch > 0   ? 0.09
                                  : note.Kind == 2 ? 0.03
                                  : note.Kind == 3 ? 0.015
                                                   : 0.055); // tone

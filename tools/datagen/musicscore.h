@@ -27,7 +27,8 @@ constexpr std::int64_t MusicFrames = std::int64_t(MusicBeats) * MusicBeatFrames;
 // through the tempo map's pins, rounded to the nearest frame; beat 0 is frame 0 and beat
 // MusicBeats is MusicFrames.
 std::int64_t MusicFrameOfBeat(double beat);
-constexpr double MusicCeiling = 0.76; // -2.4 dBFS: the limiter's ceiling; room for the encoder's overshoot
+constexpr double MusicCeiling =
+    0.76; // -2.4 dBFS: the limiter's ceiling; room for the encoder's overshoot
 
 // The instruments, one track each. Kind values of their notes:
 enum MusicTrackId {

@@ -207,12 +207,12 @@ void NextLimiter(Limiter& limiter, double inLeft, double inRight, double& outLef
     // Frame p = n - 2 sits at history slot (n + 3) % 5; the halfway points before and after
     // it are interpolated from frames p - 2 .. p + 1 and p - 1 .. p + 2.
     const int p = int((n + 3) % 5);
-    const double peak = std::fmax(
-        std::fmax(std::fabs(limiter.HistoryL[p]), std::fabs(limiter.HistoryR[p])),
-        std::fmax(std::fmax(std::fabs(Halfway(limiter.HistoryL, int(n + 1))),
-                            std::fabs(Halfway(limiter.HistoryR, int(n + 1)))),
-                  std::fmax(std::fabs(Halfway(limiter.HistoryL, int(n + 2))),
-                            std::fabs(Halfway(limiter.HistoryR, int(n + 2))))));
+    const double peak =
+        std::fmax(std::fmax(std::fabs(limiter.HistoryL[p]), std::fabs(limiter.HistoryR[p])),
+                  std::fmax(std::fmax(std::fabs(Halfway(limiter.HistoryL, int(n + 1))),
+                                      std::fabs(Halfway(limiter.HistoryR, int(n + 1)))),
+                            std::fmax(std::fabs(Halfway(limiter.HistoryL, int(n + 2))),
+                                      std::fabs(Halfway(limiter.HistoryR, int(n + 2))))));
     const int needSlot = int(n % (LimiterLookAhead + 1)), slot = int(n % LimiterLookAhead);
     limiter.Need[needSlot] = peak > limiter.Ceiling ? limiter.Ceiling / peak : 1.0;
     double held = 1;

@@ -142,16 +142,16 @@ void NextReverb(Reverb& reverb, double inLeft, double inRight, double& outLeft, 
 // recovers towards 1 with the release time constant, then is averaged over LimiterLookAhead
 // frames: a smooth fall that still ends at or below every need it covers. |output| <= ceiling
 // for every input; below the ceiling the signal passes unchanged (only delayed).
-constexpr int LimiterLookAhead = 66;                 // 1.5 ms
-constexpr int LimiterDelay = LimiterLookAhead + 2;   // 2 more for the halfway points
+constexpr int LimiterLookAhead = 66;               // 1.5 ms
+constexpr int LimiterDelay = LimiterLookAhead + 2; // 2 more for the halfway points
 struct Limiter {
     double HistoryL[5], HistoryR[5];                          // the last five inputs
     float DelayL[LimiterLookAhead], DelayR[LimiterLookAhead]; // frames waiting for their gain
     double Need[LimiterLookAhead + 1];                        // their needed gains, (0, 1]
     double Released[LimiterLookAhead];                        // held and released gains
-    long long Count;      // frames seen
-    double LastReleased;  // the newest released gain
-    double Ceiling;       // linear, > 0
+    long long Count;                                          // frames seen
+    double LastReleased;                                      // the newest released gain
+    double Ceiling;                                           // linear, > 0
     double ReleaseFactor; // per-frame factor on (1 - gain) while the gain recovers
     double GainReduction; // the smallest gain applied so far (for reports and tests)
 };
