@@ -481,39 +481,35 @@ std::vector<double> RenderMid(const MusicScore& score, double startSeconds, doub
     return mid;
 }
 
-// Mean square of samples [from, to) (seconds into x) after the loudness meters' K-weighting
-// (a +4 dB shelf above 1.7 kHz and a high-pass at 38 Hz), in dB: differences are LU.
+// Mean square of samples [from, to) (seconds into x) after the loudness meters' K-weighting,
+// in dB: differences are LU.
 double KWeightedDecibels(const std::vector<double>& x, double from, double to) {
-    struct Biquad {
-        double B0, B1, B2, A1, A2;
-    };
-    const double fs = MusicSampleRate;
-    double k = std::tan(Pi * 1681.974450955533 / fs), q = 0.7071752369554196;
-    const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
-    double a0 = 1 + k / q + k * k;
-    const Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0,
-                       (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0,
-                       (1 - k / q + k * k) / a0};
-    k = std::tan(Pi * 38.13547087602444 / fs);
-    q = 0.5003270373238773;
-    a0 = 1 + k / q + k * k;
-    const Biquad high{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
-    double energy = 0, s1[2] = {0, 0}, s2[2] = {0, 0};
-    const std::size_t first = std::size_t(from * fs),
-                      last = std::min(x.size(), std::size_t(to * fs));
+    KWeighting k = MakeKWeighting();
+    double energy = 0;
+    const std::size_t first = std::size_t(from * MusicSampleRate);
+    const std::size_t last = std::min(x.size(), std::size_t(to * MusicSampleRate));
     for (std::size_t i = 0; i < last; ++i) {
-        double y = x[i];
-        int stage = 0;
-        for (const Biquad& b : {shelf, high}) { // transposed direct form II
-            const double out = b.B0 * y + s1[stage];
-            s1[stage] = b.B1 * y - b.A1 * out + s2[stage];
-            s2[stage] = b.B2 * y - b.A2 * out;
-            y = out;
-            ++stage;
-        }
+        const double y = NextKWeighted(k, x[i]);
         if (i >= first) energy += y * y;
     }
     return 10 * std::log10(energy / double(last - first) + 1e-30);
+}
+
+TEST(MusicMeter, KWeightingMatchesTheMetersResponse) {
+    // The response of the meters' weighting: its second-order high-pass (38 Hz, Q 0.5) takes
+    // 8.3 dB at 30 Hz, 2.9 at 60 and 1.2 at 100; flat near 500 Hz; the shelf adds 4 dB high up.
+    struct Case {
+        double Hz, Decibels;
+    };
+    const Case cases[] = {{30, -8.3}, {60, -2.9},  {100, -1.2},
+                          {500, 0.0}, {5000, 3.9}, {10000, 4.0}};
+    for (const Case& c : cases) {
+        std::vector<double> sine(MusicSampleRate);
+        for (std::size_t i = 0; i < sine.size(); ++i)
+            sine[i] = std::sin(2 * Pi * c.Hz * double(i) / MusicSampleRate);
+        // A unit sine's mean square is -3.01 dB.
+        EXPECT_NEAR(KWeightedDecibels(sine, 0.5, 1.0) + 3.0103, c.Decibels, 0.3) << c.Hz << " Hz";
+    }
 }
 
 TEST(MusicStems, KickIsTunedToTheKey) {

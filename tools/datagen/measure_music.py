@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """measure_music.py - the music's figures as a listener of demo music hears them.
 
-Usage: tools/datagen/measure_music.py FILE.mp3 [--plots DIR]
+Usage: tools/datagen/measure_music.py FILE.mp3 [--plots DIR] [--stems BUILD/tools/datagen/musicstems]
 
 Prints, for the generated track:
   - integrated loudness and true peak (ffmpeg's EBU R128 meter, ebur128=peak=true);
@@ -11,8 +11,10 @@ Prints, for the generated track:
   - the onset of the hit nearest each cut that the music marks, against the cut;
   - band powers of the mid signal (L+R)/2: the share of 20-160 Hz below 40 Hz, and the
     third-octave bands of 2-6.3 kHz against a -4.5 dB/octave line fitted to 100-1600 Hz.
-With --plots DIR it writes DIR/music-loudness.png (short-term loudness with the scene cuts
-marked) and DIR/music-spectrogram.png (the whole track).
+With --stems it also runs the given musicstems program (built with the tests), which renders
+the score's stems: the backbeat against the kick (K-weighted), the kick's fundamental and the
+bass's power below 40 Hz. With --plots DIR it writes DIR/music-loudness.png (short-term loudness with the scene cuts
+marked) and DIR/music-spectrogram.jpg (the whole track).
 
 Needs ffmpeg and numpy (Debian: ffmpeg, python3-numpy). The numbers depend only on the file.
 """
@@ -179,11 +181,15 @@ def main():
     deviation = third_octaves(freqs, spectrum, presence) - (offset - 4.5 * np.log2(presence / 1000))
     print("2-6.3 kHz vs -4.5 dB/oct " +
           " ".join(f"{c}:{d:+.1f}" for c, d in zip(presence, deviation)) + " dB")
+    if "--stems" in sys.argv:
+        stems = sys.argv[sys.argv.index("--stems") + 1]
+        print(subprocess.run([stems], check=True, capture_output=True, text=True).stdout, end="")
     if plots:
         loudness_plot(times, short, f"{plots}/music-loudness.png")
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", path, "-lavfi",
                         "showspectrumpic=s=1600x600:mode=combined:scale=log:fscale=log:"
-                        "legend=1:drange=90", f"{plots}/music-spectrogram.png"], check=True)
+                        "legend=1:drange=90", "-q:v", "4", f"{plots}/music-spectrogram.jpg"],
+                       check=True)
     return 0
 
 

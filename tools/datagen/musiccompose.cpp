@@ -342,12 +342,13 @@ void Silence(Composer& c, int track, double from, double to) {
         if (n.Start >= Frame(from) && n.Start < Frame(to)) n.Velocity = 0;
 }
 
-// Sixteenth snares rising to thirty-seconds over [from, to), getting louder.
+// Sixteenth snares rising to thirty-seconds over [from, to), getting louder (levels are of
+// the loudest backbeat: the roll stays a step below it).
 void AddSnareRoll(Composer& c, double from, double to, double startLevel, double endLevel) {
     const double mid = from + (to - from) * 0.6;
     for (double b = from; b < to - 1e-9;) {
         const double p = (b - from) / (to - from);
-        AddNote(c, TrackSnare, b, 0.1, 0, startLevel + (endLevel - startLevel) * p, 2);
+        AddNote(c, TrackSnare, b, 0.1, 0, 0.8 * (startLevel + (endLevel - startLevel) * p), 2);
         b += b < mid ? 0.25 : 0.125;
     }
 }
@@ -627,7 +628,7 @@ void ComposeDrop(Composer& c) {
     AddNote(c, TrackLead, 166.75, 3.25, 76, 0.95, 1);
     for (int track : {TrackKick, TrackSnare, TrackHats, TrackBass, TrackArp})
         Silence(c, track, 166, 167);
-    AddSwell(c, 165, 166.75, 0.5);
+    AddSwell(c, 165, 166.75, 0.35);
     AddHit(c, 166.75, ChordE, 1.0, 100);
     PlayTheme(c, Answer, 170, 0, 0.95, 1);
     AddCounterLine(c, 170, 186, 0.4);
@@ -777,7 +778,7 @@ void ComposeSecondRoom(Composer& c) {
 
     AddDrums(c, 446, 454, DrumStyle{false, false, false, false, 2, false, false}, 0.6);
     AddSnareRoll(c, 454, 461.5, 0.3, 1.0);
-    AddRiser(c, 446, 462, 0.8);
+    AddRiser(c, 446, 461.5, 0.65);
     AddSwell(c, 458, 462, 0.7);
     AddArp(c, 446, 462, 12, 0.4, 1);
     const int climb[4] = {77, 81, 83, 80}; // over Dm F G E
@@ -884,12 +885,12 @@ void ShapeDynamics(Composer& c) {
         double Beat, Value;
     };
     static const Level levels[] = {
-        {0, 0.9},       {55.75, 0.9}, {56, 0.62},     {88, 0.82},  {89.75, 0.82},  {90, 0.92},
-        {119.75, 0.95}, {120, 0.88},  {131.75, 0.88}, {132, 0.6},  {145.75, 0.8},  {146, 1.0},
-        {185.75, 1.0},  {186, 0.9},   {227.75, 0.9},  {228, 0.88}, {289.75, 0.88}, {290, 0.85},
-        {309.75, 0.85}, {310, 0.9},   {373.75, 0.9},  {374, 0.7},  {381.75, 0.8},  {382, 1.0},
-        {413.75, 1.0},  {414, 0.72},  {429.75, 0.8},  {430, 1.0},  {445.75, 1.0},  {446, 0.6},
-        {461.75, 0.75}, {462, 1.0},
+        {0, 0.9},       {55.75, 0.9}, {56, 0.62},     {88, 0.82}, {89.75, 0.82},  {90, 0.92},
+        {119.75, 0.95}, {120, 0.88},  {131.75, 0.88}, {132, 0.6}, {145.75, 0.8},  {146, 1.0},
+        {185.75, 1.0},  {186, 0.9},   {227.75, 0.9},  {228, 0.8}, {289.75, 0.82}, {290, 0.85},
+        {309.75, 0.85}, {310, 0.9},   {373.75, 0.9},  {374, 0.7}, {381.75, 0.8},  {382, 1.0},
+        {413.75, 1.0},  {414, 0.72},  {429.75, 0.8},  {430, 1.0}, {445.75, 1.0},  {446, 0.5},
+        {461.75, 0.62}, {462, 1.0},
     };
     for (const Level& level : levels)
         AddPoint(c.Score.MasterVolume, level.Beat, level.Value);

@@ -277,7 +277,8 @@ static void RenderSnare(MusicVoice& v, int from, int to, double* left, double* r
         SetOscillatorHz(v.Osc[0], toneHz * (1.0 + 0.4 * v.Level[0]));
         SetOscillatorHz(v.Osc[1], toneHz * 1.78);
         const double tone = (NextSine(v.Osc[0]) + 0.5 * NextSine(v.Osc[1])) * v.Level[0];
-        double envelope = v.Level[1];
+        // A 1 ms onset: the noise does not start with a step (a click the encoder spreads).
+        double envelope = v.Level[1] * (v.Age < 44 ? double(v.Age) / 44.0 : 1.0);
         if (v.Kind == 1) {
             // A clap: three quick bursts, then the tail.
             const double t = Seconds(v.Age);

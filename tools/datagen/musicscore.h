@@ -27,8 +27,9 @@ constexpr std::int64_t MusicFrames = std::int64_t(MusicBeats) * MusicBeatFrames;
 // through the tempo map's pins, rounded to the nearest frame; beat 0 is frame 0 and beat
 // MusicBeats is MusicFrames.
 std::int64_t MusicFrameOfBeat(double beat);
-constexpr double MusicCeiling =
-    0.76; // -2.4 dBFS: the limiter's ceiling; room for the encoder's overshoot
+// The limiter's ceiling, -3.0 dBFS: the encoder's overshoot and the peaks between samples add
+// up to 2 dB, and the decoded file keeps its true peak below -1 dBTP.
+constexpr double MusicCeiling = 0.71;
 
 // The instruments, one track each. Kind values of their notes:
 enum MusicTrackId {

@@ -235,6 +235,39 @@ void NextLimiter(Limiter& limiter, double inLeft, double inRight, double& outLef
     limiter.Count = n + 1;
 }
 
+KWeighting MakeKWeighting() {
+    // The meters' analogue prototypes, bilinear-transformed at this sample rate.
+    KWeighting f{};
+    double k = std::tan(Pi * 1681.974450955533 / MusicSampleRate), q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20);
+    const double vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    f.B[0][0] = (vh + vb * k / q + k * k) / a0;
+    f.B[0][1] = 2 * (k * k - vh) / a0;
+    f.B[0][2] = (vh - vb * k / q + k * k) / a0;
+    f.A[0][0] = 2 * (k * k - 1) / a0;
+    f.A[0][1] = (1 - k / q + k * k) / a0;
+    k = std::tan(Pi * 38.13547087602444 / MusicSampleRate);
+    q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    f.B[1][0] = 1;
+    f.B[1][1] = -2;
+    f.B[1][2] = 1;
+    f.A[1][0] = 2 * (k * k - 1) / a0;
+    f.A[1][1] = (1 - k / q + k * k) / a0;
+    return f;
+}
+
+double NextKWeighted(KWeighting& f, double x) {
+    for (int stage = 0; stage < 2; ++stage) {
+        const double y = f.B[stage][0] * x + f.S1[stage];
+        f.S1[stage] = f.B[stage][1] * x - f.A[stage][0] * y + f.S2[stage];
+        f.S2[stage] = f.B[stage][2] * x - f.A[stage][1] * y;
+        x = y;
+    }
+    return x;
+}
+
 double SoftClip(double x, double ceiling, double knee) {
     const double magnitude = std::fabs(x), start = knee * ceiling;
     if (magnitude <= start) return x;

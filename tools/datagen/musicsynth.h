@@ -161,6 +161,18 @@ void SetUpLimiter(Limiter& limiter, double ceiling, double releaseSeconds);
 void NextLimiter(Limiter& limiter, double inLeft, double inRight, double& outLeft,
                  double& outRight);
 
+// --- Loudness meter ----------------------------------------------------------------------
+// The K-weighting of the EBU R128 / ITU-R BS.1770 loudness meters, for measuring the mix and
+// its stems: a +4 dB shelf above 1.7 kHz, then a high-pass at 38 Hz, as two biquads at
+// MusicSampleRate. The mean square of its output, 10 log10 - 0.691, is loudness in LUFS for
+// a mono signal; differences are LU.
+struct KWeighting {
+    double B[2][3], A[2][2]; // numerator and denominator (a0 = 1) of the two stages
+    double S1[2], S2[2];     // transposed direct form II states
+};
+KWeighting MakeKWeighting();
+double NextKWeighted(KWeighting& filter, double x);
+
 // --- Output ------------------------------------------------------------------------------
 // Identity up to knee x ceiling, then a smooth curve (continuous slope) towards ceiling:
 // |SoftClip(x)| <= ceiling for every x, monotonic, odd.
