@@ -9,9 +9,11 @@
 //    56 build, star sphere and fighter (2810)  166.75 star streaks (8340)
 //    90 groove, wipe and target display (4500) 186 checkerboard cube and greetings (9300)
 //   120 rise, star stream (6000)               228 first room (11400), 290 credits (14500)
-//   140 tunnel (7000)                          310 stone circle, the calm middle (15500)
+//   132 breakdown, tunnel (7000 at 140)        310 stone circle, the calm middle (15500)
 //   382 second drop, second room (19100)       462 finale, cube flight (23100)
-//   510 logo (25500)                           526 the fade to the end (26310)
+//   510 logo (25500), its lines at 519-520     526 the last hit and chord (26310)
+// Breakdowns without kick and bass lead into each drop (132, 374, 446) and break the second
+// drop (414); the one-shots on the cuts are tested to land within 20 ms of them.
 #include <algorithm>
 #include <cmath>
 

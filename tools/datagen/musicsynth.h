@@ -175,7 +175,8 @@ double NextKWeighted(KWeighting& filter, double x);
 
 // --- Output ------------------------------------------------------------------------------
 // Identity up to knee x ceiling, then a smooth curve (continuous slope) towards ceiling:
-// |SoftClip(x)| <= ceiling for every x, monotonic, odd.
+// |SoftClip(x)| <= ceiling for every x, monotonic, odd. (The master no longer uses it: the
+// look-ahead limiter keeps it below its ceiling without shaping the wave.)
 double SoftClip(double x, double ceiling, double knee);
 
 // Sets flush-to-zero and denormals-are-zero for this thread and returns the previous control
