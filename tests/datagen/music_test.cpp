@@ -423,23 +423,27 @@ TEST(MusicScore, TempoMapPinsTheCutsAndStaysNearTheTempo) {
 
 TEST(MusicScore, HitsLandOnTheCutsTheyMark) {
     // On each cut a crash or an impact and a kick start within 20 ms, and no crash or impact
-    // comes in the half second before (the hit is not early).
-    const std::int64_t near = MusicSampleRate / 50;
+    // comes in the 450 ms before (the hit is not early, as it was by 80 to 410 ms).
+    const std::int64_t near = MusicSampleRate / 50, before = MusicSampleRate * 45 / 100;
+    const auto isEarly = [&](const MusicNote& n, std::int64_t at) {
+        return n.Start < at - near && n.Start > at - before;
+    };
     for (double cut : HitCuts) {
         const std::int64_t at = FrameOfSeconds(cut);
         bool accent = false, kick = false, early = false;
         for (const MusicNote& n : Score().Tracks[TrackCymbal].Notes) {
             accent = accent || (n.Kind == 0 && std::llabs(n.Start - at) <= near);
-            early = early || (n.Kind == 0 && n.Start < at - near &&
-                              n.Start > at - MusicSampleRate / 2 && cut > 261);
+            early = early || (n.Kind == 0 && isEarly(n, at));
         }
-        for (const MusicNote& n : Score().Tracks[TrackEffects].Notes)
+        for (const MusicNote& n : Score().Tracks[TrackEffects].Notes) {
             accent = accent || ((n.Kind == 1 || n.Kind == 4) && std::llabs(n.Start - at) <= near);
+            early = early || (n.Kind == 1 && isEarly(n, at));
+        }
         for (const MusicNote& n : Score().Tracks[TrackKick].Notes)
             kick = kick || std::llabs(n.Start - at) <= near;
         EXPECT_TRUE(accent) << "no hit on the cut at " << cut << " s";
         EXPECT_TRUE(kick) << "no kick on the cut at " << cut << " s";
-        EXPECT_FALSE(early) << "a crash before the cut at " << cut << " s";
+        EXPECT_FALSE(early) << "a crash or impact before the cut at " << cut << " s";
     }
 }
 
