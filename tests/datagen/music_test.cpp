@@ -268,6 +268,38 @@ TEST(MusicEffects, ReverbTailDecaysAtItsRate) {
     EXPECT_LT(std::fabs(correlation) / std::sqrt(l2 * r2), 0.5); // a wide, not a mono, tail
 }
 
+TEST(MusicEffects, LimiterHoldsItsCeilingAndPassesQuietSignalsUnchanged) {
+    std::unique_ptr<Limiter> limiter = std::make_unique<Limiter>();
+    constexpr double ceiling = 0.5;
+    SetUpLimiter(*limiter, ceiling, 0.05);
+    // 0.1 s quiet, 0.1 s four times over the ceiling, a lone spike, then quiet again.
+    const int n = MusicSampleRate;
+    std::vector<double> in(n), outL(n), outR(n);
+    for (int i = 0; i < n; ++i) {
+        const double sine = std::sin(2 * Pi * 997.0 * i / MusicSampleRate);
+        in[i] = (i >= 4410 && i < 8820 ? 2.0 : 0.3) * sine + (i == 13000 ? 1.5 : 0.0);
+        NextLimiter(*limiter, in[i], -in[i], outL[i], outR[i]);
+    }
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+        worst = std::max(worst, std::max(std::fabs(outL[i]), std::fabs(outR[i])));
+        if (i >= 3 && i + 1 < n) { // the cubic halfway points stay within the ceiling too
+            const double half = (9 * (outL[i - 1] + outL[i]) - outL[i - 2] - outL[i + 1]) / 16;
+            EXPECT_LE(std::fabs(half), ceiling * 1.0001) << "between " << i - 1 << " and " << i;
+        }
+    }
+    EXPECT_LE(worst, ceiling);
+    EXPECT_GT(worst, 0.95 * ceiling); // it limits, it does not duck the whole burst
+    EXPECT_LT(limiter->GainReduction, 0.26);
+    // Quiet input passes exactly (delayed) before the burst and once the gain has recovered.
+    for (int i = LimiterDelay; i < 4000; ++i)
+        ASSERT_NEAR(outL[i], in[i - LimiterDelay], 1e-7) << i;
+    for (int i = 30000; i < n; ++i)
+        ASSERT_NEAR(outL[i], in[i - LimiterDelay], 1e-3) << i;
+    for (int i = 0; i < LimiterDelay; ++i)
+        EXPECT_EQ(outL[i], 0.0);
+}
+
 TEST(MusicEffects, SoftClipStaysBelowItsCeiling) {
     for (double x : {0.0, 0.3, -0.59, 0.6}) // below the knee: untouched
         EXPECT_EQ(SoftClip(x, 0.8, 0.75), x);
@@ -362,6 +394,59 @@ TEST(MusicScore, SectionsChangeWithTheScenes) {
     EXPECT_EQ(AutomationAt(Score().MasterVolume, MusicFrames - 1, 1.0), 0.0);
 }
 
+// The cuts that the music marks with a hit, in seconds (the first frame of the new picture):
+// the star sphere, the title, the star streaks, the logo's three lines, the logo's fade.
+constexpr double HitCuts[] = {28.11, 73.11, 83.41, 259.58, 259.84, 260.10, 263.10};
+
+std::int64_t FrameOfSeconds(double seconds) {
+    return std::int64_t(std::llround(seconds * MusicSampleRate));
+}
+
+TEST(MusicScore, TempoMapPinsTheCutsAndStaysNearTheTempo) {
+    EXPECT_EQ(MusicFrameOfBeat(0), 0);
+    EXPECT_EQ(MusicFrameOfBeat(MusicBeats), MusicFrames);
+    struct Pin {
+        double Beat, Seconds;
+    };
+    const Pin pins[] = {{56, 28.11},   {90, 45.0},      {146, 73.11},  {166.75, 83.41},
+                        {186, 93.0},   {310, 155.0},    {382, 191.0},  {462, 231.0},
+                        {519, 259.58}, {519.5, 259.84}, {520, 260.10}, {526, 263.10}};
+    for (const Pin& pin : pins)
+        EXPECT_EQ(MusicFrameOfBeat(pin.Beat), FrameOfSeconds(pin.Seconds)) << "beat " << pin.Beat;
+    // Every beat lasts 0.5 s within 4 %: the tempo never strays audibly from 120.
+    for (double beat = 0; beat < MusicBeats; beat += 0.25) {
+        const double seconds =
+            double(MusicFrameOfBeat(beat + 0.25) - MusicFrameOfBeat(beat)) * 4 / MusicSampleRate;
+        EXPECT_LE(std::fabs(seconds - 0.5), 0.5 * 0.04 + 1e-9) << "beat " << beat;
+    }
+}
+
+TEST(MusicScore, HitsLandOnTheCutsTheyMark) {
+    // On each cut a crash or an impact and a kick start within 20 ms, and no crash or impact
+    // comes in the 450 ms before (the hit is not early, as it was by 80 to 410 ms).
+    const std::int64_t near = MusicSampleRate / 50, before = MusicSampleRate * 45 / 100;
+    const auto isEarly = [&](const MusicNote& n, std::int64_t at) {
+        return n.Start < at - near && n.Start > at - before;
+    };
+    for (double cut : HitCuts) {
+        const std::int64_t at = FrameOfSeconds(cut);
+        bool accent = false, kick = false, early = false;
+        for (const MusicNote& n : Score().Tracks[TrackCymbal].Notes) {
+            accent = accent || (n.Kind == 0 && std::llabs(n.Start - at) <= near);
+            early = early || (n.Kind == 0 && isEarly(n, at));
+        }
+        for (const MusicNote& n : Score().Tracks[TrackEffects].Notes) {
+            accent = accent || ((n.Kind == 1 || n.Kind == 4) && std::llabs(n.Start - at) <= near);
+            early = early || (n.Kind == 1 && isEarly(n, at));
+        }
+        for (const MusicNote& n : Score().Tracks[TrackKick].Notes)
+            kick = kick || std::llabs(n.Start - at) <= near;
+        EXPECT_TRUE(accent) << "no hit on the cut at " << cut << " s";
+        EXPECT_TRUE(kick) << "no kick on the cut at " << cut << " s";
+        EXPECT_FALSE(early) << "a crash or impact before the cut at " << cut << " s";
+    }
+}
+
 TEST(MusicRender, SameSamplesOnEveryRender) {
     // Half a second from the first drop (beat 146), with every instrument playing.
     const std::int64_t first = 146LL * MusicBeatFrames, count = MusicSampleRate / 2;
@@ -377,6 +462,116 @@ TEST(MusicRender, SameSamplesOnEveryRender) {
         energy += double(x) * x;
     }
     EXPECT_GT(10 * std::log10(energy / double(a.size())), -30); // loud, not silent
+}
+
+// --- Stems and sections, rendered ------------------------------------------------------
+
+// The score with only the notes of the given tracks (the others silent).
+std::unique_ptr<MusicScore> OnlyTracks(std::initializer_list<int> tracks) {
+    std::unique_ptr<MusicScore> s = std::make_unique<MusicScore>(Score());
+    for (int t = 0; t < MusicTrackCount; ++t)
+        if (std::find(tracks.begin(), tracks.end(), t) == tracks.end()) s->Tracks[t].Notes.clear();
+    return s;
+}
+
+// The mid signal (L + R) / 2 of seconds of score rendered from startSeconds.
+std::vector<double> RenderMid(const MusicScore& score, double startSeconds, double seconds) {
+    const std::int64_t count = FrameOfSeconds(seconds);
+    std::vector<float> stereo(std::size_t(count) * 2);
+    RenderMusic(score, FrameOfSeconds(startSeconds), count, stereo.data());
+    std::vector<double> mid(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < mid.size(); ++i)
+        mid[i] = 0.5 * (double(stereo[2 * i]) + stereo[2 * i + 1]);
+    return mid;
+}
+
+// Mean square of samples [from, to) (seconds into x) after the loudness meters' K-weighting,
+// in dB: differences are LU.
+double KWeightedDecibels(const std::vector<double>& x, double from, double to) {
+    KWeighting k = MakeKWeighting();
+    double energy = 0;
+    const std::size_t first = std::size_t(from * MusicSampleRate);
+    const std::size_t last = std::min(x.size(), std::size_t(to * MusicSampleRate));
+    for (std::size_t i = 0; i < last; ++i) {
+        const double y = NextKWeighted(k, x[i]);
+        if (i >= first) energy += y * y;
+    }
+    return 10 * std::log10(energy / double(last - first) + 1e-30);
+}
+
+TEST(MusicMeter, KWeightingMatchesTheMetersResponse) {
+    // The response of the meters' weighting: its second-order high-pass (38 Hz, Q 0.5) takes
+    // 8.3 dB at 30 Hz, 2.9 at 60 and 1.2 at 100; flat near 500 Hz; the shelf adds 4 dB high up.
+    struct Case {
+        double Hz, Decibels;
+    };
+    const Case cases[] = {{30, -8.3}, {60, -2.9},  {100, -1.2},
+                          {500, 0.0}, {5000, 3.9}, {10000, 4.0}};
+    for (const Case& c : cases) {
+        std::vector<double> sine(MusicSampleRate);
+        for (std::size_t i = 0; i < sine.size(); ++i)
+            sine[i] = std::sin(2 * Pi * c.Hz * double(i) / MusicSampleRate);
+        // A unit sine's mean square is -3.01 dB.
+        EXPECT_NEAR(KWeightedDecibels(sine, 0.5, 1.0) + 3.0103, c.Decibels, 0.3) << c.Hz << " Hz";
+    }
+}
+
+TEST(MusicStems, KickIsTunedToTheKey) {
+    // A lone kick on A1, then on B1 (the finale's key): the strongest partial of its first
+    // 0.3 s is the note, within a quarter tone.
+    for (const double pitch : {33.0, 35.0}) {
+        std::unique_ptr<MusicScore> kick = OnlyTracks({});
+        kick->Tracks[TrackKick].Notes = {MusicNote{0, MusicBeatFrames / 2, float(pitch), 1.0f, 0}};
+        const std::vector<double> x = RenderMid(*kick, 0, 0.3);
+        double best = 0, bestHz = 0;
+        for (double hz = 30; hz < 120; hz += 0.1) {
+            std::complex<double> sum = 0;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                sum += x[i] * std::polar(1.0, -2 * Pi * hz * double(i) / MusicSampleRate);
+            if (std::abs(sum) > best) best = std::abs(sum), bestHz = hz;
+        }
+        EXPECT_NEAR(12 * std::log2(bestHz / PitchToHz(pitch)), 0.0, 0.5)
+            << "pitch " << pitch << ": peak at " << bestHz << " Hz";
+    }
+}
+
+TEST(MusicStems, BackbeatStandsUpToTheKickAndTheBassHasNoSubOctave) {
+    // Four seconds of the first drop's second bar on.
+    const double from = double(MusicFrameOfBeat(150)) / MusicSampleRate;
+    const double kick = KWeightedDecibels(RenderMid(*OnlyTracks({TrackKick}), from, 4), 0, 4);
+    const double backbeat = KWeightedDecibels(RenderMid(*OnlyTracks({TrackSnare}), from, 4), 0, 4);
+    EXPECT_GE(backbeat - kick, -6.0)
+        << "snare and clap " << backbeat - kick << " LU under the kick";
+    EXPECT_LE(backbeat - kick, 3.0);
+    // The bass keeps below 10 % of its power under 40 Hz (its lowest root is F1, 43.7 Hz, and
+    // its sixteenths spread a little below it; a sub-octave under the roots put a third there).
+    std::vector<double> bass = RenderMid(*OnlyTracks({TrackBass}), from, 3);
+    bass.resize(1 << 17);
+    const std::vector<double> magnitude = Spectrum(bass);
+    const double binHz = double(MusicSampleRate) / double(bass.size());
+    double sub = 0, all = 0;
+    for (std::size_t k = 1; k < magnitude.size(); ++k) {
+        const double power = magnitude[k] * magnitude[k];
+        all += power;
+        if (double(k) * binHz < 40) sub += power;
+    }
+    EXPECT_LT(sub / all, 0.10);
+}
+
+TEST(MusicSections, DropsLiftAndHitsRiseOnTheCuts) {
+    // Each drop lifts the short-term loudness (K-weighted, 3 s windows) 2 s after the cut at
+    // least 4 LU above its level 2 s before.
+    for (const double drop : {73.11, 191.0, 231.0}) {
+        const std::vector<double> x = RenderMid(Score(), drop - 7, 9.0);
+        const double lift = KWeightedDecibels(x, 6.0, 9.0) - KWeightedDecibels(x, 2.0, 5.0);
+        EXPECT_GE(lift, 4.0) << "drop at " << drop << " s lifts " << lift << " LU";
+    }
+    // The attack of each hit: the 10 ms after the cut at least 6 dB above the 50 ms before.
+    for (const double cut : HitCuts) {
+        const std::vector<double> x = RenderMid(Score(), cut - 2, 2.02);
+        const double rise = KWeightedDecibels(x, 2.0, 2.01) - KWeightedDecibels(x, 1.95, 2.0);
+        EXPECT_GE(rise, 6.0) << "hit at " << cut << " s rises " << rise << " dB";
+    }
 }
 
 // --- The generated file ---------------------------------------------------------------

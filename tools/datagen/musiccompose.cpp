@@ -1,16 +1,19 @@
 // musiccompose.cpp - the arrangement: sections on the scene changes, chords, drum patterns,
 // bass lines, arpeggios, the lead theme and the effects.
 //
-// Positions are in beats (120 per minute, beat 0 = frame 0) and 16ths of a bar; pitches are
-// MIDI numbers. Key A minor; the finale lifts to B minor. Section starts, with the scene each
-// accompanies (beat = DemoTime / 50):
+// Positions are in beats (about 120 per minute, beat 0 = frame 0, MusicFrameOfBeat maps them
+// to frames) and 16ths of a bar; pitches are MIDI numbers. Key A minor; the finale lifts to B
+// minor. Section starts, with the scene each accompanies (beat = DemoTime / 50, rounded; the
+// tempo map puts the beats of 2810, 7310, 8340 and 26310 on their cuts):
 //     0 intro, the opening text scroll         146 drop, the 3D title (DemoTime 7310)
-//    56 build, star sphere and fighter (2810)  166 star streaks (8340)
+//    56 build, star sphere and fighter (2810)  166.75 star streaks (8340)
 //    90 groove, wipe and target display (4500) 186 checkerboard cube and greetings (9300)
 //   120 rise, star stream (6000)               228 first room (11400), 290 credits (14500)
-//   140 tunnel (7000)                          310 stone circle, the calm middle (15500)
+//   132 breakdown, tunnel (7000 at 140)        310 stone circle, the calm middle (15500)
 //   382 second drop, second room (19100)       462 finale, cube flight (23100)
-//   510 logo (25500)                           526 the fade to the end (26310)
+//   510 logo (25500), its lines at 519-520     526 the last hit and chord (26310)
+// Breakdowns without kick and bass lead into each drop (132, 374, 446) and break the second
+// drop (414); the one-shots on the cuts are tested to land within 20 ms of them.
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +38,7 @@ enum ChordId {
     ChordD,
     ChordA,
     ChordBm9,
+    ChordFs,
     ChordCount
 };
 
@@ -60,6 +64,7 @@ const Chord Chords[ChordCount] = {
     {38, {57, 62, 66, 69}}, // D
     {33, {57, 61, 64, 69}}, // A
     {35, {59, 62, 66, 73}}, // Bm9
+    {30, {58, 61, 66, 70}}, // F# (the dominant of B minor)
 };
 
 struct Bar {
@@ -82,7 +87,7 @@ const SectionPlan Sections[] = {
     {56, 90, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordE}},
     {90, 120, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordG, ChordE}},
     {120, 146, {ChordAm, ChordF, ChordC, ChordG, ChordF, ChordG, ChordE}},
-    {146, 186, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordF, ChordE}},
+    {146, 186, {ChordAm, ChordF, ChordC, ChordG, ChordF, ChordE, ChordAm, ChordF, ChordC, ChordG}},
     {186,
      228,
      {ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordE}},
@@ -95,15 +100,17 @@ const SectionPlan Sections[] = {
      382,
      {ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7,
       ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7, ChordE}},
+    // The second drop: the loop, a break on it, then a second progression (i-VII-VI-V) and
+    // the climb to the finale.
     {382, 462, {ChordAm, ChordF,  ChordC,  ChordG, ChordAm, ChordF,  ChordC,
-                ChordG,  ChordAm, ChordF,  ChordC, ChordG,  ChordAm, ChordF,
-                ChordC,  ChordG,  ChordAm, ChordF, ChordG,  ChordE}},
+                ChordG,  ChordAm, ChordF,  ChordC, ChordG,  ChordAm, ChordG,
+                ChordF,  ChordE,  ChordDm, ChordF, ChordG,  ChordE}},
     {462,
      510,
-     {ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordGb, ChordD,
+     {ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordA, ChordGb, ChordFs, ChordBm, ChordGb, ChordD,
       ChordA}},
-    {510, 526, {ChordBm, ChordGb, ChordD, ChordA}},
-    {526, 544, {ChordBm, ChordGb, ChordBm9, ChordBm9, ChordBm9}},
+    {510, 526, {ChordBm, ChordGb, ChordD, ChordFs}},
+    {526, 544, {ChordBm9, ChordBm9, ChordBm9, ChordBm9, ChordBm9}},
 };
 
 // A melody note inside a phrase: position and length in 16ths, pitch.
@@ -123,6 +130,20 @@ const PhraseNote Answer[] = {
     {19, 3, 76}, {22, 2, 72}, {24, 6, 69}, {30, 2, 72}, {32, 3, 79}, {35, 3, 76}, {38, 2, 72},
     {40, 4, 79}, {44, 2, 81}, {46, 2, 79}, {48, 3, 74}, {51, 3, 79}, {54, 2, 83}, {56, 8, 81},
 };
+// The B part, over the second progression Am G F E: a falling answer in syncopated pairs.
+const PhraseNote ThemeB[] = {
+    {0, 2, 76},  {3, 1, 76},  {4, 2, 74},  {6, 2, 72},  {8, 3, 74},  {11, 5, 76},
+    {16, 2, 74}, {19, 1, 74}, {20, 2, 72}, {22, 2, 71}, {24, 4, 67}, {28, 4, 71},
+    {32, 2, 72}, {35, 1, 72}, {36, 2, 74}, {38, 2, 76}, {40, 3, 77}, {43, 3, 76},
+    {46, 2, 72}, {48, 6, 71}, {54, 2, 68}, {56, 4, 71}, {60, 4, 76},
+};
+// The theme with its rhythm changed (2+2+1+3 instead of 3+3+2), over Am F C G.
+const PhraseNote ThemeVariation[] = {
+    {0, 2, 69},  {2, 2, 72},  {4, 1, 76},  {5, 3, 81},  {8, 2, 79},  {10, 2, 76}, {12, 4, 72},
+    {16, 2, 77}, {18, 2, 76}, {20, 1, 72}, {21, 3, 69}, {24, 4, 72}, {28, 2, 77}, {30, 2, 81},
+    {32, 2, 79}, {34, 2, 76}, {36, 1, 72}, {37, 3, 79}, {40, 2, 84}, {42, 2, 81}, {44, 4, 79},
+    {48, 2, 74}, {50, 2, 71}, {52, 1, 67}, {53, 3, 71}, {56, 3, 74}, {59, 5, 79},
+};
 // The second melody, over F G Em Am.
 const PhraseNote Counter[] = {
     {0, 3, 84},  {3, 3, 81},  {6, 2, 77},   {8, 2, 79},  {10, 6, 81}, {16, 3, 83}, {19, 3, 79},
@@ -139,10 +160,23 @@ const PhraseNote Dream[] = {
 struct Composer {
     MusicScore& Score;
     std::vector<Bar> Bars;
+    DatagenRandom Random; // the drums' human touch
+};
+
+// The tempo map's pins: the beats of the scene changes that fall between the 120-per-minute
+// beats, at their cuts' seconds (the first frame of the new picture), and the beats around
+// them at theirs. Between pins the tempo is constant.
+struct TempoPin {
+    double Beat, Seconds;
+};
+const TempoPin TempoMap[] = {
+    {0, 0},        {56, 28.11},     {90, 45.0},    {120, 60.0},
+    {146, 73.11},  {166.75, 83.41}, {186, 93.0},   {510, 255.0},
+    {519, 259.58}, {520, 260.10},   {526, 263.10}, {MusicBeats, MusicBeats * 0.5},
 };
 
 std::int64_t Frame(double beat) {
-    return std::int64_t(std::llround(beat * MusicBeatFrames));
+    return MusicFrameOfBeat(beat);
 }
 
 void AddNote(Composer& c, int track, double beat, double beats, double pitch, double velocity,
@@ -205,53 +239,118 @@ struct DrumStyle {
     bool Fills; // a snare fill in every fourth bar and the short bars
 };
 
+// The drums' human touch: a velocity a little below the written one (up to 8 %), different
+// on every hit.
+double Human(Composer& c, double velocity) {
+    return velocity * NextRange(c.Random, 0.92, 1.0);
+}
+
+// Beats by which the off sixteenths of the hats and arpeggios lag: a light swing (18 ms).
+constexpr double Swing = 0.036;
+
+// The kick is tuned to the key's root: A1, then B1 in the finale.
+int KickPitch(double beat) {
+    return beat >= 462 ? 35 : 33;
+}
+
+// The fills, on the last beat of a bar (the last two for kind 3): 0 rising sixteenth snares,
+// 1 a tom run down, 2 a syncopated snare and kick figure, 3 eighths then sixteenths climbing
+// into the next section.
+void AddFill(Composer& c, double b, int kind, double level) {
+    switch (kind) {
+    case 0:
+        for (int q = 0; q < 4; ++q)
+            AddNote(c, TrackSnare, b + q * 0.25, 0.2, 0, Human(c, 0.45 + 0.12 * q) * level, 2);
+        break;
+    case 1: {
+        static const int toms[4] = {52, 48, 45, 40};
+        for (int q = 0; q < 4; ++q)
+            AddNote(c, TrackSnare, b + q * 0.25, 0.25, toms[q], Human(c, 0.75) * level, 2);
+        break;
+    }
+    case 2:
+        AddNote(c, TrackSnare, b, 0.2, 0, Human(c, 0.7) * level, 0);
+        AddNote(c, TrackKick, b + 0.5, 0.5, KickPitch(b), Human(c, 0.8) * level);
+        AddNote(c, TrackSnare, b + 0.75, 0.2, 0, Human(c, 0.85) * level, 0);
+        break;
+    default:
+        for (int e = 0; e < 2; ++e)
+            AddNote(c, TrackSnare, b - 1 + e * 0.5, 0.2, 0, Human(c, 0.45) * level, 2);
+        for (int q = 0; q < 4; ++q)
+            AddNote(c, TrackSnare, b + q * 0.25, 0.2, 50 - 3 * q, Human(c, 0.6 + 0.1 * q) * level,
+                    2);
+        break;
+    }
+}
+
 void AddDrums(Composer& c, double from, double to, const DrumStyle& style, double level = 1.0) {
     int barIndex = 0;
     ForBars(c, from, to, [&](const Bar& bar) {
         const double s = bar.Start;
-        const bool fillBar = style.Fills && (bar.Beats == 2 || barIndex % 4 == 3);
+        const bool lastBar = s + bar.Beats >= to - 1e-9;
+        const bool fillBar = style.Fills && (bar.Beats == 2 || barIndex % 4 == 3 || lastBar);
+        const int fill = lastBar && bar.Beats == 4 ? 3 : barIndex / 4 % 3;
         for (int beat = 0; beat < bar.Beats; ++beat) {
             const double b = s + beat;
-            const bool lastBeat = beat == bar.Beats - 1;
-            if (style.Kick && !style.HalfTime) AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
+            const bool fillBeat =
+                fillBar && (beat == bar.Beats - 1 || (fill == 3 && beat == bar.Beats - 2));
+            if (style.Kick && !style.HalfTime)
+                AddNote(c, TrackKick, b, 0.5, KickPitch(b), Human(c, 0.95) * level);
             for (int q = 0; q < 4; ++q) {
-                const double t = b + q * 0.25;
+                const double t = b + q * 0.25 + (q % 2 ? Swing : 0.0);
                 if (style.Hats >= 2)
                     AddNote(c, TrackHats, t, 0.1, 0,
-                            (q == 2   ? 0.55
-                             : q == 0 ? 0.28
-                                      : 0.36) *
+                            Human(c, q == 2   ? 0.55
+                                     : q == 0 ? 0.28
+                                              : 0.36) *
                                 level,
                             q == 2 && style.Hats == 3 ? 1 : 0);
                 else if (style.Hats == 1 && q == 2)
-                    AddNote(c, TrackHats, t, 0.1, 0, 0.5 * level);
+                    AddNote(c, TrackHats, t, 0.1, 0, Human(c, 0.5) * level);
                 if (style.Shaker)
-                    AddNote(c, TrackHats, t, 0.1, 0, (q % 2 ? 0.28 : 0.42) * level, 2);
+                    AddNote(c, TrackHats, t, 0.1, 0, Human(c, q % 2 ? 0.28 : 0.42) * level, 2);
             }
             if (style.HalfTime && style.Kick) {
-                if (beat == 0) AddNote(c, TrackKick, b, 0.5, 0, 0.95 * level);
-                if (beat == 1) AddNote(c, TrackKick, b + 0.5, 0.5, 0, 0.8 * level);
-                if (beat == 2 && bar.Beats == 4) AddNote(c, TrackSnare, b, 0.5, 0, 0.9 * level, 0);
-                if (beat == 3) AddNote(c, TrackKick, b + 0.25, 0.5, 0, 0.7 * level);
+                if (beat == 0) AddNote(c, TrackKick, b, 0.5, KickPitch(b), Human(c, 0.95) * level);
+                if (beat == 1)
+                    AddNote(c, TrackKick, b + 0.5, 0.5, KickPitch(b), Human(c, 0.8) * level);
+                if (beat == 2 && bar.Beats == 4)
+                    AddNote(c, TrackSnare, b, 0.5, 0, Human(c, 0.9) * level, 0);
+                if (beat == 3)
+                    AddNote(c, TrackKick, b + 0.25, 0.5, KickPitch(b), Human(c, 0.7) * level);
+            }
+            if (fillBeat) {
+                if (beat == bar.Beats - 1) AddFill(c, b, fill, level);
+                continue;
             }
             if (!style.HalfTime && (beat % 2 == 1)) {
-                if (style.Clap) AddNote(c, TrackSnare, b, 0.5, 0, 0.85 * level, 1);
-                if (style.Snare) AddNote(c, TrackSnare, b, 0.5, 0, 0.55 * level, 0);
+                if (style.Clap) AddNote(c, TrackSnare, b, 0.5, 0, Human(c, 0.9) * level, 1);
+                if (style.Snare) AddNote(c, TrackSnare, b, 0.5, 0, Human(c, 0.7) * level, 0);
             }
-            if (fillBar && lastBeat)
-                for (int q = 0; q < 4; ++q)
-                    AddNote(c, TrackSnare, b + q * 0.25, 0.2, 0, (0.45 + 0.12 * q) * level, 2);
+            // Ghost snares around the backbeat: the "a" before it, now and then the "e" after.
+            if (!style.HalfTime && (style.Clap || style.Snare)) {
+                if (beat % 2 == 0) AddNote(c, TrackSnare, b + 0.75, 0.1, 0, Human(c, 0.16) * level);
+                if (beat == 3 && barIndex % 2 == 1)
+                    AddNote(c, TrackSnare, b + 0.25, 0.1, 0, Human(c, 0.13) * level);
+            }
         }
         ++barIndex;
     });
 }
 
-// Sixteenth snares rising to thirty-seconds over [from, to), getting louder.
+// Takes out the notes of track that start in [from, to) (a stop, a break).
+void Silence(Composer& c, int track, double from, double to) {
+    for (MusicNote& n : c.Score.Tracks[track].Notes)
+        if (n.Start >= Frame(from) && n.Start < Frame(to)) n.Velocity = 0;
+}
+
+// Sixteenth snares rising to thirty-seconds over [from, to), getting louder (levels are of
+// the loudest backbeat: the roll stays a step below it).
 void AddSnareRoll(Composer& c, double from, double to, double startLevel, double endLevel) {
     const double mid = from + (to - from) * 0.6;
     for (double b = from; b < to - 1e-9;) {
         const double p = (b - from) / (to - from);
-        AddNote(c, TrackSnare, b, 0.1, 0, startLevel + (endLevel - startLevel) * p, 2);
+        AddNote(c, TrackSnare, b, 0.1, 0, 0.8 * (startLevel + (endLevel - startLevel) * p), 2);
         b += b < mid ? 0.25 : 0.125;
     }
 }
@@ -349,12 +448,26 @@ void AddArp(Composer& c, double from, double to, int transpose, double velocity,
                               chord.Tones[3], chord.Tones[1] + 12, chord.Tones[2] + 12};
         for (int q = 0; q < bar.Beats * 4; ++q) {
             const int tone = tones[patterns[pattern][q % 16]];
-            AddNote(c, TrackArp, bar.Start + q * 0.25, 0.2, tone + transpose,
+            AddNote(c, TrackArp, bar.Start + q * 0.25 + (q % 2 ? Swing : 0.0), 0.2,
+                    tone + transpose,
                     velocity * (q % 4 == 0 ? 1.0
                                 : q % 2    ? 0.7
                                            : 0.85),
                     q % 2);
         }
+    });
+}
+
+// A counter-line on the bell below the lead, against its 3+3+2: per bar the chord's top tone
+// for a beat and a half, the next one down, the lowest on the "and" of 3, the middle on 4.
+void AddCounterLine(Composer& c, double from, double to, double velocity) {
+    ForBars(c, from, to, [&](const Bar& bar) {
+        if (bar.Beats < 4) return;
+        const Chord& chord = Chords[bar.Chord];
+        AddNote(c, TrackBell, bar.Start, 1.4, chord.Tones[3], velocity);
+        AddNote(c, TrackBell, bar.Start + 1.5, 0.9, chord.Tones[2], velocity * 0.85);
+        AddNote(c, TrackBell, bar.Start + 2.5, 0.45, chord.Tones[1], velocity * 0.8);
+        AddNote(c, TrackBell, bar.Start + 3, 0.9, chord.Tones[2], velocity * 0.9);
     });
 }
 
@@ -377,7 +490,7 @@ void SetUpTracks(MusicScore& score) {
     };
     static const Mix mixes[MusicTrackCount] = {
         {0.60, 0.0, 0.0, 0.02, 0.0},   // kick
-        {0.42, 0.0, 0.0, 0.18, 0.0},   // snare
+        {0.80, 0.0, 0.0, 0.18, 0.0},   // snare
         {0.40, 0.2, 0.0, 0.08, 0.0},   // hats
         {0.20, -0.1, 0.0, 0.15, 0.0},  // cymbal
         {0.28, 0.0, 0.0, 0.0, 0.55},   // bass
@@ -424,22 +537,23 @@ void ComposeIntro(Composer& c) {
 }
 
 void ComposeBuild(Composer& c) {
-    // 56..90: star sphere and globe; the kick enters, the fighter passes left to right.
-    AddImpact(c, 56, 0.5);
-    AddCrash(c, 56, 0.6);
-    AddDrums(c, 56, 90, DrumStyle{true, false, false, false, 1, false, true});
-    AddDrums(c, 72, 88, DrumStyle{false, false, true, false, 0, false, false}, 0.8);
+    // 56..90: star sphere and globe; the kick enters on the cut, the fighter passes left to
+    // right; the clap and the shaker join at 72 and the song opens towards the groove.
+    AddImpact(c, 56, 0.6);
+    AddCrash(c, 56, 0.7);
+    AddDrums(c, 56, 90, DrumStyle{true, false, false, false, 1, false, true}, 0.9);
+    AddDrums(c, 72, 88, DrumStyle{false, false, true, false, 0, true, false}, 0.8);
     AddBass(c, 56, 90, BassStyle::Octaves, 0.8);
     AddPads(c, 56, 90, 0, 0.55);
-    AddArp(c, 56, 90, 12, 0.55);
+    AddArp(c, 56, 90, 12, 0.55);                  // no lead yet: the arpeggio may sit high
     AddNote(c, TrackEffects, 61, 13, 0, 0.55, 2); // the fighter fly-by
     AddRiser(c, 80, 90, 0.5);
     std::vector<AutomationPoint>& bass = c.Score.Tracks[TrackBass].Brightness;
-    AddPoint(bass, 56, 0.2);
+    AddPoint(bass, 56, 0.15);
     AddPoint(bass, 90, 0.6);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
-    AddPoint(pad, 56, 0.35);
-    AddPoint(pad, 88, 0.55);
+    AddPoint(pad, 56, 0.3);
+    AddPoint(pad, 88, 0.6);
 }
 
 void ComposeGroove(Composer& c) {
@@ -450,7 +564,7 @@ void ComposeGroove(Composer& c) {
     AddDrums(c, 90, 120, DrumStyle{true, false, true, false, 2, false, true});
     AddBass(c, 90, 120, BassStyle::Offbeat, 0.9);
     AddPads(c, 90, 120, 0, 0.5);
-    AddArp(c, 90, 120, 12, 0.45);
+    AddArp(c, 90, 120, 0, 0.45); // below the lead
     PlayTheme(c, Theme, 94, 0, 0.8, 0);
     PlayTheme(c, Answer, 110, 0, 0.8, 0);
     for (int beat = 94; beat < 110; ++beat) {
@@ -458,47 +572,71 @@ void ComposeGroove(Composer& c) {
         if (beat % 4 == 3) AddNote(c, TrackEffects, beat + 0.5, 0.06, 100, 0.18, 3);
     }
     std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
-    AddPoint(lead, 94, 0.35);
-    AddPoint(lead, 120, 0.55);
+    AddPoint(lead, 94, 0.45);
+    AddPoint(lead, 120, 0.65);
 }
 
 void ComposeRise(Composer& c) {
-    // 120..146: star stream into the tunnel: everything climbs, the kick stops for the tunnel.
+    // 120..146: star stream into the tunnel: the groove climbs, then from 132 a breakdown
+    // without kick and bass (the tunnel) whose roll and riser build into the drop.
     AddCrash(c, 120, 0.6);
-    AddDrums(c, 120, 140, DrumStyle{true, false, true, false, 2, false, false});
-    AddBass(c, 120, 140, BassStyle::Rolling, 0.8);
-    AddBass(c, 140, 146, BassStyle::Pulse, 0.7);
+    AddDrums(c, 120, 132, DrumStyle{true, false, true, false, 2, false, true});
+    AddDrums(c, 132, 140, DrumStyle{false, false, false, false, 1, false, false}, 0.6);
+    AddBass(c, 120, 132, BassStyle::Rolling, 0.8);
     AddPads(c, 120, 146, 0, 0.6);
     AddArp(c, 120, 146, 12, 0.55, 1);
-    AddSnareRoll(c, 132, 146, 0.25, 0.9);
-    AddRiser(c, 120, 146, 0.85);
+    AddSnareRoll(c, 138, 145.5, 0.2, 0.9); // half a beat of breath before the drop
+    AddRiser(c, 132, 145.5, 0.85);
     AddNote(c, TrackEffects, 140, 6, 0, 0.5, 2); // the tunnel rushes past
-    AddSwell(c, 142, 146, 0.7);
+    AddSwell(c, 142, 146, 0.45);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 120, 0.4);
+    AddPoint(pad, 132, 0.3);
     AddPoint(pad, 146, 0.95);
     std::vector<AutomationPoint>& arp = c.Score.Tracks[TrackArp].Brightness;
     AddPoint(arp, 120, 0.3);
+    AddPoint(arp, 132, 0.2);
     AddPoint(arp, 146, 0.9);
     std::vector<AutomationPoint>& bass = c.Score.Tracks[TrackBass].Brightness;
     AddPoint(bass, 120, 0.4);
-    AddPoint(bass, 146, 0.9);
+    AddPoint(bass, 132, 0.7);
+}
+
+// A hit on a cut: the impact with its long kick, a crash, the chord struck on the bell and a
+// zap falling from pitch.
+void AddHit(Composer& c, double beat, int chord, double level, double zapPitch) {
+    AddImpact(c, beat, level);
+    AddCrash(c, beat, level);
+    for (int tone : Chords[chord].Tones)
+        AddNote(c, TrackBell, beat, 0.4, tone + 12, 0.55 * level);
+    AddNote(c, TrackEffects, beat, 0.5, zapPitch, 0.4 * level, 4);
 }
 
 void ComposeDrop(Composer& c) {
     // 146..186: the title and the star streaks: the full band and the theme on the saw lead.
+    // On F (162) the lead holds; on E the band stops at 166 and a swell leads into the hit on
+    // the star streaks' cut (beat 166.75); the groove is back on beat 167, then the answer
+    // with the counter-line.
     AddImpact(c, 146);
     AddCrash(c, 146, 1.0);
-    AddCrash(c, 166, 0.8);
     AddDrums(c, 146, 186, DrumStyle{true, false, true, true, 3, false, true});
     AddBass(c, 146, 186, BassStyle::Rolling, 0.95);
     AddPads(c, 146, 186, 0, 0.7);
-    AddArp(c, 146, 186, 12, 0.4);
+    AddArp(c, 146, 186, 0, 0.4);
     PlayTheme(c, Theme, 146, 0, 0.95, 1);
-    PlayTheme(c, Answer, 162, 0, 0.95, 1);
+    AddNote(c, TrackLead, 162, 2, 81, 0.9, 1);
+    AddNote(c, TrackLead, 164, 1, 79, 0.85, 1);
+    AddNote(c, TrackLead, 165, 1.75, 77, 0.85, 1);
+    AddNote(c, TrackLead, 166.75, 3.25, 76, 0.95, 1);
+    for (int track : {TrackKick, TrackSnare, TrackHats, TrackBass, TrackArp})
+        Silence(c, track, 166, 167);
+    AddSwell(c, 165, 166.75, 0.35);
+    AddHit(c, 166.75, ChordE, 1.0, 100);
+    PlayTheme(c, Answer, 170, 0, 0.95, 1);
+    AddCounterLine(c, 170, 186, 0.4);
     std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
-    AddPoint(lead, 146, 0.75);
-    AddPoint(lead, 186, 0.8);
+    AddPoint(lead, 146, 0.8);
+    AddPoint(lead, 186, 0.85);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 146, 0.8);
     AddPoint(pad, 186, 0.7);
@@ -512,7 +650,7 @@ void ComposeCheckerCube(Composer& c) {
     AddDrums(c, 186, 228, DrumStyle{true, false, true, false, 2, true, true});
     AddBass(c, 186, 228, BassStyle::Offbeat, 0.95);
     AddPads(c, 186, 228, 1, 0.6);
-    AddArp(c, 186, 228, 12, 0.45, 1);
+    AddArp(c, 186, 228, 0, 0.45, 1);
     PlayTheme(c, Counter, 186, 0, 0.85, 0);
     PlayTheme(c, Counter, 202, 0, 0.9, 1);
     AddRiser(c, 220, 228, 0.45);
@@ -574,15 +712,16 @@ void ComposeCredits(Composer& c) {
 
 void ComposeStoneCircle(Composer& c) {
     // 310..382: the stone circle at night, the calm middle: glass pads, the bell melody, a
-    // soft heartbeat from 342, and the climb back from 366 (no club kick before the drop).
+    // soft heartbeat from 342, the climb back from 366, and from 374 a breakdown without kick
+    // and bass into the drop.
     AddNote(c, TrackDrone, 310, 72, 29, 0.6);
     AddPads(c, 310, 382, 1, 0.75);
-    AddBass(c, 310, 382, BassStyle::Sub, 0.4);
+    AddBass(c, 310, 374, BassStyle::Sub, 0.4);
     PlayTheme(c, Dream, 310, 0, 0.9, 0, false, TrackBell);
     PlayTheme(c, Dream, 342, 12, 0.65, 0, false, TrackBell);
     PlayPhrase(c, TrackLead, Dream, 17, 342, 0, 0.5, 2);
     AddArp(c, 342, 382, 12, 0.3, 1);
-    for (int beat = 342; beat < 382; beat += beat < 366 ? 2 : 1)
+    for (int beat = 342; beat < 374; beat += beat < 366 ? 2 : 1)
         AddNote(c, TrackKick, beat, 0.5, 0, beat % 4 == 2 ? 0.6 : 0.75, 1);
     AddDrums(c, 350, 374, DrumStyle{false, false, false, false, 0, true, false}, 0.55);
     AddDrums(c, 366, 382, DrumStyle{false, false, false, false, 1, false, false}, 0.7);
@@ -593,7 +732,7 @@ void ComposeStoneCircle(Composer& c) {
     const int sparkle[4] = {86, 83, 79, 76};
     for (int i = 0; i < 4; ++i)
         AddNote(c, TrackBell, 366 + 0.5 * i, 0.5, sparkle[i], 0.45);
-    AddSnareRoll(c, 374, 382, 0.2, 0.85);
+    AddSnareRoll(c, 374, 381.5, 0.2, 0.85);
     AddRiser(c, 370, 382, 0.8);
     AddSwell(c, 378, 382, 0.7);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
@@ -610,40 +749,67 @@ void ComposeStoneCircle(Composer& c) {
 }
 
 void ComposeSecondRoom(Composer& c) {
-    // 382..462: the second room, the second drop: the theme, then an octave higher with its
-    // harmony, a short lift before the finale.
+    // 382..462: the second room, the second drop: the theme and its answer with the
+    // counter-line; 414..430 a break without kick and bass, the theme's variation on the soft
+    // lead; 430..446 the B part over the second progression; 446..462 the climb without kick
+    // and bass into the finale.
     AddImpact(c, 382);
     AddCrash(c, 382, 1.0);
-    AddCrash(c, 414, 0.8);
-    AddCrash(c, 430, 0.8);
-    AddDrums(c, 382, 454, DrumStyle{true, false, true, true, 3, false, true});
-    AddDrums(c, 454, 462, DrumStyle{true, false, true, false, 2, false, false});
-    AddBass(c, 382, 454, BassStyle::Rolling, 0.95);
-    AddBass(c, 454, 462, BassStyle::Pulse, 0.85);
+    AddDrums(c, 382, 414, DrumStyle{true, false, true, true, 3, false, true});
+    AddBass(c, 382, 414, BassStyle::Rolling, 0.95);
     AddPads(c, 382, 462, 0, 0.7);
-    AddArp(c, 382, 414, 12, 0.4);
-    AddArp(c, 414, 462, 12, 0.45, 1);
+    AddArp(c, 382, 414, 0, 0.4);
     PlayTheme(c, Theme, 382, 0, 0.95, 1);
     PlayTheme(c, Answer, 398, 0, 0.95, 1);
-    PlayTheme(c, Theme, 414, 12, 0.85, 1, true);
-    PlayTheme(c, Answer, 430, 12, 0.85, 1, true);
-    AddSnareRoll(c, 454, 462, 0.3, 1.0);
-    AddRiser(c, 446, 462, 0.8);
+    AddCounterLine(c, 398, 414, 0.4);
+
+    AddCrash(c, 414, 0.7);
+    AddDrums(c, 414, 430, DrumStyle{false, false, false, false, 1, true, false}, 0.7);
+    AddArp(c, 414, 430, 0, 0.35, 1);
+    PlayTheme(c, ThemeVariation, 414, 0, 0.75, 2);
+    AddSnareRoll(c, 426, 430, 0.2, 0.75);
+    AddRiser(c, 422, 430, 0.55);
+
+    AddImpact(c, 430, 0.8);
+    AddCrash(c, 430, 1.0);
+    AddDrums(c, 430, 446, DrumStyle{true, false, true, true, 3, true, true});
+    AddBass(c, 430, 446, BassStyle::Rolling, 1.0);
+    AddArp(c, 430, 446, 0, 0.45, 1);
+    PlayTheme(c, ThemeB, 430, 0, 0.95, 1, true);
+    AddCounterLine(c, 430, 446, 0.45);
+
+    AddDrums(c, 446, 454, DrumStyle{false, false, false, false, 2, false, false}, 0.6);
+    AddSnareRoll(c, 454, 461.5, 0.3, 1.0);
+    AddRiser(c, 446, 461.5, 0.65);
     AddSwell(c, 458, 462, 0.7);
-    for (int beat = 446; beat < 462; beat += 2)
-        AddNote(c, TrackLead, beat, 1.9, beat < 454 ? 76 : 81, 0.8, 1);
+    AddArp(c, 446, 462, 12, 0.4, 1);
+    const int climb[4] = {77, 81, 83, 80}; // over Dm F G E
+    for (int i = 0; i < 4; ++i) {
+        AddNote(c, TrackLead, 446 + 4 * i, 1.9, climb[i], 0.8, 1);
+        AddNote(c, TrackLead, 448 + 4 * i, 1.9, climb[i] + (i == 3 ? 3 : 2), 0.85, 1);
+    }
     std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
-    AddPoint(lead, 382, 0.75);
-    AddPoint(lead, 446, 0.8);
+    AddPoint(lead, 382, 0.8);
+    AddPoint(lead, 414, 0.8);
+    AddPoint(lead, 416, 0.5);
+    AddPoint(lead, 430, 0.85);
+    AddPoint(lead, 446, 0.6);
     AddPoint(lead, 462, 1.0);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 382, 0.8);
-    AddPoint(pad, 446, 0.65);
+    AddPoint(pad, 414, 0.5);
+    AddPoint(pad, 430, 0.85);
+    AddPoint(pad, 446, 0.4);
     AddPoint(pad, 462, 1.0);
+    std::vector<AutomationPoint>& arp = c.Score.Tracks[TrackArp].Brightness;
+    AddPoint(arp, 382, 0.6);
+    AddPoint(arp, 446, 0.2);
+    AddPoint(arp, 462, 0.9);
 }
 
 void ComposeFinale(Composer& c) {
-    // 462..510: the cube flight, the finale a whole tone higher: the theme with its harmony.
+    // 462..510: the cube flight, the finale a whole tone higher: the theme with its harmony,
+    // the B part over B minor's i-VII-VI-V, and the answer with the bell an octave above.
     AddImpact(c, 462);
     AddCrash(c, 462, 1.0);
     AddCrash(c, 478, 0.8);
@@ -651,48 +817,67 @@ void ComposeFinale(Composer& c) {
     AddDrums(c, 462, 510, DrumStyle{true, false, true, true, 3, true, true});
     AddBass(c, 462, 510, BassStyle::Rolling, 1.0);
     AddPads(c, 462, 510, 0, 0.75);
-    AddArp(c, 462, 510, 12, 0.45);
+    AddArp(c, 462, 510, 0, 0.45);
     PlayTheme(c, Theme, 462, 2, 0.95, 1, true);
-    PlayTheme(c, Answer, 478, 2, 0.95, 1, true);
-    PlayTheme(c, Theme, 494, 14, 0.85, 1, true);
+    PlayTheme(c, ThemeB, 478, 2, 0.95, 1, true);
+    PlayTheme(c, Answer, 494, 2, 0.95, 1);
+    PlayTheme(c, Answer, 494, 14, 0.45, 0, false, TrackBell);
+    AddCounterLine(c, 478, 494, 0.45);
     std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
-    AddPoint(lead, 462, 0.85);
-    AddPoint(lead, 510, 0.9);
+    AddPoint(lead, 510, 0.95);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
-    AddPoint(pad, 462, 0.9);
+    AddPoint(pad, 510, 0.9);
 }
 
 void ComposeEnding(Composer& c) {
-    // 510..526: the logo; three stabs as its lines appear; 526..544: the fade to the end.
+    // 510..526: the logo: the theme's variation once more; the band stops at 518 for the three
+    // stabs on the logo's lines (beats 519, 519.5, 520); a run on the dominant into the final
+    // hit on 526, where the logo starts to fade; then the last chord rings out to the end.
     AddCrash(c, 510, 0.9);
-    AddDrums(c, 510, 518, DrumStyle{true, false, true, false, 3, false, false});
-    AddDrums(c, 518, 526, DrumStyle{true, false, false, false, 1, false, false}, 0.7);
-    AddBass(c, 510, 526, BassStyle::Offbeat, 0.9);
-    AddBass(c, 526, 544, BassStyle::Sub, 0.6);
-    AddPads(c, 510, 544, 0, 0.7);
-    PlayTheme(c, Answer, 510, 14, 0.85, 1);
+    AddDrums(c, 510, 518, DrumStyle{true, false, true, true, 3, false, true});
+    AddBass(c, 510, 518, BassStyle::Rolling, 0.95);
+    AddPads(c, 510, 526, 0, 0.7);
+    AddArp(c, 510, 518, 0, 0.4);
+    PlayPhrase(c, TrackLead, ThemeVariation, 14, 510, 2, 0.9, 1); // its first two bars
+    AddNote(c, TrackLead, 518, 1, 78, 0.85, 1);
     const double stabs[3] = {519, 519.5, 520};
     for (int i = 0; i < 3; ++i) {
         for (int tone : Chords[ChordD].Tones)
             AddNote(c, TrackBell, stabs[i], 0.4, tone + 12, 0.5 + 0.1 * i);
         AddNote(c, TrackEffects, stabs[i], 0.5, 98 + 2 * i, 0.35, 4);
+        AddNote(c, TrackKick, stabs[i], 0.5, KickPitch(stabs[i]), 0.9);
+        AddNote(c, TrackSnare, stabs[i], 0.5, 0, 0.7 + 0.1 * i, 1);
+        AddNote(c, TrackLead, stabs[i], 0.4, 78 + 2 * i + (i == 2), 0.9, 1);
     }
     AddCrash(c, 520, 0.7);
-    AddImpact(c, 526, 0.6);
-    AddCrash(c, 526, 0.8);
+    for (int beat = 521; beat < 525; ++beat)
+        AddNote(c, TrackKick, beat, 0.5, KickPitch(beat), 0.9);
+    AddBass(c, 522, 525, BassStyle::Pulse, 0.9);
+    // The run breaks off half a beat before the hit: a breath, then the last chord.
+    AddSnareRoll(c, 522, 525.5, 0.3, 0.95);
+    AddRiser(c, 520, 525.5, 0.7);
+    AddNote(c, TrackLead, 522, 3.4, 78, 0.85, 1);
+
+    AddHit(c, 526, ChordBm, 1.0, 98);
+    AddPads(c, 526, 544, 0, 0.75);
+    AddNote(c, TrackBass, 526, 16, 35, 0.7, 2);
+    AddNote(c, TrackLead, 526, 8, 83, 0.8, 1);
     AddNote(c, TrackDrone, 526, 16, 35, 0.8);
-    PlayPhrase(c, TrackBell, Dream, 8, 526, 2, 0.6, 0);
-    AddArp(c, 526, 540, 12, 0.35, 1);
+    PlayPhrase(c, TrackBell, Dream, 8, 527, 2, 0.55, 0);
+    AddArp(c, 530, 538, 12, 0.3, 1);
     std::vector<AutomationPoint>& master = c.Score.MasterVolume;
     AddPoint(master, 526, 1.0);
-    AddPoint(master, 530, 0.7);
-    AddPoint(master, 534, 0.42);
-    AddPoint(master, 538, 0.18);
-    AddPoint(master, 541, 0.05);
+    AddPoint(master, 532, 0.85);
+    AddPoint(master, 536, 0.6);
+    AddPoint(master, 540, 0.3);
+    AddPoint(master, 542, 0.1);
     AddPoint(master, 543.5, 0.0);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 526, 0.8);
-    AddPoint(pad, 544, 0.2);
+    AddPoint(pad, 544, 0.25);
+    std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
+    AddPoint(lead, 526, 0.9);
+    AddPoint(lead, 534, 0.4);
 }
 
 // The song's dynamics on the master: builds below the drops, the calm middle softer.
@@ -702,9 +887,12 @@ void ShapeDynamics(Composer& c) {
         double Beat, Value;
     };
     static const Level levels[] = {
-        {0, 1.0},       {55.75, 1.0}, {56, 0.8},     {120, 0.8},  {145.75, 0.92}, {146, 1.0},
-        {185.75, 1.0},  {186, 0.9},   {227.75, 0.9}, {228, 0.88}, {289.75, 0.88}, {290, 0.85},
-        {309.75, 0.85}, {310, 0.9},   {381.75, 0.9}, {382, 1.0},
+        {0, 0.9},       {55.75, 0.9}, {56, 0.62},     {88, 0.82}, {89.75, 0.82},  {90, 0.92},
+        {119.75, 0.95}, {120, 0.88},  {131.75, 0.88}, {132, 0.6}, {145.75, 0.8},  {146, 1.0},
+        {185.75, 1.0},  {186, 0.9},   {227.75, 0.9},  {228, 0.8}, {289.75, 0.82}, {290, 0.85},
+        {309.75, 0.85}, {310, 0.9},   {373.75, 0.9},  {374, 0.7}, {381.75, 0.8},  {382, 1.0},
+        {413.75, 1.0},  {414, 0.72},  {429.75, 0.8},  {430, 1.0}, {445.75, 1.0},  {446, 0.5},
+        {461.75, 0.62}, {462, 1.0},
     };
     for (const Level& level : levels)
         AddPoint(c.Score.MasterVolume, level.Beat, level.Value);
@@ -734,9 +922,21 @@ void ComposeSong(Composer& c) {
 
 } // namespace
 
+std::int64_t MusicFrameOfBeat(double beat) {
+    constexpr int last = int(sizeof TempoMap / sizeof TempoMap[0]) - 1;
+    int i = 0;
+    while (i + 1 < last && beat >= TempoMap[i + 1].Beat)
+        ++i;
+    const TempoPin& a = TempoMap[i];
+    const TempoPin& b = TempoMap[i + 1];
+    const double seconds =
+        a.Seconds + (beat - a.Beat) * (b.Seconds - a.Seconds) / (b.Beat - a.Beat);
+    return std::int64_t(std::llround(seconds * MusicSampleRate));
+}
+
 void ComposeMusic(MusicScore& score) {
     SetUpTracks(score);
-    Composer c{score, {}};
+    Composer c{score, {}, MakeRandom(0x5eed)};
     LayOutBars(c);
     ComposeSong(c);
     for (MusicTrack& track : score.Tracks) {

@@ -16,7 +16,14 @@ static constexpr int MaxVoices = 24;
 static constexpr int VoiceOscillators = 12;
 static constexpr double DelayReturn = 0.8;
 static constexpr double ReverbReturn = 0.7;
-static constexpr double MasterGain = 0.66; // the mix's loudest sections just touch the clipper
+static constexpr double MasterGain = 1.3;   // into the limiter: the drops sit about 4 dB above it
+static constexpr double PresenceHz = 2200;  // the master's high shelf: presence for lead and snare
+static constexpr double PresenceGain = 2.0; // +6 dB above PresenceHz
+static constexpr double MonoBelowHz = 150;  // the side signal is high-passed here: mono bass
+// The master's top is low-passed where the encoder cuts anyway: the limiter then sees the
+// peaks the decoded file will have, not ones the encoder's cut reshapes above the ceiling.
+static constexpr double TopHz = 16000;
+static constexpr double LimiterRelease = 0.09; // seconds
 // 3/4 beat (a dotted eighth): the echo falls between the sixteenths of the arpeggios.
 static constexpr int DelayFrames = MusicBeatFrames * 3 / 4;
 static constexpr int DuckFrames = MusicSampleRate * 3 / 4; // length of the side-chain dip
@@ -62,6 +69,8 @@ struct MusicMixer {
     double Duck[BlockFrames];
     double DcLeft, DcRight; // DC-blocker states (one-pole low-pass followers)
     double DuckTable[DuckFrames];
+    SvfState PresenceL, PresenceR, Side, TopL[2], TopR[2];
+    Limiter Limit;
 };
 
 double AutomationAt(const std::vector<AutomationPoint>& lane, std::int64_t frame, double fallback) {
@@ -137,7 +146,10 @@ static void StartVoice(int track, MusicVoice& v, const MusicNote& note, std::siz
     case TrackSnare:
         v.Osc[0].Phase = v.Osc[1].Phase = 0;
         v.Level[0] = v.Level[1] = 1;
-        v.Decay[0] = DecayFactor(note.Kind == 2 ? 0.03 : note.Kind == 3 ? 0.015 : 0.055); // tone
+        v.Decay[0] = DecayFactor(note.Pitch > 0   ? 0.09
+                                 : note.Kind == 2 ? 0.03
+                                 : note.Kind == 3 ? 0.015
+                                                  : 0.055); // tone
         v.Decay[1] = DecayFactor(note.Kind == 2   ? 0.05
                                  : note.Kind == 3 ? 0.02
                                  : note.Kind == 1 ? 0.085
@@ -234,8 +246,10 @@ static double Saturate(double x) {
     return x * (27 + x2) / (27 + 9 * x2);
 }
 
+// The kick's body falls to its note's pitch (A1 when the note has none), minus the little the
+// sweep still adds while it sounds, so that its spectral peak is the note.
 static void RenderKick(MusicVoice& v, int from, int to, double* left, double* right) {
-    const double base = v.Kind == 2 ? 42 : v.Kind == 1 ? 50 : 46;
+    const double base = PitchToHz(v.Pitch > 0 ? v.Pitch : 33) - (v.Kind == 1 ? 1.5 : 2);
     const double sweep = v.Kind == 1 ? 70 : 125;
     const double click = v.Kind == 1 ? 0.05 : 0.3;
     for (int i = from; i < to; ++i, ++v.Age) {
@@ -256,12 +270,15 @@ static void RenderKick(MusicVoice& v, int from, int to, double* left, double* ri
 }
 
 static void RenderSnare(MusicVoice& v, int from, int to, double* left, double* right) {
-    const double toneHz = v.Kind == 3 ? 820 : 185;
+    // A pitched note is a tom: its tone at the pitch, longer and with less rattle.
+    const bool tom = v.Pitch > 0;
+    const double toneHz = tom ? PitchToHz(v.Pitch) : v.Kind == 3 ? 820 : 185;
     for (int i = from; i < to; ++i, ++v.Age) {
         SetOscillatorHz(v.Osc[0], toneHz * (1.0 + 0.4 * v.Level[0]));
         SetOscillatorHz(v.Osc[1], toneHz * 1.78);
         const double tone = (NextSine(v.Osc[0]) + 0.5 * NextSine(v.Osc[1])) * v.Level[0];
-        double envelope = v.Level[1];
+        // A 1 ms onset: the noise does not start with a step (a click the encoder spreads).
+        double envelope = v.Level[1] * (v.Age < 44 ? double(v.Age) / 44.0 : 1.0);
         if (v.Kind == 1) {
             // A clap: three quick bursts, then the tail.
             const double t = Seconds(v.Age);
@@ -273,10 +290,11 @@ static void RenderSnare(MusicVoice& v, int from, int to, double* left, double* r
         const SvfOutput br = NextSvf(v.FilterR, v.CoefL, nr);
         const SvfOutput hl = NextSvf(v.FilterM, v.CoefR, nl);
         // The clap is its band alone; the snare adds the tone and its rattle above 1.8 kHz.
-        const double toneShare = v.Kind == 1 ? 0.0 : 0.55;
-        const double highShare = v.Kind == 1 ? 0.2 : 0.5;
-        const double l = toneShare * tone + envelope * (0.9 * bl.Band + highShare * hl.High);
-        const double r = toneShare * tone + envelope * (0.9 * br.Band + highShare * hl.High);
+        const double toneShare = tom ? 1.2 : v.Kind == 1 ? 0.0 : 0.55;
+        const double highShare = tom ? 0.15 : v.Kind == 1 ? 0.35 : 0.7;
+        const double band = tom ? 0.35 : 0.9;
+        const double l = toneShare * tone + envelope * (band * bl.Band + highShare * hl.High);
+        const double r = toneShare * tone + envelope * (band * br.Band + highShare * hl.High);
         left[i] += l * v.Velocity;
         right[i] += r * v.Velocity;
         v.Level[0] *= v.Decay[0];
@@ -339,11 +357,13 @@ static void RenderCymbal(MusicVoice& v, int from, int to, const double* metalBlo
     }
 }
 
+static const SvfCoefficients BassCut = MakeSvf(35, 0.29);
+
 static void RenderBass(MusicVoice& v, int from, int to, double brightness, double* left,
                        double* right) {
     const double hz = PitchToHz(v.Pitch);
     SetOscillatorHz(v.Osc[0], hz);
-    SetOscillatorHz(v.Osc[1], hz * 0.5);
+    SetOscillatorHz(v.Osc[1], hz * 1.003);
     SetOscillatorHz(v.Osc[2], hz);
     for (int i = from; i < to; ++i, ++v.Age) {
         KeyReleased(v);
@@ -365,14 +385,19 @@ static void RenderBass(MusicVoice& v, int from, int to, double brightness, doubl
             const double sine = NextSine(v.Osc[2]);
             s = sine + 0.15 * sine * sine - 0.075; // a little second harmonic, no DC
         } else {
+            // A saw and a slightly sharp square at the note (no sub-octave: the fundamental is
+            // the lowest partial).
             const double raw = v.Kind == 1
                                    ? NextSaw(v.Osc[0])
-                                   : NextSaw(v.Osc[0]) * 0.7 + NextPulse(v.Osc[1], 0.5) * 0.5;
+                                   : NextSaw(v.Osc[0]) * 0.7 + NextPulse(v.Osc[1], 0.5) * 0.35;
             s = NextSvf(v.FilterL, v.CoefL, raw).Low;
             if (v.Kind == 1) s = std::tanh(1.5 * s);
             s += 0.35 * NextSine(v.Osc[2]); // the fundamental, solid under the filter
         }
-        s *= amp * v.Velocity;
+        // High-passed at 35 Hz, 24 dB per octave: nothing below the lowest root (F1, 43.7 Hz)
+        // eats headroom.
+        s = NextSvf(v.FilterM, BassCut, NextSvf(v.FilterR, BassCut, s).High).High * amp *
+            v.Velocity;
         left[i] += s;
         right[i] += s;
         if (v.Amp.Stage == EnvelopeStage::Idle) {
@@ -404,8 +429,8 @@ static void RenderPad(MusicVoice& v, int from, int to, double brightness, double
         double l = 0, r = 0;
         for (int k = 0; k < saws; k += 2) {
             const double a = NextSaw(v.Osc[k]), b = NextSaw(v.Osc[k + 1]);
-            l += a + 0.35 * b;
-            r += b + 0.35 * a;
+            l += a + 0.1 * b; // each side its own detuned voices: a wide pad
+            r += b + 0.1 * a;
         }
         const double scale = amp * v.Velocity * (v.Kind == 1 ? 0.3 : 0.22);
         left[i] += NextSvf(v.FilterL, v.CoefL, l).Low * scale;
@@ -548,7 +573,7 @@ static void RenderEffect(MusicVoice& v, int from, int to, double* left, double* 
             break;
         }
         case 1: { // impact: a falling sine boom and a dark burst
-            SetOscillatorHz(v.Osc[0], 30 + 38 * v.Level[0]);
+            SetOscillatorHz(v.Osc[0], 41.2 + 40 * v.Level[0]); // falls to E1
             const double boom = NextSine(v.Osc[0]) * v.Level[1];
             const double burst = NextSvf(v.FilterL, v.CoefL, nl).Low * v.Level[0] * 0.8;
             l = r = std::tanh(1.5 * (boom + burst));
@@ -759,12 +784,22 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
     for (int i = 0; i < DuckFrames; ++i)
         m.DuckTable[i] = DuckShape(i);
     const double dcCoefficient = OnePoleCoefficient(12.0);
+    const SvfCoefficients presence = MakeSvf(PresenceHz, 0.0);
+    const SvfCoefficients sideCut = MakeSvf(MonoBelowHz, 0.29); // Q 0.7
+    // Two stages of Q 0.54 and 1.31: a fourth-order Butterworth low-pass.
+    const SvfCoefficients top[2] = {MakeSvf(TopHz, 0.076), MakeSvf(TopHz, 0.618)};
+    m.PresenceL = m.PresenceR = m.Side = SvfState{0, 0};
+    m.TopL[0] = m.TopL[1] = m.TopR[0] = m.TopR[1] = SvfState{0, 0};
+    SetUpLimiter(m.Limit, MusicCeiling, LimiterRelease);
 
+    // The limiter gives each frame LimiterDelay frames late: the mix runs that far past the
+    // range, and its first outputs (the limiter's initial silence) are dropped.
+    const std::int64_t mixFrames = frameCount + LimiterDelay;
     double dryL[BlockFrames], dryR[BlockFrames], delayL[BlockFrames], delayR[BlockFrames];
     double hallL[BlockFrames], hallR[BlockFrames];
-    for (std::int64_t done = 0; done < frameCount; done += BlockFrames) {
+    for (std::int64_t done = 0; done < mixFrames; done += BlockFrames) {
         const std::int64_t blockStart = firstFrame + done;
-        const int count = int(frameCount - done < BlockFrames ? frameCount - done : BlockFrames);
+        const int count = int(mixFrames - done < BlockFrames ? mixFrames - done : BlockFrames);
         for (int i = 0; i < count; ++i) {
             const std::int64_t frame = blockStart + i;
             while (m.NextDuckNote < kicks.size() && kicks[m.NextDuckNote].Start <= frame) {
@@ -809,12 +844,27 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
             m.DcRight += dcCoefficient * (r - m.DcRight);
             l -= m.DcLeft;
             r -= m.DcRight;
+            // Presence: a high shelf, x + (gain - 1) x high-passed.
+            l += (PresenceGain - 1) * NextSvf(m.PresenceL, presence, l).High;
+            r += (PresenceGain - 1) * NextSvf(m.PresenceR, presence, r).High;
+            for (int k = 0; k < 2; ++k) {
+                l = NextSvf(m.TopL[k], top[k], l).Low;
+                r = NextSvf(m.TopR[k], top[k], r).Low;
+            }
+            // Mono bass: only the side signal's part above MonoBelowHz is kept.
+            const double mid = 0.5 * (l + r);
+            const double side = NextSvf(m.Side, sideCut, 0.5 * (l - r)).High;
             const double master = (master0 + (master1 - master0) * i / count) * MasterGain;
-            interleaved[2 * (done + i)] = float(SoftClip(l * master, MusicCeiling, 0.75));
-            interleaved[2 * (done + i) + 1] = float(SoftClip(r * master, MusicCeiling, 0.75));
+            double outL, outR;
+            NextLimiter(m.Limit, (mid + side) * master, (mid - side) * master, outL, outR);
+            const std::int64_t out = done + i - LimiterDelay;
+            if (out >= 0) {
+                interleaved[2 * out] = float(outL);
+                interleaved[2 * out + 1] = float(outR);
+            }
         }
-        if (progress && (done / BlockFrames) % 256 == 255)
-            progress->store(done + count, std::memory_order_release);
+        if (progress && (done / BlockFrames) % 256 == 255 && done + count > LimiterDelay)
+            progress->store(done + count - LimiterDelay, std::memory_order_release);
     }
     if (progress) progress->store(frameCount, std::memory_order_release);
     EndDenormalFlush(savedControl);

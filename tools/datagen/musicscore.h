@@ -1,13 +1,12 @@
 // musicscore.h - the demo's music: its song layout, the notes of every instrument, and the
 // renderer that plays them into 44.1 kHz stereo samples.
 //
-// Time: frames of MusicSampleRate (one frame = one stereo sample pair); the song runs at a
-// constant 120 beats per minute, so a beat is MusicBeatFrames = 22050 frames, exactly 0.5 s.
-// The song is MusicBeats beats long (272 s). Its sections start on the beats of the demo's
-// scene changes (DemoTime / 50, rounded): every change lands within 0.2 beat of a bar line,
-// using 2/4 bars at some section ends, except DemoTime 8340, which comes 0.8 beat after the
-// bar line at beat 166 (a 5/4 bar there would break the drop's phrase).
-//
+// Time: frames of MusicSampleRate (one frame = one stereo sample pair). The song is
+// MusicBeats beats long (272 s) at about 120 beats per minute: a small tempo map pins the
+// beats of the scene changes to their cuts (DemoTime / 100 seconds of the first new
+// picture), so the downbeats that mark them land on the picture, not before it; between the
+// pins the tempo is constant, within 4 % of 120 (see MusicFrameOfBeat). Most sections run
+// at exactly 120, a beat of MusicBeatFrames = 22050 frames.
 // Levels: samples are linear, 1.0 = full scale; the output never exceeds MusicCeiling.
 // Ownership: ComposeMusic fills a caller's MusicScore (note lists in std::vector, the score is
 // built once by the generator); RenderMusic writes frameCount interleaved left/right floats to
@@ -20,10 +19,17 @@
 
 #include "musicsynth.h"
 
-constexpr int MusicBeatFrames = MusicSampleRate / 2; // 120 beats per minute
+constexpr int MusicBeatFrames = MusicSampleRate / 2; // a beat at 120 beats per minute
 constexpr int MusicBeats = 544;
 constexpr std::int64_t MusicFrames = std::int64_t(MusicBeats) * MusicBeatFrames; // 272 s
-constexpr double MusicCeiling = 0.74; // -2.6 dBFS: room for the encoder's overshoot
+
+// The frame at which beat (a real number of beats from the start) falls: piecewise linear
+// through the tempo map's pins, rounded to the nearest frame; beat 0 is frame 0 and beat
+// MusicBeats is MusicFrames.
+std::int64_t MusicFrameOfBeat(double beat);
+// The limiter's ceiling, -3.0 dBFS: the encoder's overshoot and the peaks between samples add
+// up to 2 dB, and the decoded file keeps its true peak below -1 dBTP.
+constexpr double MusicCeiling = 0.71;
 
 // The instruments, one track each. Kind values of their notes:
 enum MusicTrackId {

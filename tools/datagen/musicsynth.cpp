@@ -1,4 +1,5 @@
-// musicsynth.cpp - oscillators, envelopes, filters, noise, delay, reverb and output shaping.
+// musicsynth.cpp - oscillators, envelopes, filters, noise, delay, reverb, limiter and output
+// shaping.
 #include "musicsynth.h"
 
 #include <cmath>
@@ -167,6 +168,104 @@ void NextReverb(Reverb& reverb, double inLeft, double inRight, double& outLeft, 
         reverb.Lines[l][i] = float(v[l] * scale + input);
         reverb.LineIndex[l] = i + 1 == reverb.LineLength[l] ? 0 : i + 1;
     }
+}
+
+void SetUpLimiter(Limiter& limiter, double ceiling, double releaseSeconds) {
+    for (int i = 0; i < 5; ++i)
+        limiter.HistoryL[i] = limiter.HistoryR[i] = 0;
+    for (int i = 0; i < LimiterLookAhead; ++i) {
+        limiter.DelayL[i] = limiter.DelayR[i] = 0;
+        limiter.Released[i] = 1;
+    }
+    for (double& need : limiter.Need)
+        need = 1;
+    limiter.Count = 0;
+    limiter.LastReleased = 1;
+    limiter.Ceiling = ceiling;
+    limiter.ReleaseFactor = std::exp(-1.0 / (releaseSeconds * MusicSampleRate));
+    limiter.GainReduction = 1;
+}
+
+// The value halfway between b and c of a signal a, b, c, d (cubic Lagrange interpolation).
+static double Halfway(const double* h, int first) {
+    const double a = h[first % 5], b = h[(first + 1) % 5], c = h[(first + 2) % 5],
+                 d = h[(first + 3) % 5];
+    return (9 * (b + c) - a - d) * (1.0 / 16);
+}
+
+void NextLimiter(Limiter& limiter, double inLeft, double inRight, double& outLeft,
+                 double& outRight) {
+    // With p = n - 2 the frame whose need is known once frame n is in, L = LimiterLookAhead:
+    // need[p] = min(1, ceiling / peak around p); held[p] = min(need[p - L .. p]);
+    // released[p] = min(held[p], 1 - (1 - released[p - 1]) r);
+    // out = in[p - L] mean(released[p - L + 1 .. p]). Every released value in that mean is
+    // at most need[p - L], so the gain is too.
+    const long long n = limiter.Count;
+    const int h = int(n % 5);
+    limiter.HistoryL[h] = inLeft;
+    limiter.HistoryR[h] = inRight;
+    // Frame p = n - 2 sits at history slot (n + 3) % 5; the halfway points before and after
+    // it are interpolated from frames p - 2 .. p + 1 and p - 1 .. p + 2.
+    const int p = int((n + 3) % 5);
+    const double peak =
+        std::fmax(std::fmax(std::fabs(limiter.HistoryL[p]), std::fabs(limiter.HistoryR[p])),
+                  std::fmax(std::fmax(std::fabs(Halfway(limiter.HistoryL, int(n + 1))),
+                                      std::fabs(Halfway(limiter.HistoryR, int(n + 1)))),
+                            std::fmax(std::fabs(Halfway(limiter.HistoryL, int(n + 2))),
+                                      std::fabs(Halfway(limiter.HistoryR, int(n + 2))))));
+    const int needSlot = int(n % (LimiterLookAhead + 1)), slot = int(n % LimiterLookAhead);
+    limiter.Need[needSlot] = peak > limiter.Ceiling ? limiter.Ceiling / peak : 1.0;
+    double held = 1;
+    for (double need : limiter.Need)
+        held = std::fmin(held, need);
+    const double recovered = 1.0 - (1.0 - limiter.LastReleased) * limiter.ReleaseFactor;
+    limiter.LastReleased = std::fmin(held, recovered);
+    limiter.Released[slot] = limiter.LastReleased;
+    double sum = 0;
+    for (double released : limiter.Released)
+        sum += released;
+    const double gain = sum * (1.0 / LimiterLookAhead);
+    limiter.GainReduction = std::fmin(limiter.GainReduction, gain);
+    const double c = limiter.Ceiling;
+    // The delayed frame; the clamp only absorbs the rounding of the average.
+    outLeft = std::fmax(-c, std::fmin(c, limiter.DelayL[slot] * gain));
+    outRight = std::fmax(-c, std::fmin(c, limiter.DelayR[slot] * gain));
+    limiter.DelayL[slot] = float(limiter.HistoryL[p]);
+    limiter.DelayR[slot] = float(limiter.HistoryR[p]);
+    limiter.Count = n + 1;
+}
+
+KWeighting MakeKWeighting() {
+    // The meters' analogue prototypes, bilinear-transformed at this sample rate.
+    KWeighting f{};
+    double k = std::tan(Pi * 1681.974450955533 / MusicSampleRate), q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20);
+    const double vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    f.B[0][0] = (vh + vb * k / q + k * k) / a0;
+    f.B[0][1] = 2 * (k * k - vh) / a0;
+    f.B[0][2] = (vh - vb * k / q + k * k) / a0;
+    f.A[0][0] = 2 * (k * k - 1) / a0;
+    f.A[0][1] = (1 - k / q + k * k) / a0;
+    k = std::tan(Pi * 38.13547087602444 / MusicSampleRate);
+    q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    f.B[1][0] = 1;
+    f.B[1][1] = -2;
+    f.B[1][2] = 1;
+    f.A[1][0] = 2 * (k * k - 1) / a0;
+    f.A[1][1] = (1 - k / q + k * k) / a0;
+    return f;
+}
+
+double NextKWeighted(KWeighting& f, double x) {
+    for (int stage = 0; stage < 2; ++stage) {
+        const double y = f.B[stage][0] * x + f.S1[stage];
+        f.S1[stage] = f.B[stage][1] * x - f.A[stage][0] * y + f.S2[stage];
+        f.S2[stage] = f.B[stage][2] * x - f.A[stage][1] * y;
+        x = y;
+    }
+    return x;
 }
 
 double SoftClip(double x, double ceiling, double knee) {

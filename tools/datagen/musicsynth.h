@@ -1,5 +1,6 @@
 // musicsynth.h - the building blocks of the music's synthesizer: band-limited oscillators,
-// envelopes, a state-variable filter, noise, a ping-pong delay, a reverb and a soft clipper.
+// envelopes, a state-variable filter, noise, a ping-pong delay, a reverb, a look-ahead
+// limiter and a soft clipper.
 //
 // Units, once for the whole synthesizer: the sample rate is MusicSampleRate (44100 Hz); times
 // are in samples unless a name says Seconds; frequencies in Hz; oscillator phase in cycles,
@@ -132,9 +133,50 @@ struct Reverb {
 void SetUpReverb(Reverb& reverb, double decaySeconds, double dampingHz, double preDelaySeconds);
 void NextReverb(Reverb& reverb, double inLeft, double inRight, double& outLeft, double& outRight);
 
+// --- Look-ahead limiter -----------------------------------------------------------------
+// A brick-wall peak limiter for the master: the signal comes out LimiterDelay frames late,
+// scaled by a gain that has already reached, when a frame comes out, the level that keeps
+// that frame and the points halfway to its neighbours within the ceiling (the halfway points
+// by cubic interpolation: the peaks between samples that a decoder's reconstruction shows).
+// The gain each frame needs is held over LimiterLookAhead frames (a running minimum),
+// recovers towards 1 with the release time constant, then is averaged over LimiterLookAhead
+// frames: a smooth fall that still ends at or below every need it covers. |output| <= ceiling
+// for every input; below the ceiling the signal passes unchanged (only delayed).
+constexpr int LimiterLookAhead = 66;               // 1.5 ms
+constexpr int LimiterDelay = LimiterLookAhead + 2; // 2 more for the halfway points
+struct Limiter {
+    double HistoryL[5], HistoryR[5];                          // the last five inputs
+    float DelayL[LimiterLookAhead], DelayR[LimiterLookAhead]; // frames waiting for their gain
+    double Need[LimiterLookAhead + 1];                        // their needed gains, (0, 1]
+    double Released[LimiterLookAhead];                        // held and released gains
+    long long Count;                                          // frames seen
+    double LastReleased;                                      // the newest released gain
+    double Ceiling;                                           // linear, > 0
+    double ReleaseFactor; // per-frame factor on (1 - gain) while the gain recovers
+    double GainReduction; // the smallest gain applied so far (for reports and tests)
+};
+void SetUpLimiter(Limiter& limiter, double ceiling, double releaseSeconds);
+// Takes one input frame and gives the output frame LimiterDelay frames older (silence for
+// the first LimiterDelay calls).
+void NextLimiter(Limiter& limiter, double inLeft, double inRight, double& outLeft,
+                 double& outRight);
+
+// --- Loudness meter ----------------------------------------------------------------------
+// The K-weighting of the EBU R128 / ITU-R BS.1770 loudness meters, for measuring the mix and
+// its stems: a +4 dB shelf above 1.7 kHz, then a high-pass at 38 Hz, as two biquads at
+// MusicSampleRate. The mean square of its output, 10 log10 - 0.691, is loudness in LUFS for
+// a mono signal; differences are LU.
+struct KWeighting {
+    double B[2][3], A[2][2]; // numerator and denominator (a0 = 1) of the two stages
+    double S1[2], S2[2];     // transposed direct form II states
+};
+KWeighting MakeKWeighting();
+double NextKWeighted(KWeighting& filter, double x);
+
 // --- Output ------------------------------------------------------------------------------
 // Identity up to knee x ceiling, then a smooth curve (continuous slope) towards ceiling:
-// |SoftClip(x)| <= ceiling for every x, monotonic, odd.
+// |SoftClip(x)| <= ceiling for every x, monotonic, odd. (The master no longer uses it: the
+// look-ahead limiter keeps it below its ceiling without shaping the wave.)
 double SoftClip(double x, double ceiling, double knee);
 
 // Sets flush-to-zero and denormals-are-zero for this thread and returns the previous control
