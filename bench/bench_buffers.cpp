@@ -38,4 +38,3 @@ BENCHMARK(BM_CrossFadeBuffers<CrossFadeBuffersSse2>)->Name("BM_CrossFadeBuffers/
 BENCHMARK(BM_CrossFadeBuffers<CrossFadeBuffersScalar>)->Name("BM_CrossFadeBuffers/scalar");
 
 } // namespace
-

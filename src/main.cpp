@@ -3,8 +3,8 @@
 
 #include "platform/audio.h"
 #include "platform/files.h"
-#include "platform/signals.h"
 #include "platform/interrupts.h"
+#include "platform/signals.h"
 #include "shell/offline.h"
 #include "shell/options.h"
 #include "shell/player.h"

@@ -17,8 +17,8 @@
 // DepthMin/DepthMax hold the view-z range (widened by 1 on both sides) of the visible faces
 // of the last mesh projected; RenderMesh of the same mesh reads them.
 //
-// Rotations take angles in degrees (factor RadiansPerDegreeExtended of toolkit2d/angles.h) and compute sine
-// and cosine in long double (x87 extended); results are stored as floats. The sine and
+// Rotations take angles in degrees (factor RadiansPerDegreeExtended of toolkit2d/angles.h) and
+// compute sine and cosine in long double (x87 extended); results are stored as floats. The sine and
 // cosine of the last few angles are kept (Camera.Angles), so a frame that turns every vertex
 // by the same angles computes them once per angle: the same function of the same input,
 // so the same bits. Callers that hold an angle's SineCosine can pass it to the By forms.

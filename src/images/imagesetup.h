@@ -29,7 +29,6 @@ constexpr int GreetzPictureBytes = GreetzColumns * GreetzRows; // 24080
 constexpr int PictureBytes = 320 * 200;                        // 64000
 constexpr int PortraitCount = 4;
 
-
 struct ImageSetupRecord {
     std::uint8_t* LoadBuffer;    // LoadBufferBytes, allocated by SetUpScroll
     std::uint8_t* GreetzPicture; // GreetzPictureBytes

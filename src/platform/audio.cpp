@@ -22,8 +22,8 @@
 #include "platform/process.h"
 #include "platform/sharedlibs.h"
 
-AudioRecord Audio = {AudioMode::Device, 0, {0}, false, false, false, false, 0, 0, nullptr, 0,
-                     100, {false}, {0}, {0}, -1, 0, 0, false, 0};
+AudioRecord Audio = {AudioMode::Device, 0,   {0}, false, false, false, false, 0, 0, nullptr, 0, 100,
+                     {false},           {0}, {0}, -1,    0,     0,     false, 0};
 
 namespace {
 

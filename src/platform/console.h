@@ -28,10 +28,10 @@ struct ConsoleWindow {
 
 struct ConsoleRecord {
     bool Initialised;
-    bool Restored;              // the exit procedure ran: colour and title are the terminal's
-    bool IsTerminal;            // standard output is a terminal: ANSI sequences in use
-    int Attribute;              // current text attribute: background bits 0x70, colour 0..15
-    int InitialAttribute;       // restored by the console's exit procedure
+    bool Restored;        // the exit procedure ran: colour and title are the terminal's
+    bool IsTerminal;      // standard output is a terminal: ANSI sequences in use
+    int Attribute;        // current text attribute: background bits 0x70, colour 0..15
+    int InitialAttribute; // restored by the console's exit procedure
     char Title[ConsoleTitleCapacity];
     // File mode: the last ended line is held back (HeldLength -1: none) and the current
     // line is collected; EditingHeld while the cursor was moved up into the held line.

@@ -1,5 +1,6 @@
 // title.h - the 3D title over the backdrop: TitleMesh (data\3d\3d.ase, textured with the
-// logo texture of LogotexTextureSlot, shading mode 0) in front of TitleBackdrop, in red/blue stereo.
+// logo texture of LogotexTextureSlot, shading mode 0) in front of TitleBackdrop, in red/blue
+// stereo.
 //
 // Set-up: the mesh is read centred and moved to z = -300 (asereader.h), mapped planar
 // (scales 1), then stood up by a quarter turn about X about its own centre and lowered by

@@ -117,8 +117,7 @@ bool ParseOptions(int argc, char** argv) {
         const bool takesValue = flag("--depth") || flag("--data") || flag("--shots") ||
                                 flag("--at") || flag("--fps") || flag("--record") ||
                                 flag("--scale") || flag("--start") || flag("--fit") ||
-                                flag("--size") || flag("--window-scale") ||
-                                flag("--stereo");
+                                flag("--size") || flag("--window-scale") || flag("--stereo");
         if (!takesValue && inlineValue &&
             (flag("--window") || flag("--mute") || flag("--help") || flag("--version")))
             return Fault("option %s takes no value", name);

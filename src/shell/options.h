@@ -31,8 +31,8 @@ struct OptionsRecord {
     int ShotTimes[MaxShotTimes]; // DemoTime values, ascending as given
     int ShotCount;
     const char* RecordFile;
-    int Fps;   // offline frames per second (0: the mode's default)
-    int Scale; // --record picture scale, default 2
+    int Fps;           // offline frames per second (0: the mode's default)
+    int Scale;         // --record picture scale, default 2
     StereoMode Stereo; // display, --shots and --record; default red-blue
     // Playing (see player.h):
     FitMode Fit;

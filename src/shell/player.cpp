@@ -11,10 +11,9 @@
 #include "platform/pngwrite.h"
 #include "shell/music.h"
 #include "shell/options.h"
-#include "shell/stereodisplay.h"
 #include "shell/presentation.h"
-#include "shell/stereodisplay.h"
 #include "shell/schedule.h"
+#include "shell/stereodisplay.h"
 #include "toolkit2d/buffers.h"
 
 PlayerRecord Player = {false, false, -1, nullptr, 0};

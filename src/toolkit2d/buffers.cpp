@@ -28,7 +28,9 @@ void FillBuffer(Pixel* buffer, Pixel colour) {
         buffer[i] = colour;
 }
 
-void ClearScreenBuffer() { std::memset(Buffers.ScreenBuffer, 0, ScreenPixels * sizeof(Pixel)); }
+void ClearScreenBuffer() {
+    std::memset(Buffers.ScreenBuffer, 0, ScreenPixels * sizeof(Pixel));
+}
 
 void FadeBufferScalar(Pixel* buffer, Pixel factor) {
     for (int i = 0; i < WorkPixels; ++i) {
@@ -41,7 +43,8 @@ void FadeBufferScalar(Pixel* buffer, Pixel factor) {
     }
 }
 
-void CrossFadeBuffersScalar(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a) {
+void CrossFadeBuffersScalar(std::uint8_t level, Pixel* destination, const Pixel* b,
+                            const Pixel* a) {
     for (int i = 0; i < WorkPixels; ++i) {
         const Pixel pa = a[i], pb = b[i];
         Pixel out = pa & 0xFF000000u; // factor 0 on alpha: A's alpha
@@ -81,7 +84,9 @@ void CrossFadeBuffersSse2(std::uint8_t level, Pixel* destination, const Pixel* b
     }
 }
 #else
-void FadeBufferSse2(Pixel* buffer, Pixel factor) { FadeBufferScalar(buffer, factor); }
+void FadeBufferSse2(Pixel* buffer, Pixel factor) {
+    FadeBufferScalar(buffer, factor);
+}
 void CrossFadeBuffersSse2(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a) {
     CrossFadeBuffersScalar(level, destination, b, a);
 }
@@ -123,7 +128,9 @@ void ScrollTexture(Pixel* texture, std::uint8_t dx, std::uint8_t dy) {
     std::memcpy(texture, scratch, TextureBytes);
 }
 
-static int Sign(int v) { return (v > 0) - (v < 0); }
+static int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Pixel colour,
               Pixel* buffer) {

@@ -24,7 +24,7 @@ constexpr int ScreenHeight = 480;
 constexpr int ScreenPixels = ScreenWidth * ScreenHeight; // 307200
 constexpr int TextureSize = 256;
 constexpr int TexturePixels = TextureSize * TextureSize; // 65536
-constexpr int TextureBytes = TexturePixels * 4;            // 262144
+constexpr int TextureBytes = TexturePixels * 4;          // 262144
 constexpr Pixel BlackEmpty = 0xFF000000u;
 
 // Buffers that live from start-up to the end of the process (allocated by the start-up).
@@ -70,8 +70,7 @@ void FadeBufferSse2(Pixel* buffer, Pixel factor);
 // Per pixel and colour byte, f = level on blue, green and red and 0 on alpha:
 // destination := a + floor((b - a) * f / 256); alpha of A. destination may be A or B.
 void CrossFadeBuffers(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a);
-void CrossFadeBuffersScalar(std::uint8_t level, Pixel* destination, const Pixel* b,
-                            const Pixel* a);
+void CrossFadeBuffersScalar(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a);
 void CrossFadeBuffersSse2(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a);
 
 // RandomSeed := RandomSeed * 134775813 + 1 (mod 2^32); returns the new seed.

@@ -10,17 +10,20 @@
 #include <cstdint>
 
 inline std::int32_t SaturateToInt32(long double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0L)
-        return INT32_MAX;
-    if (value <= -2147483648.0L)
-        return INT32_MIN;
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0L) return INT32_MAX;
+    if (value <= -2147483648.0L) return INT32_MIN;
     return std::int32_t(value);
 }
 
-inline std::int32_t RoundToInt32(long double value) { return SaturateToInt32(std::nearbyint(value)); }
+inline std::int32_t RoundToInt32(long double value) {
+    return SaturateToInt32(std::nearbyint(value));
+}
 
-inline std::int32_t TruncToInt32(long double value) { return SaturateToInt32(std::trunc(value)); }
+inline std::int32_t TruncToInt32(long double value) {
+    return SaturateToInt32(std::trunc(value));
+}
 
-inline std::uint8_t LowByte(long double value) { return std::uint8_t(RoundToInt32(value) & 0xFF); }
+inline std::uint8_t LowByte(long double value) {
+    return std::uint8_t(RoundToInt32(value) & 0xFF);
+}

@@ -78,7 +78,7 @@ TEST_F(XvfbDisplay, TheOpeningPictureStaysFourSecondsAndEscapeEndsItAtOnce) {
         for (int x : {0, 100, 300, 639}) {
             const std::uint8_t* p = s.At(x0 + x, y0 + 240);
             EXPECT_EQ(p[2], (x + 37) & 0xFF) << "x " << x << " after " << after << " s, rgb "
-                                              << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+                                             << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
         }
         ++checked;
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));

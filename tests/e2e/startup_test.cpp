@@ -31,11 +31,11 @@ TEST_F(StartupTest, LogToAFileReadsLikeTheConsole) {
     const ProgramResult run = RunVantorel({"--window", "--data", folder}, Headless, 60);
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0);
-    const std::string expected = "\nKorvane Blazmoor Demo Engine v0.7\n\n" +
-                                 Tagged("Finding Console Window Handle", "[ DONE ]") +
-                                 "Bass Init\nbass error: 1\n" + Tagged("bass error: 2", "[ DONE ]") +
-                                 Tagged("Loading Music", "[ ERROR ]") +
-                                 Tagged("bass error: 5", "[ DONE ]") + "error\n";
+    const std::string expected =
+        "\nKorvane Blazmoor Demo Engine v0.7\n\n" +
+        Tagged("Finding Console Window Handle", "[ DONE ]") + "Bass Init\nbass error: 1\n" +
+        Tagged("bass error: 2", "[ DONE ]") + Tagged("Loading Music", "[ ERROR ]") +
+        Tagged("bass error: 5", "[ DONE ]") + "error\n";
     EXPECT_EQ(run.Output, expected);
     EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
 }

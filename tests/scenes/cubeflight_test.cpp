@@ -6,9 +6,9 @@
 
 #include "scenefixture.h"
 #include "scenes/cubefield.h"
+#include "scenes/cubeflight.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
-#include "scenes/cubeflight.h"
 #include "scenes/stereo.h"
 #include "toolkit2d/buffers.h"
 

@@ -34,7 +34,8 @@ void MakeTestRocks() {
         RockMesh.BaseVertexNormals[v] = {0, 0, 1, 0};
     AddLight(RockMesh, 0, 0, 1, 255, 255, 255, LightDirectional, 1);
     for (int k = 0; k < RockStateCount; ++k)
-        RockField.RockState[k] = {k % 2 ? 17.0f : -17.0f, k % 3 ? 17.0f : -17.0f, 0.5f, -0.25f, 0.75f};
+        RockField.RockState[k] = {k % 2 ? 17.0f : -17.0f, k % 3 ? 17.0f : -17.0f, 0.5f, -0.25f,
+                                  0.75f};
     RockField.RockState[5].OffsetX = RockField.RockState[5].OffsetY = 0;
     for (int k = 0; k <= 5; ++k)
         DepthBase(k) = static_cast<float>(300 + 100 * k);
@@ -136,7 +137,8 @@ TEST_F(RockFieldTest, RocksAreLaidOverTheHeldPictureChannelByChannel) {
     constexpr Pixel Held = 0x00AA5511u;
     for (int k = 0; k <= 4; ++k) {
         DepthBase(k) = static_cast<float>(250 - 100 * k); // centres at z = -50 at T = 6200
-        RockField.RockState[k].SpinX = RockField.RockState[k].SpinY = RockField.RockState[k].SpinZ = 0; // facing the camera
+        RockField.RockState[k].SpinX = RockField.RockState[k].SpinY = RockField.RockState[k].SpinZ =
+            0; // facing the camera
     }
     FillBuffer(Buffers.WorkBuffer, Held);
     SetSceneTime(6200);

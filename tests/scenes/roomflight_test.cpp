@@ -9,9 +9,9 @@
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
 #include "scenefixture.h"
+#include "scenes/cubeflight.h"
 #include "scenes/roomflight.h"
 #include "scenes/scenes.h"
-#include "scenes/cubeflight.h"
 #include "scenes/stereo.h"
 #include "testmesh.h"
 

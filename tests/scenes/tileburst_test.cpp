@@ -16,7 +16,8 @@ class TileBurstTest : public testing::Test {
         StartOpeningScenes();
         for (int j = 0; j < TileRows; ++j)
             for (int i = 0; i < TileColumns; ++i)
-                TileBurst.TileDelay[j][i] = std::sqrt((i - 7.5) * (i - 7.5) + (j - 4.5) * (j - 4.5));
+                TileBurst.TileDelay[j][i] =
+                    std::sqrt((i - 7.5) * (i - 7.5) + (j - 4.5) * (j - 4.5));
         SetUpTiles();
     }
 };

@@ -10,8 +10,8 @@
 #include "scenefixture.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
-#include "toolkit2d/angles.h"
 #include "testmesh.h"
+#include "toolkit2d/angles.h"
 
 namespace {
 

@@ -259,16 +259,16 @@ TEST_F(Record, TheVideoEndsOnTheClosingPictureWithTheMusic) {
     const ProgramResult run =
         RunVantorel({"--data", music, "--record", video, "--fps", "10", "--scale", "1"}, {}, 600);
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    const ProgramResult probe =
-        RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,duration", "-of",
-                    "csv=p=0", video});
+    const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-show_entries",
+                                            "stream=codec_type,duration", "-of", "csv=p=0", video});
     ASSERT_EQ(probe.ExitCode, 0) << probe.Errors;
     double videoEnd = 0, audioEnd = 0;
     std::istringstream lines(probe.Output);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t comma = line.find(',');
         if (comma == std::string::npos) continue;
-        (line.substr(0, comma) == "video" ? videoEnd : audioEnd) = std::stod(line.substr(comma + 1));
+        (line.substr(0, comma) == "video" ? videoEnd : audioEnd) =
+            std::stod(line.substr(comma + 1));
     }
     EXPECT_NEAR(audioEnd, 270.0, 0.1) << probe.Output;
     EXPECT_NEAR(videoEnd, audioEnd, 0.1) << probe.Output;

@@ -14,9 +14,9 @@
 #include "scenes/stars.h"
 #include "scenes/starstreaks.h"
 #include "shell/mastersetup.h"
-#include "toolkit2d/democlock.h"
 #include "shell/startup.h"
 #include "testsupport.h"
+#include "toolkit2d/democlock.h"
 #include "toolkit2d/text.h"
 
 namespace {

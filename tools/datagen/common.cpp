@@ -13,7 +13,9 @@ const char* const DatagenFontPackages =
     "Debian/Ubuntu fonts-dejavu-core, Fedora dejavu-sans-fonts, Arch ttf-dejavu; the build's "
     "VANTOREL_FONT names another file";
 
-DatagenRandom MakeRandom(std::uint64_t seed) { return DatagenRandom{seed * 0x9E3779B97F4A7C15ull + 1}; }
+DatagenRandom MakeRandom(std::uint64_t seed) {
+    return DatagenRandom{seed * 0x9E3779B97F4A7C15ull + 1};
+}
 
 std::uint64_t NextBits(DatagenRandom& random) {
     std::uint64_t z = (random.State += 0x9E3779B97F4A7C15ull);
@@ -22,7 +24,9 @@ std::uint64_t NextBits(DatagenRandom& random) {
     return z ^ (z >> 31);
 }
 
-double NextUnit(DatagenRandom& random) { return double(NextBits(random) >> 11) * 0x1.0p-53; }
+double NextUnit(DatagenRandom& random) {
+    return double(NextBits(random) >> 11) * 0x1.0p-53;
+}
 
 double NextRange(DatagenRandom& random, double lo, double hi) {
     return lo + (hi - lo) * NextUnit(random);
@@ -30,15 +34,17 @@ double NextRange(DatagenRandom& random, double lo, double hi) {
 
 // A hash of a lattice point to [0, 1].
 static double LatticeValue(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = std::uint32_t(x) * 0x8DA6B343u ^ std::uint32_t(y) * 0xD8163841u ^
-                      seed * 0xCB1AB31Fu;
+    std::uint32_t h =
+        std::uint32_t(x) * 0x8DA6B343u ^ std::uint32_t(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
     h ^= h >> 13;
     h *= 0x5BD1E995u;
     h ^= h >> 15;
     return double(h & 0xFFFFFF) / double(0xFFFFFF);
 }
 
-static int Wrap(int i, int period) { return ((i % period) + period) % period; }
+static int Wrap(int i, int period) {
+    return ((i % period) + period) % period;
+}
 
 double TileableNoise(double x, double y, int period, std::uint32_t seed) {
     const double fx = std::floor(x), fy = std::floor(y);

@@ -27,7 +27,7 @@ struct DatagenRandom {
 };
 DatagenRandom MakeRandom(std::uint64_t seed);
 std::uint64_t NextBits(DatagenRandom& random);
-double NextUnit(DatagenRandom& random);                 // [0, 1)
+double NextUnit(DatagenRandom& random);                        // [0, 1)
 double NextRange(DatagenRandom& random, double lo, double hi); // [lo, hi)
 
 // Smooth value noise in [0, 1] on a lattice that repeats every period cells in x and y

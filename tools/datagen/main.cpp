@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "datagen: cannot create the folders under %s\n", folder.c_str());
         return 1;
     }
-    if (!GenerateImages(folder) || !GenerateMeshes(folder) || !GenerateMusic(folder))
-        return 1;
+    if (!GenerateImages(folder) || !GenerateMeshes(folder) || !GenerateMusic(folder)) return 1;
     return 0;
 }
