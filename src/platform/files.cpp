@@ -62,7 +62,7 @@ void MapDataPath(const char* demoPath, char* out) {
         if (*c == '\\') *c = '/';
 }
 
-// The run-time error of the specification, then on standard error the path that was
+// The run-time error ("RunError #N at ..."), then on standard error the path that was
 // tried, what went wrong in the system's words, and where the data folder is.
 static void FileError(int number, const char* operation, const DataFile& file) {
     char where[MaxPathLength + 64];

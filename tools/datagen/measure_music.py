@@ -14,7 +14,7 @@ Prints, for the generated track:
 With --stems it also runs the given musicstems program (built with the tests), which renders
 the score's stems: the backbeat against the kick (K-weighted), the kick's fundamental and the
 bass's power below 40 Hz. With --plots DIR it writes DIR/music-loudness.png (short-term loudness with the scene cuts
-marked) and DIR/music-spectrogram.jpg (the whole track).
+marked) and DIR/music-sonogram.jpg (the whole track).
 
 Needs ffmpeg and numpy (Debian: ffmpeg, python3-numpy). The numbers depend only on the file.
 """
@@ -188,7 +188,7 @@ def main():
         loudness_plot(times, short, f"{plots}/music-loudness.png")
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", path, "-lavfi",
                         "showspectrumpic=s=1600x600:mode=combined:scale=log:fscale=log:"
-                        "legend=1:drange=90", "-q:v", "4", f"{plots}/music-spectrogram.jpg"],
+                        "legend=1:drange=90", "-q:v", "4", f"{plots}/music-sonogram.jpg"],
                        check=True)
     return 0
 
