@@ -69,6 +69,15 @@ class XvfbDisplay : public ::testing::Test {
         }
         ASSERT_FALSE(name.empty()) << "Xvfb did not start";
         environment = {"DISPLAY=" + name};
+        // The server takes clients once a client's first request is answered (on a busy
+        // machine that can lag behind the number it wrote).
+        bool answering = false;
+        for (int i = 0; i < 200 && !answering && ProgramRunning(server); ++i) {
+            answering =
+                RunProgram({"xprop", "-root", "_NET_SUPPORTED"}, environment, 10).ExitCode == 0;
+            if (!answering) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(answering) << "Xvfb on " << name << " does not answer";
         data = MakeTemporaryFolder("e2e-display");
         ASSERT_TRUE(WriteMinimalDataFolder(data));
         shots = MakeTemporaryFolder("e2e-shots");
