@@ -7,8 +7,6 @@
 // from libX11 itself.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -49,7 +47,7 @@ TEST_F(XvfbDisplay, StartsFullScreenShowsItsPictureAndEscapeEndsWithZero) {
             ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << "bar pixel " << x << "," << y;
         }
 
-    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    ASSERT_TRUE(Escape(window));
     const ProgramResult run = FinishProgram(demo, 30);
     EXPECT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
@@ -85,7 +83,7 @@ TEST_F(XvfbDisplay, TheOpeningPictureStaysFourSecondsAndEscapeEndsItAtOnce) {
     }
     EXPECT_GE(checked, 2);
     const auto escape = std::chrono::steady_clock::now();
-    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    ASSERT_TRUE(Escape(window));
     const ProgramResult run = FinishProgram(demo, 30);
     EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - escape).count(),
@@ -96,38 +94,11 @@ TEST_F(XvfbDisplay, OtherKeysDoNothing) {
     StartDemo({"--window"});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
-    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "space", "q", "Return"}).ExitCode, 0);
+    ASSERT_TRUE(Keys(window, {"space", "q", "Return"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(ProgramRunning(demo));
-    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    ASSERT_TRUE(Escape(window));
     EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
-}
-
-// What a window manager sends for the close button or Alt+F4.
-bool SendCloseRequest(const std::string& display, unsigned long window) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return false;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto intern =
-        reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
-        dlsym(x11, "XSendEvent"));
-    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
-    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    if (!open || !intern || !send || !flush || !close) return false;
-    Display* d = open(display.c_str());
-    if (!d) return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = intern(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(intern(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = send(d, window, False, NoEventMask, &event) != 0;
-    flush(d);
-    close(d);
-    return sent;
 }
 
 TEST_F(XvfbDisplay, ClosingTheWindowEndsAtOnceWithZero) {
@@ -156,7 +127,7 @@ TEST_F(XvfbDisplay, AHiddenWindowIsInactiveAndDrawsAgainWhenShown) {
               0);
     ASSERT_EQ(Tool({"xdotool", "windowmap", window}).ExitCode, 0);
     WaitForPictureInWindow();
-    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    ASSERT_TRUE(Escape(window));
     EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
 }
 
@@ -166,7 +137,7 @@ TEST_F(XvfbDisplay, ForcedDepthsPlayAndEndWithEscape) {
         const std::string window = WaitForWindow();
         ASSERT_FALSE(window.empty()) << depth;
         WaitForPictureInWindow();
-        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+        ASSERT_TRUE(Escape(window));
         const ProgramResult run = FinishProgram(demo, 30);
         EXPECT_EQ(run.ExitCode, 0) << "depth " << depth << ": " << run.Output << run.Errors;
     }
@@ -193,14 +164,14 @@ TEST_F(XvfbDisplay, StereoModesShowInTheTitleAndSCyclesThem) {
     WaitForPictureInWindow();
     for (const char* mode :
          {"sbs-half", "tb", "tb-half", "mono", "red-blue", "red-cyan", "swap", "sbs"}) {
-        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "s"}).ExitCode, 0);
+        ASSERT_TRUE(Keys(window, {"s"}));
         const std::string title =
             std::string(mode) == "red-blue" ? base : base + " [stereo " + mode + "]";
         EXPECT_EQ(waitForTitle(title), title);
         if (std::string(mode) == "tb") WaitForPictureInWindow();
     }
     EXPECT_TRUE(ProgramRunning(demo));
-    ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+    ASSERT_TRUE(Escape(window));
     EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
 }
 
@@ -225,7 +196,7 @@ TEST_F(XvfbDisplay, TheWindowShowsTheDataFoldersIcon) {
         else
             EXPECT_NE(property.Output.find("not found"), std::string::npos)
                 << property.Output.substr(0, 200);
-        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, "Escape"}).ExitCode, 0);
+        ASSERT_TRUE(Escape(window));
         EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
     }
 }

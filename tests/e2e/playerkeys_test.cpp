@@ -23,7 +23,7 @@ const int SceneStartCountForTests = sizeof SceneStartTimesForTests / sizeof(int)
 class PlayerKeys : public XvfbDisplay {
   protected:
     void Key(const std::string& window, const std::string& key) {
-        ASSERT_EQ(Tool({"xdotool", "key", "--window", window, key}).ExitCode, 0) << key;
+        ASSERT_TRUE(key == "Escape" ? Escape(window) : Keys(window, {key})) << key;
     }
     std::string Geometry(const std::string& window) {
         const std::string out = Tool({"xdotool", "getwindowgeometry", window}).Output;

@@ -10,8 +10,6 @@
 // demo is blocked writing its first frames when the signal comes.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -29,6 +27,7 @@
 #include <vector>
 
 #include "testsupport.h"
+#include "xvfbfixture.h"
 
 namespace {
 
@@ -336,24 +335,11 @@ class RobustnessOnX : public Robustness {
         Robustness::SetUp();
         if (RunProgram({"sh", "-c", "command -v Xvfb && command -v xdotool"}, {}, 10).ExitCode)
             GTEST_SKIP() << "Xvfb and xdotool are not installed (scripts/setup.sh --test)";
-        server = StartProgram(
-            {"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-        ASSERT_GT(server.Pid, 0);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const std::string number = ReadTestFile(server.OutputPath);
-                if (number.find('\n') == std::string::npos) return false;
-                display = ":" + number.substr(0, number.find('\n'));
-                return true;
-            },
-            30))
-            << "Xvfb did not start";
+        ASSERT_TRUE(server.Start(800, 600, false));
+        display = server.Name;
     }
     void TearDown() override {
-        if (server.Pid > 0) {
-            kill(server.Pid, SIGTERM);
-            FinishProgram(server, 10);
-        }
+        server.Stop();
         Robustness::TearDown();
     }
     // The demo's window, once mapped.
@@ -371,34 +357,15 @@ class RobustnessOnX : public Robustness {
                     RunProgram({"xdotool", "search", "--onlyvisible", "--class", "dxunit"},
                                {"DISPLAY=" + display}, 10);
                 id = r.ExitCode == 0 ? r.Output.substr(0, r.Output.find('\n')) : "";
-                return !id.empty();
+                return !id.empty() || !Alive(run.Pid);
             },
             60);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return id.empty() ? 0 : std::stoul(id);
     }
-    RunningProgram server{};
+    xvfb::XvfbServer server;
     std::string display;
 };
-
-// What a window manager sends for the close button or Alt+F4.
-bool RequestClose(const std::string& display, unsigned long window) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return false;
-    auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-    auto sendEvent = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
-        dlsym(x11, "XSendEvent"));
-    auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    Display* x = openDisplay ? openDisplay(display.c_str()) : nullptr;
-    if (!x) return false;
-    XEvent request{};
-    request.xclient = {ClientMessage, 0, False, x, window, atom(x, "WM_PROTOCOLS", False), 32, {}};
-    request.xclient.data.l[0] = static_cast<long>(atom(x, "WM_DELETE_WINDOW", False));
-    const bool sent = sendEvent(x, window, False, NoEventMask, &request) != 0;
-    closeDisplay(x); // flushes the request
-    return sent;
-}
 
 // Every way out while playing restores the terminal: SIGINT (130), SIGTERM (143), closing
 // the window (0, at once), a lost X connection (Xlib's exit, 1).
@@ -411,7 +378,8 @@ TEST_F(RobustnessOnX, EveryWayOutOfPlayingRestoresTheTerminal) {
     const Case cases[] = {
         {"SIGINT", [](int pid, unsigned long) { return kill(pid, SIGINT) == 0; }, 130},
         {"SIGTERM", [](int pid, unsigned long) { return kill(pid, SIGTERM) == 0; }, 143},
-        {"window closed", [&](int, unsigned long w) { return RequestClose(display, w); }, 0},
+        {"window closed", [&](int, unsigned long w) { return xvfb::SendCloseRequest(display, w); },
+         0},
         {"X connection lost",
          [&](int, unsigned long w) {
              return RunProgram({"xdotool", "windowkill", std::to_string(w)}, {"DISPLAY=" + display},
@@ -425,7 +393,7 @@ TEST_F(RobustnessOnX, EveryWayOutOfPlayingRestoresTheTerminal) {
         TerminalRun run =
             StartOnTerminal({"--data", data, "--mute", "--window"}, {"DISPLAY=" + display});
         const unsigned long window = WaitForWindow(run);
-        ASSERT_NE(window, 0u);
+        ASSERT_NE(window, 0u) << run.Output;
         ASSERT_TRUE(c.End(run.Pid, window));
         EXPECT_EQ(FinishOnTerminal(run, 30), c.ExitCode);
         ExpectTerminalRestored(run.Output);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -41,6 +43,33 @@ inline bool OnPath(const char* program) {
     return false;
 }
 
+// What a window manager sends for the close button or Alt+F4.
+inline bool SendCloseRequest(const std::string& display, unsigned long window) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11) return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto intern =
+        reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
+        dlsym(x11, "XSendEvent"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    if (!open || !intern || !send || !flush || !close) return false;
+    Display* d = open(display.c_str());
+    if (!d) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = intern(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(intern(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = send(d, window, False, NoEventMask, &event) != 0;
+    flush(d);
+    close(d);
+    return sent;
+}
+
 struct Screenshot {
     int Width = 0, Height = 0;
     std::vector<std::uint8_t> Rgb;
@@ -49,35 +78,54 @@ struct Screenshot {
     }
 };
 
+// A fresh Xvfb of its own. It picks a free display itself and writes its number to
+// standard output; Start returns once the server has answered a client's request (on a busy
+// machine that can lag behind the number it wrote).
+struct XvfbServer {
+    RunningProgram Process{0, "", ""};
+    std::string Name; // ":N"
+
+    ::testing::AssertionResult Start(int width, int height, bool retro) {
+        std::vector<std::string> argv = {
+            "Xvfb",      "-displayfd", "1",
+            "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+            "-nolisten", "tcp"};
+        if (retro) argv.push_back("-retro");
+        Process = StartProgram(argv);
+        if (Process.Pid <= 0) return ::testing::AssertionFailure() << "Xvfb did not start";
+        for (int i = 0; i < 1000 && Name.empty() && ProgramRunning(Process); ++i) {
+            std::ifstream in(Process.OutputPath);
+            std::string number;
+            if (std::getline(in, number) && !in.eof() && !number.empty())
+                Name = ":" + number;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (Name.empty()) return ::testing::AssertionFailure() << "Xvfb gave no display";
+        for (int i = 0; i < 200 && ProgramRunning(Process); ++i) {
+            if (RunProgram({"xprop", "-root", "_NET_SUPPORTED"}, {"DISPLAY=" + Name}, 10)
+                    .ExitCode == 0)
+                return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ::testing::AssertionFailure() << "Xvfb on " << Name << " does not answer";
+    }
+    void Stop() {
+        if (Process.Pid <= 0) return;
+        kill(Process.Pid, SIGTERM);
+        FinishProgram(Process, 10);
+        Process.Pid = 0;
+    }
+};
+
 class XvfbDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it)";
-        // Xvfb picks a free display itself and writes its number to standard output.
-        server = StartProgram({"Xvfb", "-displayfd", "1", "-screen", "0",
-                               std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24",
-                               "-retro", "-nolisten", "tcp"});
-        ASSERT_GT(server.Pid, 0);
-        for (int i = 0; i < 1000 && name.empty() && ProgramRunning(server); ++i) {
-            std::ifstream in(server.OutputPath);
-            std::string number;
-            if (std::getline(in, number) && !in.eof() && !number.empty())
-                name = ":" + number;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
+        ASSERT_TRUE(server.Start(ScreenW, ScreenH, true));
+        name = server.Name;
         environment = {"DISPLAY=" + name};
-        // The server takes clients once a client's first request is answered (on a busy
-        // machine that can lag behind the number it wrote).
-        bool answering = false;
-        for (int i = 0; i < 200 && !answering && ProgramRunning(server); ++i) {
-            answering =
-                RunProgram({"xprop", "-root", "_NET_SUPPORTED"}, environment, 10).ExitCode == 0;
-            if (!answering) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(answering) << "Xvfb on " << name << " does not answer";
         data = MakeTemporaryFolder("e2e-display");
         ASSERT_TRUE(WriteMinimalDataFolder(data));
         shots = MakeTemporaryFolder("e2e-shots");
@@ -87,16 +135,31 @@ class XvfbDisplay : public ::testing::Test {
             kill(demo.Pid, SIGKILL);
             FinishProgram(demo, 10);
         }
-        if (server.Pid > 0) {
-            kill(server.Pid, SIGTERM);
-            FinishProgram(server, 10);
-        }
+        server.Stop();
         if (!data.empty()) RemoveFolder(data);
         if (!shots.empty()) RemoveFolder(shots);
     }
 
     ProgramResult Tool(const std::vector<std::string>& argv) {
         return RunProgram(argv, environment, 30);
+    }
+
+    // Presses and releases the keys in the demo's window.
+    ::testing::AssertionResult Keys(const std::string& window,
+                                    const std::vector<std::string>& keys) {
+        std::vector<std::string> argv = {"xdotool", "key", "--window", window};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        return Sent(Tool(argv));
+    }
+    // Escape only goes down: the demo ends on the press and its window may be gone before a
+    // release could reach it.
+    ::testing::AssertionResult Escape(const std::string& window) {
+        return Sent(Tool({"xdotool", "keydown", "--window", window, "Escape"}));
+    }
+    static ::testing::AssertionResult Sent(const ProgramResult& run) {
+        if (run.ExitCode == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "xdotool exit " << run.ExitCode << ": " << run.Output << run.Errors;
     }
 
     Screenshot Shoot() {
@@ -176,7 +239,7 @@ class XvfbDisplay : public ::testing::Test {
 
     std::string name;
     std::vector<std::string> environment;
-    RunningProgram server{0, "", ""};
+    XvfbServer server;
     RunningProgram demo{0, "", ""};
     std::string data, shots;
 };
