@@ -80,16 +80,17 @@ struct Screenshot {
 
 // A fresh Xvfb of its own. It picks a free display itself and writes its number to
 // standard output; Start returns once the server has answered a client's request (on a busy
-// machine that can lag behind the number it wrote).
+// machine that can lag behind the number it wrote). -noreset: without it the server resets
+// when its last client leaves, and a demo started again in the same test can find no
+// display while the reset runs.
 struct XvfbServer {
     RunningProgram Process{0, "", ""};
     std::string Name; // ":N"
 
     ::testing::AssertionResult Start(int width, int height, bool retro) {
-        std::vector<std::string> argv = {
-            "Xvfb",      "-displayfd", "1",
-            "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-            "-nolisten", "tcp"};
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", "1",   "-screen", "0",
+                                         screen, "-nolisten",  "tcp", "-noreset"};
         if (retro) argv.push_back("-retro");
         Process = StartProgram(argv);
         if (Process.Pid <= 0) return ::testing::AssertionFailure() << "Xvfb did not start";
@@ -151,10 +152,14 @@ class XvfbDisplay : public ::testing::Test {
         argv.insert(argv.end(), keys.begin(), keys.end());
         return Sent(Tool(argv));
     }
-    // Escape only goes down: the demo ends on the press and its window may be gone before a
-    // release could reach it.
+    // Escape ends the demo, which may take its window away while xdotool is still talking
+    // to it: a failed send counts when the demo ends within 10 s all the same.
     ::testing::AssertionResult Escape(const std::string& window) {
-        return Sent(Tool({"xdotool", "keydown", "--window", window, "Escape"}));
+        const ProgramResult run = Tool({"xdotool", "key", "--window", window, "Escape"});
+        for (int i = 0; i < 100 && run.ExitCode != 0 && ProgramRunning(demo); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return run.ExitCode == 0 || !ProgramRunning(demo) ? ::testing::AssertionSuccess()
+                                                          : Sent(run);
     }
     static ::testing::AssertionResult Sent(const ProgramResult& run) {
         if (run.ExitCode == 0) return ::testing::AssertionSuccess();
