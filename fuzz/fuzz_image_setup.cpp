@@ -13,6 +13,7 @@
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "platform/runtime.h"
+#include "scenes/globemesh.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetUpImages();
     ReadRawFile("data\\images\\target.raw", 0, sizeof Textures.TargetImage, Textures.TargetImage);
     ReadRawFile("data\\images\\swscroll.raw", 0, LoadBufferBytes, ImageSetup.LoadBuffer);
+    SetUpGlobe();
     DrawMeshAsIs(GlobeMesh);
     return 0;
 }

@@ -19,8 +19,12 @@
 #include "engine3d/rasterizer.h"
 #include "engine3d/spanrow.h"
 
+#if defined(__clang__) // Clang takes the target as an attribute of every function below
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 // After the pragma: the shared walks are compiled for AVX2 in this file (internal linkage).
 #include "engine3d/spanwalk.h"
@@ -149,6 +153,10 @@ struct Avx2 {
 
 constinit const SpanSet Avx2Spans = VectorSpanSet<Avx2>();
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif
