@@ -76,6 +76,41 @@ check_sanitizers() { # COMPILER FLAGS
     rm -f "$out"
     return $status
 }
+# An OpenGL ES 3 context of Mesa's llvmpipe on EGL's surfaceless platform can be made (what
+# the llvmpipe peer benchmark draws with): a test program built and run.
+check_llvmpipe() {
+    local c out
+    c=$(cxx) || return 1
+    out=$(mktemp) || return 1
+    cat <<'PROGRAM' | "$c" -x c++ - -o "$out" -lEGL -lGLESv2 >/dev/null 2>&1 && "$out"
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <cstdlib>
+#include <cstring>
+int main() {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    EGLDisplay d = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, 0);
+    const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                           EGL_OPENGL_ES3_BIT, EGL_NONE};
+    const EGLint version[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    EGLConfig config;
+    EGLint n = 0;
+    if (d == EGL_NO_DISPLAY || !eglInitialize(d, 0, 0) || !eglBindAPI(EGL_OPENGL_ES_API) ||
+        !eglChooseConfig(d, want, &config, 1, &n) || n < 1)
+        return 1;
+    EGLContext context = eglCreateContext(d, config, EGL_NO_CONTEXT, version);
+    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+        return 1;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != 0 && std::strstr(renderer, "llvmpipe") != 0 ? 0 : 1;
+}
+PROGRAM
+    local status=$?
+    rm -f "$out"
+    return $status
+}
 # DejaVu Sans Bold by name; fontconfig answers with its nearest font, so check the answer.
 check_font() {
     have fc-match && [ "$(fc-match --format='%{family[0]}|%{style[0]}' 'DejaVu Sans:style=Bold')" = "DejaVu Sans|Bold" ]
@@ -100,6 +135,8 @@ play_needs=(
 test_needs=(
     "pc gtest gmock|GoogleTest and GoogleMock (pkg-config gtest gmock)|libgtest-dev libgmock-dev|gtest-devel gmock-devel|gtest"
     "pc benchmark|Google Benchmark (pkg-config benchmark)|libbenchmark-dev|google-benchmark-devel|benchmark"
+    "pc egl glesv2|EGL and OpenGL ES (pkg-config egl glesv2; the llvmpipe peer benchmark)|libegl-dev libgles-dev|mesa-libEGL-devel mesa-libGLES-devel|libglvnd"
+    "check_llvmpipe|Mesa's EGL and llvmpipe (the llvmpipe peer benchmark)|libegl-mesa0 libgl1-mesa-dri|mesa-libEGL mesa-dri-drivers|mesa"
     "have ffmpeg && have ffprobe|ffmpeg and ffprobe (--record)|ffmpeg|ffmpeg from RPM Fusion (libx264)|ffmpeg"
     "have Xvfb|Xvfb (window tests)|xvfb|xorg-x11-server-Xvfb|xorg-server-xvfb"
     "have xdotool|xdotool|xdotool|xdotool|xdotool"
