@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sharedshots.h"
 #include "testsupport.h"
 
 namespace {
@@ -58,25 +59,24 @@ TEST(Seek, LandsOnTheFrameOfARunFromTheStart) {
     ASSERT_TRUE(std::filesystem::exists(data + "/images/open.tga"))
         << "the data target was not built";
     const std::string out = MakeTemporaryFolder("seek");
-    std::string at;
-    for (const SeekCase& c : SeekCases)
-        at += (at.empty() ? "" : ",") + std::to_string(c.DemoTime);
-    // The seeks run beside the run from the start.
+    // The seeks run while the shared render of the whole schedule from the start is read
+    // (or made).
     std::vector<RunningProgram> seeks;
     for (const SeekCase& c : SeekCases) {
         const std::string t = std::to_string(c.DemoTime);
         seeks.push_back(StartProgram({VANTOREL_EXECUTABLE, "--data", data, "--shots",
                                       out + "/seek-" + t, "--start", t, "--at", t}));
     }
-    const ProgramResult full =
-        RunVantorel({"--data", data, "--shots", out + "/full", "--at", at}, {}, 600);
+    const RenderedShots& full = SharedShots(GeneratedShots);
+    ASSERT_TRUE(full.Made) << full.Errors;
     ASSERT_EQ(full.ExitCode, 0) << full.Errors;
     for (std::size_t i = 0; i < seeks.size(); ++i) {
         const SeekCase& c = SeekCases[i];
         const ProgramResult seek = FinishProgram(seeks[i], 600);
         ASSERT_EQ(seek.ExitCode, 0) << c.DemoTime << ": " << seek.Errors;
         const std::string t = std::to_string(c.DemoTime);
-        const std::vector<std::uint8_t> expected = ReadTestFileBytes(out + "/full/" + t + ".png");
+        const std::vector<std::uint8_t> expected =
+            ReadTestFileBytes(full.Folder + "/" + t + ".png");
         const std::vector<std::uint8_t> landed =
             ReadTestFileBytes(out + "/seek-" + t + "/" + t + ".png");
         ASSERT_FALSE(expected.empty()) << t;

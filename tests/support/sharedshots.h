@@ -47,8 +47,8 @@ extern const ShotRender EdgeShots;
 extern const ShotRender SecondRunShots;
 // The minimal data at 50 frames per second, up to 19500. Exits with 0.
 extern const ShotRender HalfRateShots;
-// The generated data at the default frame rate: the golden frames and the moments the scene
-// picture tests look at.
+// The generated data at the default frame rate: the golden frames, the moments the scene
+// picture tests look at and the times the seek test lands on.
 extern const ShotRender GeneratedShots;
 
 // The folder NAME for key: the one made before, or a new one that make(folder, error) fills
