@@ -164,8 +164,7 @@ bool CodedRun(const std::vector<std::uint32_t>& line, int shift, int sourceLengt
 // The renderer's own mapping for the current window: the coded picture of the texture's size
 // drawn with SDL's logical size and fit, then its middle row and middle column read back in
 // window pixels. The logical size is left off (the scaled texture is drawn 1:1).
-bool MeasureLayout(int outputWidth, int outputHeight, DisplayLayout& layout) {
-    SDL_Renderer* renderer = PlatformDisplay.Renderer;
+bool MeasureWith(SDL_Renderer* renderer, int outputWidth, int outputHeight, DisplayLayout& layout) {
     const int tw = PlatformDisplay.TextureWidth, th = PlatformDisplay.TextureHeight;
     if (tw > static_cast<int>(CodeMask) || th > static_cast<int>(CodeMask)) return false;
     SDL_Texture* coded =
@@ -205,6 +204,69 @@ bool MeasureLayout(int outputWidth, int outputHeight, DisplayLayout& layout) {
     layout.Width = static_cast<int>(layout.Columns.size());
     layout.Height = static_cast<int>(layout.Rows.size());
     return true;
+}
+
+// The window's own renderer measures itself. The processor's renderer of a window without a
+// GPU (Paced) stands in for the GL renderer it replaced: that one is made for the measurement
+// on a hidden window of the same size.
+bool MeasureLayout(int outputWidth, int outputHeight, DisplayLayout& layout) {
+    if (!PlatformDisplay.Paced)
+        return MeasureWith(PlatformDisplay.Renderer, outputWidth, outputHeight, layout);
+    SDL_Window* hidden = SDL_CreateWindow("", 0, 0, outputWidth, outputHeight,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!hidden) return false;
+    SDL_Renderer* gl = SDL_CreateRenderer(hidden, -1, SDL_RENDERER_ACCELERATED);
+    const bool measured = gl && MeasureWith(gl, outputWidth, outputHeight, layout);
+    if (gl) SDL_DestroyRenderer(gl);
+    SDL_DestroyWindow(hidden);
+    return measured;
+}
+
+// True when the renderer draws through OpenGL rasterized on the processor (Mesa's llvmpipe,
+// softpipe or swrast): a machine without a GPU. Its context is the current one.
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr; // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
+           std::strstr(text, "swrast") || std::strstr(text, "Software Rasterizer");
+}
+
+// SDL's own renderer on the processor, drawing into the window's shared-memory image (not
+// through GL): the scaled picture is then copied once, without a GL texture upload and
+// fragment pass. Null when it cannot be made.
+SDL_Renderer* ProcessorRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0)
+            return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE);
+    }
+    return nullptr;
+}
+
+// The wait of a renderer without vsync: presents follow each other by the display's refresh
+// period (60 Hz when it is unknown), as a vsync would space them.
+void WaitForRefresh() {
+    SDL_DisplayMode mode;
+    const int hz =
+        SDL_GetWindowDisplayMode(PlatformDisplay.Window, &mode) == 0 && mode.refresh_rate > 0
+            ? mode.refresh_rate
+            : 60;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = frequency / static_cast<Uint64>(hz);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (PlatformDisplay.NextRefresh > now && PlatformDisplay.NextRefresh - now <= period) {
+        SDL_Delay(static_cast<Uint32>((PlatformDisplay.NextRefresh - now) * 1000 / frequency));
+        while ((now = SDL_GetPerformanceCounter()) < PlatformDisplay.NextRefresh) {
+        }
+    }
+    PlatformDisplay.NextRefresh = std::max(now, PlatformDisplay.NextRefresh) + period;
 }
 
 // Without a read-back: the rectangle of the fit, centred, each pixel taking the source pixel
@@ -305,6 +367,16 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
     if (!PlatformDisplay.Renderer)
         PlatformDisplay.Renderer = SDL_CreateRenderer(PlatformDisplay.Window, -1, 0);
     if (!PlatformDisplay.Renderer) return Fail("SDL renderer");
+    PlatformDisplay.Paced = false;
+    if (DrawsOnTheProcessor(PlatformDisplay.Renderer)) {
+        SDL_DestroyRenderer(PlatformDisplay.Renderer);
+        PlatformDisplay.Renderer = ProcessorRenderer(PlatformDisplay.Window);
+        PlatformDisplay.Paced = PlatformDisplay.Renderer != nullptr;
+        if (!PlatformDisplay.Renderer)
+            PlatformDisplay.Renderer =
+                SDL_CreateRenderer(PlatformDisplay.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!PlatformDisplay.Renderer) return Fail("SDL renderer");
+    }
     KeepLoadedLibraries();
     // The picture keeps its aspect inside the window: black bars, nearest-neighbour.
     PlatformSetPictureSize(width, height);
@@ -440,6 +512,7 @@ void PlatformPresentTexture() {
     } else {
         SDL_RenderClear(PlatformDisplay.Renderer);
     }
+    if (PlatformDisplay.Paced) WaitForRefresh();
     SDL_RenderPresent(PlatformDisplay.Renderer);
 }
 

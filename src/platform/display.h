@@ -10,7 +10,11 @@
 // file can be read, else the system's default.
 //
 // The scaling is done on the processor (scaling.h) into a streaming texture of the size the
-// picture covers in the window, which the renderer then only copies. Its nearest-neighbour
+// picture covers in the window, which the renderer then only copies. Where the GL renderer
+// itself runs on the processor (Mesa's llvmpipe, softpipe, swrast: no GPU), SDL's software
+// renderer into the window's shared-memory image replaces it (a copy instead of a texture
+// upload and a GL fragment pass per pixel), and presents are spaced by the display's refresh
+// period as the GL renderer's vsync spaced them. Its nearest-neighbour
 // mapping is the renderer's own: whenever the window's size, the picture's size or the fit
 // changes, a picture of coded pixel positions is drawn once through the renderer's logical-size
 // scaling and read back (never presented), and the source column and row each window pixel
@@ -61,6 +65,8 @@ struct PlatformDisplayRecord {
     int PictureWidth = 0, PictureHeight = 0; // the logical size the picture is fitted as
     int ScaledWidth = 0, ScaledHeight = 0;   // size of Texture
     DisplayLayout Layout;
+    bool Paced = false;            // the renderer draws on the processor, without vsync
+    std::uint64_t NextRefresh = 0; // Paced: performance-counter time of the next present
     bool Locked = false;
     int ReportedActive = -1; // last Activate value handed out; -1 before the first
     DisplayFit Fit = DisplayFit::Aspect;

@@ -90,6 +90,56 @@ TEST_F(XvfbDisplay, TheOpeningPictureStaysFourSecondsAndEscapeEndsItAtOnce) {
               5.0);
 }
 
+// Full screen on the 1280x800 screen the picture is scaled by 5/3 to 1066x800, nearest-
+// neighbour: every screen pixel shows the source pixel under its centre (on an edge between
+// two, either). The fixture's opening picture names each source pixel: blue (x + 37) mod 256
+// and red x * 255 / 640 give its column, green (479 - y) * 255 / 480 its row y (the picture is
+// stored bottom row first), to one of two rows.
+TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
+    StartDemo({});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    const auto under = [](int i, int length, int source, int s) {
+        return 2LL * s * length <= (2LL * i + 1) * source &&
+               (2LL * i + 1) * source <= 2LL * (s + 1) * length;
+    };
+    const auto opening = [&](const Screenshot& s) {
+        return s.Width == ScreenW && s.At(BarW, ScreenH / 2)[2] == 37 &&
+               s.At(BarW + PictureW - 1, ScreenH / 2)[2] == ((639 + 37) & 0xFF);
+    };
+    Screenshot shown;
+    for (int i = 0; i < 300 && !opening(shown = Shoot()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(opening(shown)) << "the opening picture never showed";
+    int wrongColumns = 0, wrongRows = 0, firstWrong = -1;
+    for (int y = 0; y < ScreenH; ++y)
+        for (int x = BarW; x < BarW + PictureW; ++x) {
+            const std::uint8_t* p = shown.At(x, y);
+            int column = -1;
+            for (int c = (p[2] - 37) & 0xFF; c < 640 && column < 0; c += 256)
+                if (c * 255 / 640 == p[0]) column = c;
+            if (column < 0 || !under(x - BarW, PictureW, 640, column)) {
+                ++wrongColumns;
+                if (firstWrong < 0) firstWrong = y * ScreenW + x;
+            }
+            bool row = false;
+            for (int r = y * 480 / ScreenH - 1; r <= y * 480 / ScreenH + 1; ++r)
+                row = row || (r >= 0 && r < 480 && (479 - r) * 255 / 480 == p[1] &&
+                              under(y, ScreenH, 480, r));
+            wrongRows += !row;
+        }
+    EXPECT_EQ(wrongColumns, 0) << "first at " << firstWrong % ScreenW << ","
+                               << firstWrong / ScreenW;
+    EXPECT_EQ(wrongRows, 0);
+    for (int y = 0; y < ScreenH; y += 5)
+        for (int x : {0, BarW - 1, BarW + PictureW, ScreenW - 1}) {
+            const std::uint8_t* p = shown.At(x, y);
+            ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << "bar pixel " << x << "," << y;
+        }
+    ASSERT_TRUE(Escape(window));
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+}
+
 TEST_F(XvfbDisplay, OtherKeysDoNothing) {
     StartDemo({"--window"});
     const std::string window = WaitForWindow();
