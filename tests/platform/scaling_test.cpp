@@ -47,27 +47,44 @@ std::vector<int> Table(int source, int dest, bool shuffled, std::mt19937& random
     return table;
 }
 
+// One case at one pixel size: a random source (rows padded by sourceExtra bytes), its tables
+// and a random destination (rows padded by 5 bytes).
+struct Scaling {
+    Picture Source, Destination;
+    std::vector<int> Columns, Rows;
+    ScaleTables Tables() const {
+        return {Columns.data(), static_cast<int>(Columns.size()), Rows.data(),
+                static_cast<int>(Rows.size())};
+    }
+};
+
+Scaling MakeScaling(const Case& c, int bytes, int sourceExtra, std::mt19937& random) {
+    Scaling s;
+    s.Source = RandomPicture(c.SourceW, c.SourceH, bytes, sourceExtra, random);
+    s.Columns = Table(c.SourceW, c.DestW, c.Shuffled, random);
+    s.Rows = Table(c.SourceH, c.DestH, c.Shuffled, random);
+    s.Destination = RandomPicture(c.DestW, c.DestH, bytes, 5, random);
+    return s;
+}
+
 TEST(ScaleNearest, TheReferenceCopiesTheTablesPixelsAndLeavesThePitchAlone) {
     std::mt19937 random(11);
     for (const Case& c : Cases)
         for (int bytes : {2, 3, 4}) {
-            const Picture source = RandomPicture(c.SourceW, c.SourceH, bytes, 12, random);
-            const std::vector<int> columns = Table(c.SourceW, c.DestW, c.Shuffled, random);
-            const std::vector<int> rows = Table(c.SourceH, c.DestH, c.Shuffled, random);
-            Picture dest = RandomPicture(c.DestW, c.DestH, bytes, 5, random);
+            Scaling s = MakeScaling(c, bytes, 12, random);
+            const Picture& source = s.Source;
+            Picture& dest = s.Destination;
             const std::vector<std::uint8_t> before = dest.Data;
-            ScaleNearestScalar(source.Data.data(), source.Pitch, bytes,
-                               {columns.data(), c.DestW, rows.data(), c.DestH}, dest.Data.data(),
-                               dest.Pitch);
+            ScaleNearestScalar(source.Data.data(), source.Pitch, bytes, s.Tables(),
+                               dest.Data.data(), dest.Pitch);
             int wrong = 0, touched = 0;
             for (int y = 0; y < c.DestH; ++y) {
                 const std::size_t row = static_cast<std::size_t>(y) * dest.Pitch;
+                const std::size_t sourceRow = static_cast<std::size_t>(s.Rows[y]) * source.Pitch;
                 for (int x = 0; x < c.DestW; ++x)
                     wrong +=
                         std::memcmp(&dest.Data[row + x * bytes],
-                                    &source.Data[static_cast<std::size_t>(rows[y]) * source.Pitch +
-                                                 columns[x] * bytes],
-                                    bytes) != 0;
+                                    &source.Data[sourceRow + s.Columns[x] * bytes], bytes) != 0;
                 for (int k = c.DestW * bytes; k < dest.Pitch; ++k)
                     touched += dest.Data[row + k] != before[row + k];
             }
@@ -80,17 +97,13 @@ TEST(ScaleNearest, Sse2GivesTheReferencesBytes) {
     std::mt19937 random(12);
     for (const Case& c : Cases)
         for (int bytes : {2, 3, 4}) {
-            const Picture source = RandomPicture(c.SourceW, c.SourceH, bytes, 0, random);
-            const std::vector<int> columns = Table(c.SourceW, c.DestW, c.Shuffled, random);
-            const std::vector<int> rows = Table(c.SourceH, c.DestH, c.Shuffled, random);
-            const ScaleTables tables = {columns.data(), c.DestW, rows.data(), c.DestH};
-            Picture reference = RandomPicture(c.DestW, c.DestH, bytes, 7, random);
-            Picture vector = reference;
-            ScaleNearestScalar(source.Data.data(), source.Pitch, bytes, tables,
-                               reference.Data.data(), reference.Pitch);
-            ScaleNearestSse2(source.Data.data(), source.Pitch, bytes, tables, vector.Data.data(),
-                             vector.Pitch);
-            EXPECT_TRUE(vector.Data == reference.Data)
+            Scaling s = MakeScaling(c, bytes, 0, random);
+            Picture vector = s.Destination;
+            ScaleNearestScalar(s.Source.Data.data(), s.Source.Pitch, bytes, s.Tables(),
+                               s.Destination.Data.data(), s.Destination.Pitch);
+            ScaleNearestSse2(s.Source.Data.data(), s.Source.Pitch, bytes, s.Tables(),
+                             vector.Data.data(), vector.Pitch);
+            EXPECT_TRUE(vector.Data == s.Destination.Data)
                 << c.DestW << "x" << c.DestH << " bytes " << bytes;
         }
 }
