@@ -6,8 +6,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -258,15 +260,14 @@ void WaitForRefresh() {
         SDL_GetWindowDisplayMode(PlatformDisplay.Window, &mode) == 0 && mode.refresh_rate > 0
             ? mode.refresh_rate
             : 60;
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 period = frequency / static_cast<Uint64>(hz);
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (PlatformDisplay.NextRefresh > now && PlatformDisplay.NextRefresh - now <= period) {
-        SDL_Delay(static_cast<Uint32>((PlatformDisplay.NextRefresh - now) * 1000 / frequency));
-        while ((now = SDL_GetPerformanceCounter()) < PlatformDisplay.NextRefresh) {
-        }
-    }
-    PlatformDisplay.NextRefresh = std::max(now, PlatformDisplay.NextRefresh) + period;
+    const std::int64_t period = 1000000000 / hz;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t& next = PlatformDisplay.NextRefresh;
+    if (next > now && next - now <= period)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(next - now));
+    next = std::max(now, next) + period;
 }
 
 // Without a read-back: the rectangle of the fit, centred, each pixel taking the source pixel
@@ -368,7 +369,9 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         PlatformDisplay.Renderer = SDL_CreateRenderer(PlatformDisplay.Window, -1, 0);
     if (!PlatformDisplay.Renderer) return Fail("SDL renderer");
     PlatformDisplay.Paced = false;
-    if (DrawsOnTheProcessor(PlatformDisplay.Renderer)) {
+    // A renderer chosen by SDL_RENDER_DRIVER is kept as chosen.
+    const char* chosenRenderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!(chosenRenderer && *chosenRenderer) && DrawsOnTheProcessor(PlatformDisplay.Renderer)) {
         SDL_DestroyRenderer(PlatformDisplay.Renderer);
         PlatformDisplay.Renderer = ProcessorRenderer(PlatformDisplay.Window);
         PlatformDisplay.Paced = PlatformDisplay.Renderer != nullptr;

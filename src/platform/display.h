@@ -14,7 +14,8 @@
 // itself runs on the processor (Mesa's llvmpipe, softpipe, swrast: no GPU), SDL's software
 // renderer into the window's shared-memory image replaces it (a copy instead of a texture
 // upload and a GL fragment pass per pixel), and presents are spaced by the display's refresh
-// period as the GL renderer's vsync spaced them. Its nearest-neighbour
+// period as the GL renderer's vsync spaced them. A renderer named by SDL_RENDER_DRIVER is
+// kept. Its nearest-neighbour
 // mapping is the renderer's own: whenever the window's size, the picture's size or the fit
 // changes, a picture of coded pixel positions is drawn once through the renderer's logical-size
 // scaling and read back (never presented), and the source column and row each window pixel
@@ -65,8 +66,8 @@ struct PlatformDisplayRecord {
     int PictureWidth = 0, PictureHeight = 0; // the logical size the picture is fitted as
     int ScaledWidth = 0, ScaledHeight = 0;   // size of Texture
     DisplayLayout Layout;
-    bool Paced = false;            // the renderer draws on the processor, without vsync
-    std::uint64_t NextRefresh = 0; // Paced: performance-counter time of the next present
+    bool Paced = false;           // the renderer draws on the processor, without vsync
+    std::int64_t NextRefresh = 0; // Paced: steady-clock time of the next present (ns)
     bool Locked = false;
     int ReportedActive = -1; // last Activate value handed out; -1 before the first
     DisplayFit Fit = DisplayFit::Aspect;
