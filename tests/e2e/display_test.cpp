@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -90,54 +91,70 @@ TEST_F(XvfbDisplay, TheOpeningPictureStaysFourSecondsAndEscapeEndsItAtOnce) {
               5.0);
 }
 
-// Full screen on the 1280x800 screen the picture is scaled by 5/3 to 1066x800, nearest-
-// neighbour: every screen pixel shows the source pixel under its centre (on an edge between
-// two, either). The fixture's opening picture names each source pixel: blue (x + 37) mod 256
-// and red x * 255 / 640 give its column, green (479 - y) * 255 / 480 its row y (the picture is
-// stored bottom row first), to one of two rows.
+// Non-integer scales, nearest-neighbour: every screen pixel of the picture shows the source
+// pixel under its centre (on an edge between two, either one). Full screen on the 1280x800
+// screen the picture is scaled by 5/3 to 1066x800; in a 1000x700 window, centred on the
+// screen, by 35/24 to 933x700 with bars of 33 and 34 pixels. The fixture's opening picture
+// names each source pixel: blue (x + 37) mod 256 and red x * 255 / 640 give its column,
+// green (479 - y) * 255 / 480 its row y (the picture is stored bottom row first), to one of
+// two rows.
 TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
-    StartDemo({});
-    const std::string window = WaitForWindow();
-    ASSERT_FALSE(window.empty());
+    struct Case {
+        std::vector<std::string> Options;
+        int WindowX, WindowW;    // the window's columns on the screen
+        int X, Y, Width, Height; // the picture's rectangle on the screen
+    };
+    const Case cases[] = {
+        {{}, 0, ScreenW, BarW, 0, PictureW, ScreenH},
+        {{"--window", "--size", "1000x700", "--fit", "aspect"}, 140, 1000, 173, 50, 933, 700},
+    };
     const auto under = [](int i, int length, int source, int s) {
         return 2LL * s * length <= (2LL * i + 1) * source &&
                (2LL * i + 1) * source <= 2LL * (s + 1) * length;
     };
-    const auto opening = [&](const Screenshot& s) {
-        return s.Width == ScreenW && s.At(BarW, ScreenH / 2)[2] == 37 &&
-               s.At(BarW + PictureW - 1, ScreenH / 2)[2] == ((639 + 37) & 0xFF);
-    };
-    Screenshot shown;
-    for (int i = 0; i < 300 && !opening(shown = Shoot()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(opening(shown)) << "the opening picture never showed";
-    int wrongColumns = 0, wrongRows = 0, firstWrong = -1;
-    for (int y = 0; y < ScreenH; ++y)
-        for (int x = BarW; x < BarW + PictureW; ++x) {
-            const std::uint8_t* p = shown.At(x, y);
-            int column = -1;
-            for (int c = (p[2] - 37) & 0xFF; c < 640 && column < 0; c += 256)
-                if (c * 255 / 640 == p[0]) column = c;
-            if (column < 0 || !under(x - BarW, PictureW, 640, column)) {
-                ++wrongColumns;
-                if (firstWrong < 0) firstWrong = y * ScreenW + x;
+    for (const Case& c : cases) {
+        StartDemo(c.Options);
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        const auto opening = [&](const Screenshot& s) {
+            const int y = c.Y + c.Height / 2;
+            return s.Width == ScreenW && s.At(c.X, y)[2] == 37 &&
+                   s.At(c.X + c.Width - 1, y)[2] == ((639 + 37) & 0xFF);
+        };
+        Screenshot shown;
+        for (int i = 0; i < 300 && !opening(shown = Shoot()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(opening(shown)) << "the opening picture never showed at " << c.Width;
+        int wrongColumns = 0, wrongRows = 0, firstWrong = -1;
+        for (int y = c.Y; y < c.Y + c.Height; ++y)
+            for (int x = c.X; x < c.X + c.Width; ++x) {
+                const std::uint8_t* p = shown.At(x, y);
+                int column = -1;
+                for (int k = (p[2] - 37) & 0xFF; k < 640 && column < 0; k += 256)
+                    if (k * 255 / 640 == p[0]) column = k;
+                if (column < 0 || !under(x - c.X, c.Width, 640, column)) {
+                    ++wrongColumns;
+                    if (firstWrong < 0) firstWrong = y * ScreenW + x;
+                }
+                const int near = (y - c.Y) * 480 / c.Height;
+                bool row = false;
+                for (int r = std::max(0, near - 1); r <= std::min(479, near + 1); ++r)
+                    row =
+                        row || ((479 - r) * 255 / 480 == p[1] && under(y - c.Y, c.Height, 480, r));
+                wrongRows += !row;
             }
-            bool row = false;
-            for (int r = y * 480 / ScreenH - 1; r <= y * 480 / ScreenH + 1; ++r)
-                row = row || (r >= 0 && r < 480 && (479 - r) * 255 / 480 == p[1] &&
-                              under(y, ScreenH, 480, r));
-            wrongRows += !row;
-        }
-    EXPECT_EQ(wrongColumns, 0) << "first at " << firstWrong % ScreenW << ","
-                               << firstWrong / ScreenW;
-    EXPECT_EQ(wrongRows, 0);
-    for (int y = 0; y < ScreenH; y += 5)
-        for (int x : {0, BarW - 1, BarW + PictureW, ScreenW - 1}) {
-            const std::uint8_t* p = shown.At(x, y);
-            ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << "bar pixel " << x << "," << y;
-        }
-    ASSERT_TRUE(Escape(window));
-    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+        EXPECT_EQ(wrongColumns, 0)
+            << c.Width << ": first at " << firstWrong % ScreenW << "," << firstWrong / ScreenW;
+        EXPECT_EQ(wrongRows, 0) << c.Width;
+        for (int y = c.Y; y < c.Y + c.Height; y += 5)
+            for (int x : {c.WindowX, c.X - 1, c.X + c.Width, c.WindowX + c.WindowW - 1}) {
+                const std::uint8_t* p = shown.At(x, y);
+                ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0)
+                    << c.Width << ": bar pixel " << x << "," << y;
+            }
+        ASSERT_TRUE(Escape(window));
+        EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+    }
 }
 
 TEST_F(XvfbDisplay, OtherKeysDoNothing) {
