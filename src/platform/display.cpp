@@ -306,8 +306,7 @@ bool UpdateLayout() {
     if (SDL_GetRendererOutputSize(PlatformDisplay.Renderer, &w, &h) != 0 || w <= 0 || h <= 0)
         return false;
     if (!layout.Valid || layout.OutputWidth != w || layout.OutputHeight != h) {
-        layout.Measured = MeasureLayout(w, h, layout);
-        if (!layout.Measured) ComputeLayout(w, h, layout);
+        if (!MeasureLayout(w, h, layout)) ComputeLayout(w, h, layout);
         layout.OutputWidth = w;
         layout.OutputHeight = h;
         layout.Valid = true;

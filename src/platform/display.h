@@ -51,7 +51,6 @@ struct DisplayLayout {
     int OutputWidth, OutputHeight;  // the window's size in pixels it was made for
     int X, Y, Width, Height;        // the visible rectangle the picture covers
     std::vector<int> Columns, Rows; // source column / row of each pixel of that rectangle
-    bool Measured;                  // the tables were read back from the renderer
 };
 
 struct PlatformDisplayRecord {

@@ -94,25 +94,39 @@ TEST_F(XvfbDisplay, TheOpeningPictureStaysFourSecondsAndEscapeEndsItAtOnce) {
 // Non-integer scales, nearest-neighbour: every screen pixel of the picture shows the source
 // pixel under its centre (on an edge between two, either one). Full screen on the 1280x800
 // screen the picture is scaled by 5/3 to 1066x800; in a 1000x700 window, centred on the
-// screen, by 35/24 to 933x700 with bars of 33 and 34 pixels. The fixture's opening picture
-// names each source pixel: blue (x + 37) mod 256 and red x * 255 / 640 give its column,
-// green (479 - y) * 255 / 480 its row y (the picture is stored bottom row first), to one of
-// two rows.
+// screen, by 35/24 to 933x700 with bars of 33 and 34 pixels, with the demo's own choice of
+// renderer and with SDL's GL renderer kept (the same screen both ways). The fixture's opening
+// picture names each source pixel: blue (x + 37) mod 256 and red x * 255 / 640 give its
+// column, green (479 - y) * 255 / 480 its row y (the picture is stored bottom row first), to
+// one of two rows.
 TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
     struct Case {
         std::vector<std::string> Options;
+        bool Gl; // SDL's GL renderer kept (SDL_RENDER_DRIVER), else the one the demo picks
         int WindowX, WindowW;    // the window's columns on the screen
         int X, Y, Width, Height; // the picture's rectangle on the screen
     };
     const Case cases[] = {
-        {{}, 0, ScreenW, BarW, 0, PictureW, ScreenH},
-        {{"--window", "--size", "1000x700", "--fit", "aspect"}, 140, 1000, 173, 50, 933, 700},
+        {{}, false, 0, ScreenW, BarW, 0, PictureW, ScreenH},
+        {{"--window", "--size", "1000x700", "--fit", "aspect"},
+         false,
+         140,
+         1000,
+         173,
+         50,
+         933,
+         700},
+        {{"--window", "--size", "1000x700", "--fit", "aspect"}, true, 140, 1000, 173, 50, 933, 700},
     };
     const auto under = [](int i, int length, int source, int s) {
         return 2LL * s * length <= (2LL * i + 1) * source &&
                (2LL * i + 1) * source <= 2LL * (s + 1) * length;
     };
+    const std::vector<std::string> plain = environment;
+    std::vector<Screenshot> screens;
     for (const Case& c : cases) {
+        environment = plain;
+        if (c.Gl) environment.push_back("SDL_RENDER_DRIVER=opengl");
         StartDemo(c.Options);
         const std::string window = WaitForWindow();
         ASSERT_FALSE(window.empty());
@@ -154,7 +168,10 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
             }
         ASSERT_TRUE(Escape(window));
         EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+        screens.push_back(shown);
     }
+    // The same window through either renderer: the same screen, pixel for pixel.
+    EXPECT_TRUE(screens[1].Rgb == screens[2].Rgb);
 }
 
 TEST_F(XvfbDisplay, OtherKeysDoNothing) {
