@@ -10,17 +10,19 @@
 // file can be read, else the system's default.
 //
 // The scaling is done on the processor (scaling.h) into a streaming texture of the size the
-// picture covers in the window, which the renderer then only copies. Where the GL renderer
-// itself runs on the processor (Mesa's llvmpipe, softpipe, swrast: no GPU), SDL's software
-// renderer into the window's shared-memory image replaces it (a copy instead of a texture
-// upload and a GL fragment pass per pixel), and presents are spaced by the display's refresh
-// period as the GL renderer's vsync spaced them. A renderer named by SDL_RENDER_DRIVER is
-// kept. Its nearest-neighbour
-// mapping is the renderer's own: whenever the window's size, the picture's size or the fit
-// changes, a picture of coded pixel positions is drawn once through the renderer's logical-size
-// scaling and read back (never presented), and the source column and row each window pixel
-// showed become the tables. Where the renderer cannot read back, each window pixel takes the
-// source pixel under its centre (CentredNearestTable) in the same rectangle.
+// picture covers in the window, which the renderer then only copies. Its nearest-neighbour
+// mapping is SDL's own logical-size scaling's: whenever the window's size, the picture's size
+// or the fit changes, a picture of coded pixel positions is drawn once through that scaling
+// and read back (never presented), and the source column and row each window pixel showed
+// become the tables. Where that cannot be read back, each window pixel takes the source pixel
+// under its centre (CentredNearestTable) in the same rectangle.
+//
+// Where the GL renderer itself runs on the processor (Mesa's llvmpipe, softpipe, swrast: no
+// GPU), SDL's software renderer into the window's shared-memory image replaces it: a copy
+// instead of a texture upload and a GL fragment pass per pixel. The mapping is then measured
+// with a GL renderer on a hidden window of the same size, and presents are spaced by the
+// display's refresh period as the GL renderer's vsync spaced them. A renderer named by
+// SDL_RENDER_DRIVER is kept.
 //
 // Texture formats by depth (what a presenter writes into a locked row):
 //   32: ARGB8888, 4 bytes per pixel, memory order blue, green, red, alpha
