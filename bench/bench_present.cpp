@@ -1,11 +1,14 @@
 // The presentation: one 640x480 frame converted into a plain buffer of each display layout
-// (the conversion alone), the work buffer doubled into the screen buffer, and memcpy of the
-// same sizes as the yardstick.
+// (the conversion alone), the work buffer doubled into the screen buffer, the converted
+// picture scaled to the window (nearest-neighbour by tables, as the window's present does),
+// and memcpy of the same sizes as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "platform/scaling.h"
 #include "shell/presentation.h"
 
 namespace {
@@ -57,6 +60,42 @@ void BM_DoubleWorkBufferScalar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DoubleWorkBufferScalar)->Name("BM_DoubleWorkBuffer/scalar");
+
+// The 640x480 picture of 4, 3 or 2 bytes a pixel scaled to width x height (1280x960: full
+// screen at 1280x1024; 1066x800: full screen at 1280x800, by 5/3), with the centred tables.
+template <void (*Scale)(const std::uint8_t*, int, int, const ScaleTables&, std::uint8_t*, int)>
+void BM_ScaleNearest(benchmark::State& state) {
+    const int bytes = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const std::vector<Pixel> picture = Picture(ScreenPixels, 3);
+    std::vector<std::uint8_t> source(ScreenPixels * static_cast<std::size_t>(bytes) +
+                                     ScaleSourcePadding);
+    std::memcpy(source.data(), picture.data(), source.size() - ScaleSourcePadding);
+    std::vector<int> columns(static_cast<std::size_t>(width)),
+        rows(static_cast<std::size_t>(height));
+    int count = 0;
+    CentredNearestTable(ScreenWidth, 0, width, width, columns.data(), count);
+    CentredNearestTable(ScreenHeight, 0, height, height, rows.data(), count);
+    const ScaleTables tables = {columns.data(), width, rows.data(), height};
+    const int pitch = width * bytes;
+    std::vector<std::uint8_t> destination(static_cast<std::size_t>(pitch) * height);
+    for (auto _ : state) {
+        Scale(source.data(), ScreenWidth * bytes, bytes, tables, destination.data(), pitch);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(destination.size()));
+}
+void ScaleArguments(benchmark::internal::Benchmark* b) {
+    for (int bytes : {4, 3, 2})
+        for (const auto& size : {std::pair<int, int>{1280, 960}, {1066, 800}})
+            b->Args({bytes, size.first, size.second});
+    b->ArgNames({"bytes", "w", "h"});
+}
+BENCHMARK(BM_ScaleNearest<ScaleNearest>)->Name("BM_ScaleNearest")->Apply(ScaleArguments);
+BENCHMARK(BM_ScaleNearest<ScaleNearestScalar>)
+    ->Name("BM_ScaleNearest/scalar")
+    ->Apply(ScaleArguments);
 
 // memcpy of a whole frame (1228800 bytes) and of the doubled rows (1024000 bytes).
 void BM_Memcpy(benchmark::State& state) {

@@ -6,17 +6,19 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/scaling.h"
 
 #include "platform/sharedlibs.h"
 
-PlatformDisplayRecord PlatformDisplay = {
-    false, nullptr, nullptr, nullptr, false, -1, DisplayFit::Aspect, {0}};
+PlatformDisplayRecord PlatformDisplay;
 
 namespace {
 
@@ -131,6 +133,200 @@ DisplayKey NamedKey(SDL_Keycode key) {
     }
 }
 
+void DropScaledTexture() {
+    if (PlatformDisplay.Texture) SDL_DestroyTexture(PlatformDisplay.Texture);
+    PlatformDisplay.Texture = nullptr;
+    PlatformDisplay.ScaledWidth = PlatformDisplay.ScaledHeight = 0;
+}
+
+// A pixel of the coded picture: source column + 1 in bits 0..11, row + 1 in bits 12..23
+// (black, 0, is a bar).
+constexpr int CodeBits = 12;
+constexpr std::uint32_t CodeMask = (1u << CodeBits) - 1;
+
+// The source index each pixel of one read-back line showed (-1 for a bar), and the covered
+// run [first, first + count) that must be one unbroken run.
+bool CodedRun(const std::vector<std::uint32_t>& line, int shift, int sourceLength,
+              std::vector<int>& table, int& first) {
+    table.clear();
+    first = -1;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const int code = static_cast<int>((line[i] >> shift) & CodeMask);
+        if (code == 0) continue;
+        if (code > sourceLength) return false;
+        if (table.empty())
+            first = static_cast<int>(i);
+        else if (static_cast<std::size_t>(first) + table.size() != i)
+            return false; // a gap
+        table.push_back(code - 1);
+    }
+    return !table.empty();
+}
+
+// The renderer's own mapping for the current window: the coded picture of the texture's size
+// drawn with SDL's logical size and fit, then its middle row and middle column read back in
+// window pixels. The logical size is left off (the scaled texture is drawn 1:1).
+bool MeasureWith(SDL_Renderer* renderer, int outputWidth, int outputHeight, DisplayLayout& layout) {
+    const int tw = PlatformDisplay.TextureWidth, th = PlatformDisplay.TextureHeight;
+    if (tw > static_cast<int>(CodeMask) || th > static_cast<int>(CodeMask)) return false;
+    SDL_Texture* coded =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
+    if (!coded) return false;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(tw) * th);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+            pixels[static_cast<std::size_t>(y) * tw + x] =
+                0xFF000000u | static_cast<std::uint32_t>(x + 1) |
+                static_cast<std::uint32_t>(y + 1) << CodeBits;
+    std::vector<std::uint32_t> row(outputWidth), column(outputHeight);
+    SDL_SetTextureBlendMode(coded, SDL_BLENDMODE_NONE);
+    bool ok =
+        SDL_UpdateTexture(coded, nullptr, pixels.data(), tw * 4) == 0 &&
+        SDL_RenderSetLogicalSize(renderer, PlatformDisplay.PictureWidth,
+                                 PlatformDisplay.PictureHeight) == 0 &&
+        SDL_RenderSetIntegerScale(
+            renderer, PlatformDisplay.Fit == DisplayFit::Integer ? SDL_TRUE : SDL_FALSE) == 0 &&
+        SDL_RenderClear(renderer) == 0 && SDL_RenderCopy(renderer, coded, nullptr, nullptr) == 0;
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    const SDL_Rect middleRow = {0, outputHeight / 2, outputWidth, 1};
+    const SDL_Rect middleColumn = {outputWidth / 2, 0, 1, outputHeight};
+    ok = ok &&
+         SDL_RenderReadPixels(renderer, &middleRow, SDL_PIXELFORMAT_ARGB8888, row.data(),
+                              outputWidth * 4) == 0 &&
+         SDL_RenderReadPixels(renderer, &middleColumn, SDL_PIXELFORMAT_ARGB8888, column.data(),
+                              4) == 0;
+    SDL_RenderClear(renderer);
+    SDL_DestroyTexture(coded);
+    int x = 0, y = 0;
+    if (!ok || !CodedRun(row, 0, tw, layout.Columns, x) ||
+        !CodedRun(column, CodeBits, th, layout.Rows, y))
+        return false;
+    layout.X = x;
+    layout.Y = y;
+    layout.Width = static_cast<int>(layout.Columns.size());
+    layout.Height = static_cast<int>(layout.Rows.size());
+    return true;
+}
+
+// The window's own renderer measures itself. The processor's renderer of a window without a
+// GPU (Paced) stands in for the GL renderer it replaced: that one is made for the measurement
+// on a hidden window of the same size.
+bool MeasureLayout(int outputWidth, int outputHeight, DisplayLayout& layout) {
+    if (!PlatformDisplay.Paced)
+        return MeasureWith(PlatformDisplay.Renderer, outputWidth, outputHeight, layout);
+    SDL_Window* hidden = SDL_CreateWindow("", 0, 0, outputWidth, outputHeight,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!hidden) return false;
+    SDL_Renderer* gl = SDL_CreateRenderer(hidden, -1, SDL_RENDERER_ACCELERATED);
+    const bool measured = gl && MeasureWith(gl, outputWidth, outputHeight, layout);
+    if (gl) SDL_DestroyRenderer(gl);
+    SDL_DestroyWindow(hidden);
+    return measured;
+}
+
+// True when the renderer draws through OpenGL rasterized on the processor (Mesa's llvmpipe,
+// softpipe or swrast): a machine without a GPU. Its context is the current one.
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr; // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
+           std::strstr(text, "swrast") || std::strstr(text, "Software Rasterizer");
+}
+
+// SDL's own renderer on the processor, drawing into the window's shared-memory image (not
+// through GL): the scaled picture is then copied once, without a GL texture upload and
+// fragment pass. Null when it cannot be made.
+SDL_Renderer* ProcessorRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0)
+            return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE);
+    }
+    return nullptr;
+}
+
+// The wait of a renderer without vsync: presents follow each other by the display's refresh
+// period (60 Hz when it is unknown), as a vsync would space them.
+void WaitForRefresh() {
+    SDL_DisplayMode mode;
+    const int hz =
+        SDL_GetWindowDisplayMode(PlatformDisplay.Window, &mode) == 0 && mode.refresh_rate > 0
+            ? mode.refresh_rate
+            : 60;
+    const std::int64_t period = 1000000000 / hz;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t& next = PlatformDisplay.NextRefresh;
+    if (next > now && next - now <= period)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(next - now));
+    next = std::max(now, next) + period;
+}
+
+// Without a read-back: the rectangle of the fit, centred, each pixel taking the source pixel
+// under its centre.
+void ComputeLayout(int outputWidth, int outputHeight, DisplayLayout& layout) {
+    const long long pw = PlatformDisplay.PictureWidth, ph = PlatformDisplay.PictureHeight;
+    long long w, h;
+    if (PlatformDisplay.Fit == DisplayFit::Integer) {
+        const long long k = std::max(1LL, std::min(outputWidth / pw, outputHeight / ph));
+        w = pw * k;
+        h = ph * k;
+    } else if (outputWidth * ph > outputHeight * pw) {
+        h = outputHeight;
+        w = pw * outputHeight / ph;
+    } else {
+        w = outputWidth;
+        h = ph * outputWidth / pw;
+    }
+    const int x0 = static_cast<int>((outputWidth - w) / 2),
+              y0 = static_cast<int>((outputHeight - h) / 2);
+    layout.Columns.resize(static_cast<std::size_t>(outputWidth));
+    layout.Rows.resize(static_cast<std::size_t>(outputHeight));
+    layout.X = CentredNearestTable(PlatformDisplay.TextureWidth, x0, static_cast<int>(w),
+                                   outputWidth, layout.Columns.data(), layout.Width);
+    layout.Y = CentredNearestTable(PlatformDisplay.TextureHeight, y0, static_cast<int>(h),
+                                   outputHeight, layout.Rows.data(), layout.Height);
+    layout.Columns.resize(static_cast<std::size_t>(layout.Width));
+    layout.Rows.resize(static_cast<std::size_t>(layout.Height));
+}
+
+// Lays the picture out again when the window's size, the picture or the fit changed, and
+// makes the scaled texture of the layout's size. False when there is nothing to draw.
+bool UpdateLayout() {
+    DisplayLayout& layout = PlatformDisplay.Layout;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(PlatformDisplay.Renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return false;
+    if (!layout.Valid || layout.OutputWidth != w || layout.OutputHeight != h) {
+        if (!MeasureLayout(w, h, layout)) ComputeLayout(w, h, layout);
+        layout.OutputWidth = w;
+        layout.OutputHeight = h;
+        layout.Valid = true;
+    }
+    if (layout.Width <= 0 || layout.Height <= 0) return false;
+    if (!PlatformDisplay.Texture || PlatformDisplay.ScaledWidth != layout.Width ||
+        PlatformDisplay.ScaledHeight != layout.Height) {
+        DropScaledTexture();
+        PlatformDisplay.Texture =
+            SDL_CreateTexture(PlatformDisplay.Renderer, PlatformDisplay.Format,
+                              SDL_TEXTUREACCESS_STREAMING, layout.Width, layout.Height);
+        if (!PlatformDisplay.Texture) return false;
+        // The alpha byte of ARGB8888 is the engine's depth, never shown: no blending.
+        SDL_SetTextureBlendMode(PlatformDisplay.Texture, SDL_BLENDMODE_NONE);
+        PlatformDisplay.ScaledWidth = layout.Width;
+        PlatformDisplay.ScaledHeight = layout.Height;
+    }
+    return true;
+}
+
 } // namespace
 
 bool PlatformCreateWindow(const char* title, bool windowed, int width, int height) {
@@ -171,10 +367,21 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
     if (!PlatformDisplay.Renderer)
         PlatformDisplay.Renderer = SDL_CreateRenderer(PlatformDisplay.Window, -1, 0);
     if (!PlatformDisplay.Renderer) return Fail("SDL renderer");
+    PlatformDisplay.Paced = false;
+    // A renderer chosen by SDL_RENDER_DRIVER is kept as chosen.
+    const char* chosenRenderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!(chosenRenderer && *chosenRenderer) && DrawsOnTheProcessor(PlatformDisplay.Renderer)) {
+        SDL_DestroyRenderer(PlatformDisplay.Renderer);
+        PlatformDisplay.Renderer = ProcessorRenderer(PlatformDisplay.Window);
+        PlatformDisplay.Paced = PlatformDisplay.Renderer != nullptr;
+        if (!PlatformDisplay.Renderer)
+            PlatformDisplay.Renderer =
+                SDL_CreateRenderer(PlatformDisplay.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!PlatformDisplay.Renderer) return Fail("SDL renderer");
+    }
     KeepLoadedLibraries();
     // The picture keeps its aspect inside the window: black bars, nearest-neighbour.
-    if (SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, width, height) != 0)
-        return Fail("SDL logical size");
+    PlatformSetPictureSize(width, height);
     SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
@@ -203,6 +410,7 @@ void PlatformSetFullScreen(bool fullScreen, int width, int height) {
 }
 
 void PlatformSetFit(DisplayFit fit) {
+    if (fit != PlatformDisplay.Fit) PlatformDisplay.Layout.Valid = false;
     PlatformDisplay.Fit = fit;
 }
 
@@ -248,44 +456,65 @@ bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& mask
         std::snprintf(PlatformDisplay.Error, sizeof PlatformDisplay.Error, "depth %d", depth);
         return false;
     }
-    if (PlatformDisplay.Texture) {
-        SDL_DestroyTexture(PlatformDisplay.Texture);
-        PlatformDisplay.Texture = nullptr;
-    }
-    PlatformDisplay.Texture = SDL_CreateTexture(PlatformDisplay.Renderer, format,
-                                                SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!PlatformDisplay.Texture) return Fail("SDL texture");
-    // The alpha byte of ARGB8888 is the engine's depth, never shown: no blending.
-    SDL_SetTextureBlendMode(PlatformDisplay.Texture, SDL_BLENDMODE_NONE);
+    // A texture of the picture's own size must be possible: it proves the format (the
+    // scaled one is made at the next present).
+    SDL_Texture* trial = SDL_CreateTexture(PlatformDisplay.Renderer, format,
+                                           SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!trial) return Fail("SDL texture");
+    SDL_DestroyTexture(trial);
     int bpp;
     Uint32 r, g, b, a;
     if (SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) != SDL_TRUE)
         return Fail("SDL pixel format");
+    DropScaledTexture();
+    PlatformDisplay.Format = format;
+    PlatformDisplay.BytesPerPixel = SDL_BYTESPERPIXEL(format);
+    PlatformDisplay.TextureWidth = width;
+    PlatformDisplay.TextureHeight = height;
+    PlatformDisplay.Picture.assign(static_cast<std::size_t>(width) * height *
+                                           PlatformDisplay.BytesPerPixel +
+                                       ScaleSourcePadding,
+                                   0);
+    PlatformDisplay.Layout.Valid = false;
     maskUnion = r | g | b;
     return true;
 }
 
 bool PlatformLockTexture(void*& pixels, int& pitch) {
-    if (!PlatformDisplay.Texture || PlatformDisplay.Locked) return false;
-    if (SDL_LockTexture(PlatformDisplay.Texture, nullptr, &pixels, &pitch) != 0)
-        return Fail("SDL lock");
+    if (PlatformDisplay.Picture.empty() || PlatformDisplay.Locked) return false;
+    pixels = PlatformDisplay.Picture.data();
+    pitch = PlatformDisplay.TextureWidth * PlatformDisplay.BytesPerPixel;
     PlatformDisplay.Locked = true;
     return true;
 }
 
 void PlatformUnlockTexture() {
-    if (!PlatformDisplay.Texture || !PlatformDisplay.Locked) return;
-    SDL_UnlockTexture(PlatformDisplay.Texture);
     PlatformDisplay.Locked = false;
 }
 
 void PlatformPresentTexture() {
-    if (!PlatformDisplay.Renderer || !PlatformDisplay.Texture) return;
-    SDL_RenderSetIntegerScale(PlatformDisplay.Renderer,
-                              PlatformDisplay.Fit == DisplayFit::Integer ? SDL_TRUE : SDL_FALSE);
+    if (!PlatformDisplay.Renderer || PlatformDisplay.Picture.empty()) return;
     SDL_SetRenderDrawColor(PlatformDisplay.Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(PlatformDisplay.Renderer);
-    SDL_RenderCopy(PlatformDisplay.Renderer, PlatformDisplay.Texture, nullptr, nullptr);
+    if (UpdateLayout()) {
+        const DisplayLayout& layout = PlatformDisplay.Layout;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(PlatformDisplay.Texture, nullptr, &pixels, &pitch) == 0) {
+            const ScaleTables tables = {layout.Columns.data(), layout.Width, layout.Rows.data(),
+                                        layout.Height};
+            ScaleNearest(PlatformDisplay.Picture.data(),
+                         PlatformDisplay.TextureWidth * PlatformDisplay.BytesPerPixel,
+                         PlatformDisplay.BytesPerPixel, tables, static_cast<std::uint8_t*>(pixels),
+                         pitch);
+            SDL_UnlockTexture(PlatformDisplay.Texture);
+        }
+        const SDL_Rect where = {layout.X, layout.Y, layout.Width, layout.Height};
+        SDL_RenderClear(PlatformDisplay.Renderer);
+        SDL_RenderCopy(PlatformDisplay.Renderer, PlatformDisplay.Texture, nullptr, &where);
+    } else {
+        SDL_RenderClear(PlatformDisplay.Renderer);
+    }
+    if (PlatformDisplay.Paced) WaitForRefresh();
     SDL_RenderPresent(PlatformDisplay.Renderer);
 }
 
@@ -336,8 +565,11 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
 
 void PlatformDestroyWindow() {
     PlatformUnlockTexture();
-    if (PlatformDisplay.Texture) SDL_DestroyTexture(PlatformDisplay.Texture);
-    PlatformDisplay.Texture = nullptr;
+    DropScaledTexture();
+    PlatformDisplay.Picture.clear();
+    PlatformDisplay.Picture.shrink_to_fit();
+    PlatformDisplay.Format = 0;
+    PlatformDisplay.Layout = DisplayLayout{};
     if (PlatformDisplay.Renderer) SDL_DestroyRenderer(PlatformDisplay.Renderer);
     PlatformDisplay.Renderer = nullptr;
     if (PlatformDisplay.Window) SDL_DestroyWindow(PlatformDisplay.Window);
@@ -359,8 +591,9 @@ void PlatformMaskFloatExceptions() {
 
 bool PlatformSetPictureSize(int width, int height) {
     if (!PlatformDisplay.Renderer) return false;
-    if (SDL_RenderSetLogicalSize(PlatformDisplay.Renderer, width, height) != 0)
-        return Fail("SDL logical size");
+    PlatformDisplay.PictureWidth = width;
+    PlatformDisplay.PictureHeight = height;
+    PlatformDisplay.Layout.Valid = false;
     return true;
 }
 

@@ -1,5 +1,5 @@
-// display.h - the presentation window on SDL2: one window, one streaming texture of the
-// picture's pixel format, locked, filled by a presenter, drawn and presented with vsync.
+// display.h - the presentation window on SDL2: one picture buffer of the texture's pixel
+// format, locked, filled by a presenter, scaled to the window and presented with vsync.
 //
 // The window carries the title given and the X11 window class "dxunit" (the hint is set
 // before SDL's video starts). Full screen is the desktop's own mode (no mode switch);
@@ -8,6 +8,21 @@
 // (DisplayFit::Aspect) or to the largest whole multiple (DisplayFit::Integer). The mouse pointer is
 // hidden over the window. Its icon is the data folder's icons/vantorel-128.png (files.h) when that
 // file can be read, else the system's default.
+//
+// The scaling is done on the processor (scaling.h) into a streaming texture of the size the
+// picture covers in the window, which the renderer then only copies. Its nearest-neighbour
+// mapping is SDL's own logical-size scaling's: whenever the window's size, the picture's size
+// or the fit changes, a picture of coded pixel positions is drawn once through that scaling
+// and read back (never presented), and the source column and row each window pixel showed
+// become the tables. Where that cannot be read back, each window pixel takes the source pixel
+// under its centre (CentredNearestTable) in the same rectangle.
+//
+// Where the GL renderer itself runs on the processor (Mesa's llvmpipe, softpipe, swrast: no
+// GPU), SDL's software renderer into the window's shared-memory image replaces it: a copy
+// instead of a texture upload and a GL fragment pass per pixel. The mapping is then measured
+// with a GL renderer on a hidden window of the same size, and presents are spaced by the
+// display's refresh period as the GL renderer's vsync spaced them. A renderer named by
+// SDL_RENDER_DRIVER is kept.
 //
 // Texture formats by depth (what a presenter writes into a locked row):
 //   32: ARGB8888, 4 bytes per pixel, memory order blue, green, red, alpha
@@ -22,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -31,15 +47,32 @@ struct SDL_Texture;
 // keeps its aspect; Integer to the largest whole multiple (pixel-perfect), bars around.
 enum class DisplayFit { Aspect, Integer };
 
+// Where the picture lies in the window and which source pixel each window pixel shows.
+struct DisplayLayout {
+    bool Valid;                     // false: laid out again at the next present
+    int OutputWidth, OutputHeight;  // the window's size in pixels it was made for
+    int X, Y, Width, Height;        // the visible rectangle the picture covers
+    std::vector<int> Columns, Rows; // source column / row of each pixel of that rectangle
+};
+
 struct PlatformDisplayRecord {
-    bool VideoStarted;
-    SDL_Window* Window; // null when not made
-    SDL_Renderer* Renderer;
-    SDL_Texture* Texture; // the streaming texture of the chosen depth
-    bool Locked;
-    int ReportedActive; // last Activate value handed out; -1 before the first
-    DisplayFit Fit;
-    char Error[1024]; // reason of the last failure
+    bool VideoStarted = false;
+    SDL_Window* Window = nullptr; // null when not made
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Texture* Texture = nullptr; // streaming, the layout's size, the depth's format
+    std::uint32_t Format = 0;       // SDL pixel format of the depth (0: none made)
+    int BytesPerPixel = 0;
+    int TextureWidth = 0, TextureHeight = 0; // the picture buffer's size in pixels
+    std::vector<std::uint8_t> Picture;       // what a presenter fills, rows tightly packed
+    int PictureWidth = 0, PictureHeight = 0; // the logical size the picture is fitted as
+    int ScaledWidth = 0, ScaledHeight = 0;   // size of Texture
+    DisplayLayout Layout;
+    bool Paced = false;           // the renderer draws on the processor, without vsync
+    std::int64_t NextRefresh = 0; // Paced: steady-clock time of the next present (ns)
+    bool Locked = false;
+    int ReportedActive = -1; // last Activate value handed out; -1 before the first
+    DisplayFit Fit = DisplayFit::Aspect;
+    char Error[1024] = {}; // reason of the last failure
 };
 extern PlatformDisplayRecord PlatformDisplay;
 
@@ -70,14 +103,14 @@ void PlatformSetFit(DisplayFit fit);
 bool PlatformScreenSize(int& width, int& height);
 // Shows the window, raises it and gives it the keyboard focus.
 void PlatformShowWindow();
-// Creates the streaming texture of width x height for depth 32, 24, 16 (5-6-5) or 15
-// (5-5-5), replacing any earlier one. maskUnion receives red | green | blue mask of the
-// format.
+// Makes the picture buffer of width x height for depth 32, 24, 16 (5-6-5) or 15 (5-5-5),
+// replacing any earlier one, once a streaming texture of that format and size can be made.
+// maskUnion receives red | green | blue mask of the format.
 bool PlatformCreateTexture(int depth, int width, int height, std::uint32_t& maskUnion);
-// Locks the whole texture: its first pixel's address and the row pitch in bytes.
+// Locks the picture buffer: its first pixel's address and the row pitch in bytes.
 bool PlatformLockTexture(void*& pixels, int& pitch);
 void PlatformUnlockTexture();
-// Clears the window to black, draws the texture scaled with its aspect kept, presents.
+// Clears the window to black, draws the picture scaled with its aspect kept, presents.
 void PlatformPresentTexture();
 // Reads back what the last present showed, width x height pixels of 0xAARRGGBB from the
 // window's top left (tests of the texture layouts).

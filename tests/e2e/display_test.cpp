@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,89 @@ TEST_F(XvfbDisplay, TheOpeningPictureStaysFourSecondsAndEscapeEndsItAtOnce) {
     EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - escape).count(),
               5.0);
+}
+
+// Non-integer scales, nearest-neighbour: every screen pixel of the picture shows the source
+// pixel under its centre (on an edge between two, either one). Full screen on the 1280x800
+// screen the picture is scaled by 5/3 to 1066x800; in a 1000x700 window, centred on the
+// screen, by 35/24 to 933x700 with bars of 33 and 34 pixels, with the demo's own choice of
+// renderer and with SDL's GL renderer kept (the same screen both ways). The fixture's opening
+// picture names each source pixel: blue (x + 37) mod 256 and red x * 255 / 640 give its
+// column, green (479 - y) * 255 / 480 its row y (the picture is stored bottom row first), to
+// one of two rows.
+TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
+    struct Case {
+        std::vector<std::string> Options;
+        bool Gl; // SDL's GL renderer kept (SDL_RENDER_DRIVER), else the one the demo picks
+        int WindowX, WindowW;    // the window's columns on the screen
+        int X, Y, Width, Height; // the picture's rectangle on the screen
+    };
+    const Case cases[] = {
+        {{}, false, 0, ScreenW, BarW, 0, PictureW, ScreenH},
+        {{"--window", "--size", "1000x700", "--fit", "aspect"},
+         false,
+         140,
+         1000,
+         173,
+         50,
+         933,
+         700},
+        {{"--window", "--size", "1000x700", "--fit", "aspect"}, true, 140, 1000, 173, 50, 933, 700},
+    };
+    const auto under = [](int i, int length, int source, int s) {
+        return 2LL * s * length <= (2LL * i + 1) * source &&
+               (2LL * i + 1) * source <= 2LL * (s + 1) * length;
+    };
+    const std::vector<std::string> plain = environment;
+    std::vector<Screenshot> screens;
+    for (const Case& c : cases) {
+        environment = plain;
+        if (c.Gl) environment.push_back("SDL_RENDER_DRIVER=opengl");
+        StartDemo(c.Options);
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        const auto opening = [&](const Screenshot& s) {
+            const int y = c.Y + c.Height / 2;
+            return s.Width == ScreenW && s.At(c.X, y)[2] == 37 &&
+                   s.At(c.X + c.Width - 1, y)[2] == ((639 + 37) & 0xFF);
+        };
+        Screenshot shown;
+        for (int i = 0; i < 300 && !opening(shown = Shoot()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(opening(shown)) << "the opening picture never showed at " << c.Width;
+        int wrongColumns = 0, wrongRows = 0, firstWrong = -1;
+        for (int y = c.Y; y < c.Y + c.Height; ++y)
+            for (int x = c.X; x < c.X + c.Width; ++x) {
+                const std::uint8_t* p = shown.At(x, y);
+                int column = -1;
+                for (int k = (p[2] - 37) & 0xFF; k < 640 && column < 0; k += 256)
+                    if (k * 255 / 640 == p[0]) column = k;
+                if (column < 0 || !under(x - c.X, c.Width, 640, column)) {
+                    ++wrongColumns;
+                    if (firstWrong < 0) firstWrong = y * ScreenW + x;
+                }
+                const int near = (y - c.Y) * 480 / c.Height;
+                bool row = false;
+                for (int r = std::max(0, near - 1); r <= std::min(479, near + 1); ++r)
+                    row =
+                        row || ((479 - r) * 255 / 480 == p[1] && under(y - c.Y, c.Height, 480, r));
+                wrongRows += !row;
+            }
+        EXPECT_EQ(wrongColumns, 0)
+            << c.Width << ": first at " << firstWrong % ScreenW << "," << firstWrong / ScreenW;
+        EXPECT_EQ(wrongRows, 0) << c.Width;
+        for (int y = c.Y; y < c.Y + c.Height; y += 5)
+            for (int x : {c.WindowX, c.X - 1, c.X + c.Width, c.WindowX + c.WindowW - 1}) {
+                const std::uint8_t* p = shown.At(x, y);
+                ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0)
+                    << c.Width << ": bar pixel " << x << "," << y;
+            }
+        ASSERT_TRUE(Escape(window));
+        EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+        screens.push_back(shown);
+    }
+    // The same window through either renderer: the same screen, pixel for pixel.
+    EXPECT_TRUE(screens[1].Rgb == screens[2].Rgb);
 }
 
 TEST_F(XvfbDisplay, OtherKeysDoNothing) {
