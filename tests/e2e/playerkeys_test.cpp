@@ -155,7 +155,8 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
                 added.push_back(file);
         ASSERT_EQ(added.size(), 1u) << key;
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(added[0], m, name)) << added[0];
+        ASSERT_TRUE(std::regex_match(added[0], m, name))
+            << key << " after " << ::testing::PrintToString(times) << ": " << added[0];
         times.push_back(std::stoi(m[1]));
     }
     Key(window, "Escape");
