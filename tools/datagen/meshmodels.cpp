@@ -698,7 +698,9 @@ void AddStoneQuad(StoneTableBuilder& b, int p0, int p1, int p2, int p3, ModelVec
 }
 
 // A block standing on the ground (shared corners: its shading rounds it like worn stone);
-// five sides, no bottom. textures: top, the side facing the centre, the other sides.
+// five sides, no bottom. textures: top, the side facing the centre, the other sides. Its
+// faces are wound to face into it: so its top, like the ground, faces down towards the
+// light beneath, and the sides keep one winding with the top (each edge runs both ways).
 void AddStoneBlock(StoneTableBuilder& b, ModelVec base, double angle, double tangential,
                    double radial, double height, double sunk, const int textures[3],
                    DatagenRandom& random) {
@@ -722,10 +724,9 @@ void AddStoneBlock(StoneTableBuilder& b, ModelVec base, double angle, double tan
         const ModelVec mid = (v[std::size_t(corner[a0])] + v[std::size_t(corner[a1])] +
                               v[std::size_t(corner[a2])] + v[std::size_t(corner[a3])]) *
                              0.25;
-        AddStoneQuad(b, corner[a0], corner[a1], corner[a2], corner[a3], mid - centre, texture);
+        AddStoneQuad(b, corner[a0], corner[a1], corner[a2], corner[a3], centre - mid, texture);
     };
-    // The top, like the ground, is wound to face down towards the light beneath.
-    AddStoneQuad(b, corner[4], corner[5], corner[7], corner[6], {0, 0, 1}, textures[0]);
+    side(4, 5, 7, 6, textures[0]); // top
     side(0, 2, 6, 4, textures[1]); // facing the centre (radial -)
     side(1, 3, 7, 5, textures[2]); // facing out
     side(0, 1, 5, 4, textures[2]);
