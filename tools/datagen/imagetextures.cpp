@@ -301,7 +301,7 @@ Canvas MakeGrassTexture() {
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            At(tex, x, y) = float(0.46 + 0.24 * (Fbm(x, y, 2, 3, 61) - 0.5) +
+            At(tex, x, y) = float(0.50 + 0.24 * (Fbm(x, y, 2, 3, 61) - 0.5) +
                                   0.015 * (Fbm(x, y, 8, 2, 64) - 0.5));
     const Canvas turf = tex;
     DatagenRandom random = MakeRandom(62);
