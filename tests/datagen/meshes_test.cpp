@@ -620,12 +620,12 @@ void SetUpStoneCircleMesh(Mesh& mesh, int& tableVertices) {
     ResetMeshVertices(mesh);
 }
 
-TEST_F(GeneratedMeshes, StoneCircleFlipsTurnEveryQuadOutwards) {
+TEST_F(GeneratedMeshes, StoneCircleFlipsTurnLevelQuadsTowardsTheLight) {
     TestMesh circle{};
     int s = 0;
     SetUpStoneCircleMesh(circle, s);
-    // Level faces beyond the rune ring (the ground and the tops of stones) face up, that is
-    // towards -z.
+    // Level faces beyond the rune ring (the ground and the tops of stones) face down, that
+    // is towards +z and the scene's white light, which comes from below.
     int ground = 0;
     for (int f = 0; f < circle.FaceCount; ++f) {
         const Face& face = circle.Faces[f];
@@ -637,7 +637,7 @@ TEST_F(GeneratedMeshes, StoneCircleFlipsTurnEveryQuadOutwards) {
         }
         if (outside && std::fabs(face.Normal.z) > 0.5) {
             ++ground;
-            EXPECT_LT(face.Normal.z, 0) << "face " << f;
+            EXPECT_GT(face.Normal.z, 0) << "face " << f;
         }
     }
     EXPECT_GT(ground, 200);

@@ -35,14 +35,14 @@ const GoldenFrame GoldenFrames[] = {
     {7450, "3D title and tile burst", 0x914cfb29b2cd5759ull},
     {9600, "cube over checkerboards", 0xacf822f63e3e8375ull},
     {14700, "cube field with credits", 0xd761669be54c8305ull},
-    {17000, "stone circle with subtitle", 0x4c4a52f0574db10cull},
+    {17000, "stone circle with subtitle", 0xd4e94862d35094e0ull},
     {22500, "second room", 0x3d5ee115e564128cull},
-    {26200, "group logo", 0xf0453067dc3ea58cull},
+    {26200, "group logo", 0x27c08cb0d062fe18ull},
 };
 
 // HashFolder of the generated data folder without its music (Sound/), which no picture
 // depends on: the data the pictures above were accepted with.
-constexpr std::uint64_t AcceptedDataHash = 0x33d9b58238b5b939ull;
+constexpr std::uint64_t AcceptedDataHash = 0x44e2b4964fd81052ull;
 
 std::string HashText(std::uint64_t hash) {
     char text[32];

@@ -275,30 +275,34 @@ static Canvas StoneHeight(std::uint32_t seed, double crackDepth) {
 }
 
 Canvas MakeStone2Texture() {
+    // The weathered sides of the calendar slabs and rune stones, which now face the light
+    // and are seen small at a grazing angle: the relief is lit softly, so that its fine
+    // cracks do not crawl.
     const Canvas height = StoneHeight(51, 0.35);
-    const Canvas light = ShadeRelief(height, 20);
+    const Canvas light = ShadeRelief(height, 8);
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             double a = 0.62 + 0.45 * At(height, x, y);
             const double lichen = Smoothstep(0.58, 0.68, Fbm(x, y, 4, 4, 55));
             a = a + (0.95 - a) * lichen * 0.7;
-            At(tex, x, y) = float(Clamp01(a * (0.45 + 0.75 * At(light, x, y))));
+            At(tex, x, y) = float(Clamp01(a * (0.60 + 0.50 * At(light, x, y))));
         }
     return tex;
 }
 
 Canvas MakeGrassTexture() {
     // Night grass. Every ground quad of the stone circle shows the whole texture, most of
-    // them far and small, and the scene's lights leave the ground a quarter of their
-    // strength: so the texture is bright (mean about 0.8), its contrast lies in broad
-    // patches of light and dark turf (two or three across the tile) that survive
-    // minification, and the blades add only a little fine contrast for the near quads.
+    // them far and small, and the ground faces the scene's white light, which gives level
+    // ground nearly full strength: so the texture keeps to a middle grey (mean about 0.6),
+    // its contrast lies in broad, gentle patches of light and dark turf (two or three
+    // across the tile) that survive minification, and the blades add only a little fine
+    // contrast for the near quads.
     Canvas tex = MakeCanvas(N, N);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            At(tex, x, y) = float(0.60 + 0.36 * (Fbm(x, y, 2, 3, 61) - 0.5) +
-                                  0.06 * (Fbm(x, y, 8, 2, 64) - 0.5));
+            At(tex, x, y) = float(0.50 + 0.24 * (Fbm(x, y, 2, 3, 61) - 0.5) +
+                                  0.015 * (Fbm(x, y, 8, 2, 64) - 0.5));
     const Canvas turf = tex;
     DatagenRandom random = MakeRandom(62);
     for (int i = 0; i < 900; ++i) {
@@ -309,7 +313,7 @@ Canvas MakeGrassTexture() {
         const double lean = NextRange(random, -0.5, 0.5);
         const double bend = NextRange(random, -0.3, 0.3);
         const double base = At(turf, int(bx) % N, int(by) % N);
-        const double bright = base + NextRange(random, 0.10, 0.22);
+        const double bright = base + NextRange(random, 0.025, 0.06);
         Wrapped([&](int ox, int oy) {
             double px = bx + ox, py = by + oy;
             for (int s = 0; s < 4; ++s) {
@@ -323,7 +327,7 @@ Canvas MakeGrassTexture() {
         });
     }
     for (float& v : tex.Values)
-        v = float(Clamp01(0.2 + v));
+        v = float(Clamp01(0.1 + v));
     return tex;
 }
 

@@ -186,11 +186,14 @@ std::vector<ModelObject> BuildTitleModel() {
 }
 
 std::vector<ModelObject> BuildLogoModel() {
-    // "kb" about 135 units wide for the logo camera (400 / 301 pixels per unit): about 180
-    // pixels across when it faces the viewer. Lit and turned, so its walls crease at corners.
+    // "kb" about 146 units wide for the logo camera (400 / 301 pixels per unit): about 195
+    // pixels across when it faces the viewer, as large as its turn keeps inside the picture.
+    // Its one light comes from the side, so only faces turned half away from the camera
+    // catch it: the letters are deep (44), so that their lit walls, seen as the logo turns,
+    // cover more of the picture. Lit and turned, so its walls crease at corners.
     // The set-up turns it about its vertex mean: k gets as many outline points as bring that
     // mean (x) to the middle of the pair, so that it spins in place.
-    LetterStyle style = {100, 30, 0, 0, 3.0, true, 2.5, 0};
+    LetterStyle style = {108, 44, 0, 0, 3.0, true, 4, 0};
     std::vector<ModelObject> best;
     double bestOffset = 1e30;
     for (int points = 11; points <= 80; ++points) {
@@ -695,7 +698,9 @@ void AddStoneQuad(StoneTableBuilder& b, int p0, int p1, int p2, int p3, ModelVec
 }
 
 // A block standing on the ground (shared corners: its shading rounds it like worn stone);
-// five sides, no bottom. textures: top, the side facing the centre, the other sides.
+// five sides, no bottom. textures: top, the side facing the centre, the other sides. Its
+// faces are wound to face into it: so its top, like the ground, faces down towards the
+// light beneath, and the sides keep one winding with the top (each edge runs both ways).
 void AddStoneBlock(StoneTableBuilder& b, ModelVec base, double angle, double tangential,
                    double radial, double height, double sunk, const int textures[3],
                    DatagenRandom& random) {
@@ -719,7 +724,7 @@ void AddStoneBlock(StoneTableBuilder& b, ModelVec base, double angle, double tan
         const ModelVec mid = (v[std::size_t(corner[a0])] + v[std::size_t(corner[a1])] +
                               v[std::size_t(corner[a2])] + v[std::size_t(corner[a3])]) *
                              0.25;
-        AddStoneQuad(b, corner[a0], corner[a1], corner[a2], corner[a3], mid - centre, texture);
+        AddStoneQuad(b, corner[a0], corner[a1], corner[a2], corner[a3], centre - mid, texture);
     };
     side(4, 5, 7, 6, textures[0]); // top
     side(0, 2, 6, 4, textures[1]); // facing the centre (radial -)
@@ -765,14 +770,18 @@ void BuildStoneCircleTable(double groundLevel, std::vector<ModelVec>& vertices,
             const double h = TerrainHeight(radii[i], a, seed);
             AddStoneVertex(b, {radii[i] * std::cos(a), radii[i] * std::sin(a), groundLevel - h});
         }
-    const ModelVec up = {0, 0, -1};
+    // The ground is wound to face down (+z), towards the scene's white light, which comes
+    // from below at 45 degrees: nothing is culled, so the winding only chooses the light.
+    // Facing up, the ground would get a quarter of the axis lights alone and stay nearly
+    // black; facing the light, level ground takes 244 of 255 and the hills shade by slope.
+    const ModelVec lit = {0, 0, 1};
     auto ring = [&](int i, int s) { return 1 + i * sectors + (s % sectors); };
     for (int s = 0; s < sectors; s += 2)
-        AddStoneQuad(b, centre, ring(0, s), ring(0, s + 1), ring(0, s + 2), up, TexGrass);
+        AddStoneQuad(b, centre, ring(0, s), ring(0, s + 1), ring(0, s + 2), lit, TexGrass);
     for (int i = 0; i + 1 < rings; ++i)
         for (int s = 0; s < sectors; ++s)
-            AddStoneQuad(b, ring(i, s), ring(i, s + 1), ring(i + 1, s + 1), ring(i + 1, s), up,
-                         radii[i] >= 32 ? TexStone2 : TexGrass);
+            AddStoneQuad(b, ring(i, s), ring(i, s + 1), ring(i + 1, s + 1), ring(i + 1, s), lit,
+                         TexGrass);
 
     const int altar[3] = {TexRunes, TexStone, TexStone};
     AddStoneBlock(b, {0, 0, groundLevel}, 0.3, 1.8, 0.9, 0.7, 0.3, altar, random);
