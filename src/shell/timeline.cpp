@@ -176,11 +176,11 @@ constexpr SceneRow FighterRows[] = {
 
 // G: the text overlays in the screen buffer's bands. The windows compare T unsigned and
 // every row is tested in turn: of two texts in the same frame the later one shows, since
-// every DrawText clears the screen buffer first.
+// every text clears the bands first.
 enum class TextAction : std::uint8_t {
     Write,  // Text with Spacing
     Phrase, // Phrases[k mod 6] with Spacing, k = R((T - 19440) / 75.025)
-    Clear,  // ClearScreenBuffer
+    Clear,  // ClearScreenBands
 };
 struct TextRow {
     std::uint32_t First, Last;
@@ -246,10 +246,16 @@ static void CrossFade(int level) {
                      Buffers.HoldBuffer);
 }
 
+// The screen buffer's rows 40..439 are written whole by the doubling after every frame
+// before anything reads them, so the text steps clear only the bands: the picture shown is
+// that of a DrawText that clears the whole buffer.
+static_assert(DisplayRowFirst == ScreenPictureFirstRow, "the doubling fills the picture rows");
+
 static void Text(const char* text, std::int16_t spacing) {
     TimelineState.Text = text;
     Note(TimelineStep::Text);
-    DrawText(text, TextX, TextY, spacing);
+    ClearScreenBands();
+    WriteText(text, TextX, TextY, spacing);
 }
 
 // The work buffer scaled to 256x256 and turned by half a turn: texel (j, i) := pixel
@@ -341,7 +347,7 @@ static void TextOverlays(std::int32_t t) {
         case TextAction::Clear:
             TimelineState.TextCleared = true;
             Note(TimelineStep::ClearText);
-            ClearScreenBuffer();
+            ClearScreenBands();
             break;
         }
     }

@@ -107,6 +107,28 @@ TEST_F(TextWriter, EmptyTextOnlyClears) {
         ASSERT_EQ(Buffers.ScreenBuffer[i], 0u);
 }
 
+// WriteText writes the glyph cells alone: DrawText's picture over a screen left as it was.
+TEST_F(TextWriter, WriteTextKeepsWhatTheGlyphsDoNotCover) {
+    DrawText("qw", 320, 435, 5);
+    const std::vector<Pixel> drawn(Buffers.ScreenBuffer, Buffers.ScreenBuffer + ScreenPixels);
+    for (int i = 0; i < ScreenPixels; ++i)
+        Buffers.ScreenBuffer[i] = 0x00ABCDEFu;
+    WriteText("qw", 320, 435, 5);
+    const int left = 320 - (5 + Font.Slots[1].Width) / 2;
+    const int right = left + 5 + Font.Slots[1].Width + Font.Slots[2].Width;
+    int glyphPixels = 0;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const bool covered =
+                y >= 435 && x >= left && x < right &&
+                (x < left + Font.Slots[1].Width || x >= right - Font.Slots[2].Width);
+            glyphPixels += covered;
+            ASSERT_EQ(At(x, y), covered ? drawn[y * ScreenWidth + x] : 0x00ABCDEFu)
+                << x << "," << y;
+        }
+    EXPECT_GT(glyphPixels, 0);
+}
+
 TEST_F(TextWriter, OneCharacterStartsAtX) {
     DrawText("q", 320, 435, 5);
     const std::vector<int> columns = InkedColumns(435 + 10);
