@@ -534,7 +534,13 @@ void Timeline() {
         UpdateDemoTimeFine();
         const std::int32_t t = DemoClock.DemoTime;
         TimelineFrame(t);
-        PresentWorkBuffer();
+        if (Offline.Active && !OfflineFrameRead(t)) {
+            // --shots between the shots: the screen buffer's picture rows are read only
+            // after a later doubling, so this one is skipped; the frame still counts.
+            PresentPicture(Buffers.ScreenBuffer);
+        } else {
+            PresentWorkBuffer();
+        }
         if (Presentation.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime) break;
     }
 
