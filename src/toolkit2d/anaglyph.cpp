@@ -129,9 +129,28 @@ void ComposeRedCyan() {
     ComposeRedCyanSse2();
 }
 
-void CopyWorkToScratch() {
+void CopyWorkToScratchScalar() {
     std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
     FillBuffer(Buffers.WorkBuffer, BlackEmpty);
+}
+
+// One pass: each W pixel is stored into S and W emptied behind it while its line is at hand.
+void CopyWorkToScratchSse2() {
+#if defined(__SSE2__)
+    auto* w = reinterpret_cast<__m128i*>(Buffers.WorkBuffer);
+    auto* s = reinterpret_cast<__m128i*>(Buffers.ScratchBuffer);
+    const __m128i empty = _mm_set1_epi32(static_cast<int>(BlackEmpty));
+    for (int i = 0; i < WorkPixels / 4; ++i) {
+        _mm_storeu_si128(s + i, _mm_loadu_si128(w + i));
+        _mm_storeu_si128(w + i, empty);
+    }
+#else
+    CopyWorkToScratchScalar();
+#endif
+}
+
+void CopyWorkToScratch() {
+    CopyWorkToScratchSse2();
 }
 
 void ResetDepth() {

@@ -11,8 +11,11 @@
 // The two passes of a stereo frame, as DrawAnaglyphFrame hands them to the scene.
 enum AnaglyphPass { AnaglyphPassA = 0, AnaglyphPassB = 1 };
 
-// S := W (all 64000 pixels); W := 0xFF000000: pass A kept, W emptied for pass B.
+// S := W (all 64000 pixels); W := 0xFF000000: pass A kept, W emptied for pass B. A scalar
+// reference and an SSE2 version too.
 void CopyWorkToScratch();
+void CopyWorkToScratchScalar();
+void CopyWorkToScratchSse2();
 // Frame := pass A with blue := min(pass B's red + pass A's blue, 255).
 void ComposeRedIntoBlue();
 void ComposeRedIntoBlueScalar();

@@ -59,7 +59,8 @@ TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
     }
 }
 
-// Each SSE2 composition step against its scalar reference: random buffers (a quarter of
+// The SSE2 copy of pass A, then each SSE2 composition step against its scalar reference
+// (their own results are checked above): random buffers (a quarter of
 // pass B's pixels left undrawn, alpha 255), then every pair of the edge bytes 0, 1, 127,
 // 128, 254, 255 as pass B's red and pass A's blue, with pass B's alpha 0, 254 or 255.
 TEST_F(Anaglyph, Sse2ComposeEqualsScalarBitForBit) {
@@ -91,6 +92,14 @@ TEST_F(Anaglyph, Sse2ComposeEqualsScalarBitForBit) {
                 ++p;
             }
     const std::size_t bytes = WorkPixels * sizeof(Pixel);
+    for (void (*copy)() : {CopyWorkToScratchScalar, CopyWorkToScratchSse2}) {
+        std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
+        copy();
+        for (int q = 0; q < WorkPixels; ++q) {
+            ASSERT_EQ(S(q), passB[q]) << q;
+            ASSERT_EQ(W(q), BlackEmpty) << q;
+        }
+    }
     for (const Pair& pair : pairs) {
         std::memcpy(Buffers.ScratchBuffer, passA.data(), bytes);
         std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
