@@ -247,15 +247,14 @@ static void CrossFade(int level) {
 }
 
 // The screen buffer's rows 40..439 are written whole by the doubling after every frame
-// before anything reads them, so the text steps clear only the bands: the picture shown is
-// that of a DrawText that clears the whole buffer.
+// before anything reads them, so the text steps (and the credits' captions) clear only the
+// bands: the picture shown is that of a DrawText that clears the whole buffer.
 static_assert(DisplayRowFirst == ScreenPictureFirstRow, "the doubling fills the picture rows");
 
 static void Text(const char* text, std::int16_t spacing) {
     TimelineState.Text = text;
     Note(TimelineStep::Text);
-    ClearScreenBands();
-    WriteText(text, TextX, TextY, spacing);
+    DrawBandText(text, TextX, TextY, spacing);
 }
 
 // The work buffer scaled to 256x256 and turned by half a turn: texel (j, i) := pixel

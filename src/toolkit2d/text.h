@@ -47,3 +47,6 @@ void CutFont(const Pixel* image);
 int GlyphSlotOf(char c);
 void DrawText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing);
 void WriteText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing);
+// ClearScreenBands, then WriteText: once the doubled work buffer is written over screen rows
+// 40..439, the screen is that of DrawText, at a sixth of the clearing.
+void DrawBandText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing);
