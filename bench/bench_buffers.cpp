@@ -1,8 +1,11 @@
-// Whole-buffer operations of the toolkit: fade and cross-fade, SSE2 and scalar, per frame.
+// Whole-buffer operations of the toolkit: fade, cross-fade and the stereo frame's
+// composition, SSE2 and scalar, per frame.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
+#include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
 
 namespace {
@@ -36,5 +39,32 @@ void BM_CrossFadeBuffers(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossFadeBuffers<CrossFadeBuffersSse2>)->Name("BM_CrossFadeBuffers/sse2");
 BENCHMARK(BM_CrossFadeBuffers<CrossFadeBuffersScalar>)->Name("BM_CrossFadeBuffers/scalar");
+
+// One composition of a stereo frame: pass A in ScratchBuffer, pass B in WorkBuffer (a
+// quarter of it undrawn), both put back between the timed runs (a step empties S).
+template <void (*Compose)()> void BM_Compose(benchmark::State& state) {
+    std::vector<Pixel> passA = Pattern(4), passB = Pattern(5), work(WorkPixels),
+                       scratch(WorkPixels);
+    for (std::size_t p = 0; p < passB.size(); p += 4)
+        passB[p] |= BlackEmpty;
+    BuildSaturatingAddTable();
+    const SharedBuffersRecord kept = Buffers;
+    Buffers.WorkBuffer = work.data();
+    Buffers.ScratchBuffer = scratch.data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(scratch.data(), passA.data(), WorkPixels * sizeof(Pixel));
+        std::memcpy(work.data(), passB.data(), WorkPixels * sizeof(Pixel));
+        state.ResumeTiming();
+        Compose();
+        benchmark::DoNotOptimize(work.data());
+    }
+    Buffers = kept;
+    state.SetBytesProcessed(state.iterations() * WorkPixels * 4);
+}
+BENCHMARK(BM_Compose<ComposeRedIntoBlueSse2>)->Name("BM_ComposeRedIntoBlue/sse2");
+BENCHMARK(BM_Compose<ComposeRedIntoBlueScalar>)->Name("BM_ComposeRedIntoBlue/scalar");
+BENCHMARK(BM_Compose<ComposeMaskedRedIntoBlueSse2>)->Name("BM_ComposeMaskedRedIntoBlue/sse2");
+BENCHMARK(BM_Compose<ComposeMaskedRedIntoBlueScalar>)->Name("BM_ComposeMaskedRedIntoBlue/scalar");
 
 } // namespace

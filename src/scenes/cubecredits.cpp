@@ -47,7 +47,7 @@ void DrawCredit(const CreditEntry& credit) {
             p = (p & 0xFFFF00FFu) | (static_cast<Pixel>(row[x]) << 8);
         }
     }
-    DrawText(credit.Caption, 320, 435, 5);
+    DrawBandText(credit.Caption, 320, 435, 5); // the schedule doubles the picture after it
 }
 
 void SceneCubeCredits() {

@@ -17,5 +17,5 @@ extern const CreditEntry Credits[CreditCount];
 // The entry shown at e, or nullptr outside 0..1080.
 const CreditEntry* CreditAt(std::int32_t e);
 // Every WorkBuffer pixel's green := the portrait byte (stored bottom row first), then the
-// caption through DrawText at centre x 320, top y 435, spacing 5.
+// caption through DrawBandText at centre x 320, top y 435, spacing 5.
 void DrawCredit(const CreditEntry& credit);

@@ -99,8 +99,8 @@ void SceneRockField() {
     SceneSettings.EyeSeparation = RockEyeSeparation;
     const float eyeX = static_cast<float>(SceneSettings.EyeSeparation);
     std::memcpy(hold, work, WorkPixels * sizeof(Pixel)); // the picture the rocks go over
+    // (ScratchBuffer needs no emptying: the frame's copy of pass A writes it whole first.)
     FillBuffer(work, BlackEmpty);
-    FillBuffer(Buffers.ScratchBuffer, BlackEmpty);
     Camera.ViewScaleX = 2;
     Camera.ViewScaleY = 2;
 

@@ -239,6 +239,11 @@ static void WriteShot(int t, const StereoPicture& picture) {
         OfflineFailure(error);
 }
 
+bool OfflineFrameRead(std::int32_t t) {
+    return Offline.Recording ||
+           (Offline.NextShot < Options.ShotCount && t >= Options.ShotTimes[Offline.NextShot]);
+}
+
 void OfflinePresent(const std::uint32_t* frame) {
     if (!Offline.ClockStarted) return; // the opening picture, before the schedule
     const std::int32_t t = DemoClock.DemoTime;
@@ -250,7 +255,7 @@ void OfflinePresent(const std::uint32_t* frame) {
         const StereoPicture out = output();
         if (!ProcessWrite(out.Pixels, static_cast<std::size_t>(out.Width) * out.Height * 4))
             OfflineFailure("ffmpeg stopped taking frames; no video was written");
-    } else if (Offline.NextShot < Options.ShotCount && t >= Options.ShotTimes[Offline.NextShot]) {
+    } else if (OfflineFrameRead(t)) {
         const StereoPicture out = output();
         while (Offline.NextShot < Options.ShotCount && t >= Options.ShotTimes[Offline.NextShot])
             WriteShot(Options.ShotTimes[Offline.NextShot++], out);

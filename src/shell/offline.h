@@ -56,3 +56,6 @@ void OfflineScheduleEnded();
 void OfflineSeeked(std::int32_t target);
 // The presenter of offline rendering (Presentation.OfflinePresenter).
 void OfflinePresent(const std::uint32_t* picture);
+// Whether the frame presented next, at DemoTime t, is read: every frame of --record, only
+// the frames that write a shot in --shots (the others are counted and their picture unused).
+bool OfflineFrameRead(std::int32_t t);

@@ -176,11 +176,11 @@ constexpr SceneRow FighterRows[] = {
 
 // G: the text overlays in the screen buffer's bands. The windows compare T unsigned and
 // every row is tested in turn: of two texts in the same frame the later one shows, since
-// every DrawText clears the screen buffer first.
+// every text clears the bands first.
 enum class TextAction : std::uint8_t {
     Write,  // Text with Spacing
     Phrase, // Phrases[k mod 6] with Spacing, k = R((T - 19440) / 75.025)
-    Clear,  // ClearScreenBuffer
+    Clear,  // ClearScreenBands
 };
 struct TextRow {
     std::uint32_t First, Last;
@@ -246,10 +246,15 @@ static void CrossFade(int level) {
                      Buffers.HoldBuffer);
 }
 
+// The screen buffer's rows 40..439 are written whole by the doubling after every frame
+// before anything reads them, so the text steps (and the credits' captions) clear only the
+// bands: the picture shown is that of a DrawText that clears the whole buffer.
+static_assert(DisplayRowFirst == ScreenPictureFirstRow, "the doubling fills the picture rows");
+
 static void Text(const char* text, std::int16_t spacing) {
     TimelineState.Text = text;
     Note(TimelineStep::Text);
-    DrawText(text, TextX, TextY, spacing);
+    DrawBandText(text, TextX, TextY, spacing);
 }
 
 // The work buffer scaled to 256x256 and turned by half a turn: texel (j, i) := pixel
@@ -341,7 +346,7 @@ static void TextOverlays(std::int32_t t) {
         case TextAction::Clear:
             TimelineState.TextCleared = true;
             Note(TimelineStep::ClearText);
-            ClearScreenBuffer();
+            ClearScreenBands();
             break;
         }
     }
@@ -528,7 +533,13 @@ void Timeline() {
         UpdateDemoTimeFine();
         const std::int32_t t = DemoClock.DemoTime;
         TimelineFrame(t);
-        PresentWorkBuffer();
+        if (Offline.Active && !OfflineFrameRead(t)) {
+            // --shots between the shots: the screen buffer's picture rows are read only
+            // after a later doubling, so this one is skipped; the frame still counts.
+            PresentPicture(Buffers.ScreenBuffer);
+        } else {
+            PresentWorkBuffer();
+        }
         if (Presentation.QuitRequested != 0 || static_cast<std::uint32_t>(t) > LastFrameTime) break;
     }
 

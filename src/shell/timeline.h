@@ -30,8 +30,8 @@ struct TimelineRecord {
     std::int32_t T;
     int FadeLevel;      // 0..255, the last FadeBuffer level of step D
     int CrossFadeLevel; // 0..255, the CrossFadeBuffers level of step D
-    const char* Text;   // the last text DrawText wrote in step G ("" blanks the bands)
-    bool TextCleared;   // ClearScreenBuffer ran in step G
+    const char* Text;   // the last text written into the bands in step G ("" blanks them)
+    bool TextCleared;   // the bands were cleared by the Clear row in step G
     TimelineStep Steps[MaxTimelineSteps];
     int StepCount;
 };

@@ -1,50 +1,156 @@
 // anaglyph.cpp - composition steps of the stereo frame, byte-wise over 64000 pixels.
+//
+// Every compose step is one pass over the two buffers: frame pixel := rule(pass A pixel
+// from S, pass B pixel from W), written into W, and S := 0xFF000000 behind it, so that the
+// frame needs no copy back from S. The SSE2 rules work on four pixels as 32-bit lanes; the
+// saturating add is the byte-wise unsigned one (_mm_adds_epu8) of S with W's red moved into
+// the blue byte and 0 elsewhere, which leaves S's other bytes as they are.
 #include "toolkit2d/anaglyph.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "toolkit2d/buffers.h"
 
-void ComposeRedIntoBlue() {
-    const Pixel* w = Buffers.WorkBuffer;
+namespace {
+
+inline Pixel RedAsBlueByte(Pixel b) {
+    return (b >> 16) & 0xFFu;
+}
+
+template <typename Rule> void ComposeScalar(Rule rule) {
+    Pixel* w = Buffers.WorkBuffer;
     Pixel* s = Buffers.ScratchBuffer;
     for (int p = 0; p < WorkPixels; ++p) {
-        const unsigned red = (w[p] >> 16) & 0xFF;
-        const unsigned blue = s[p] & 0xFF;
-        s[p] = (s[p] & 0xFFFFFF00u) | SaturatingAddTable[red * 256 + blue];
+        w[p] = rule(s[p], w[p]);
+        s[p] = BlackEmpty;
     }
 }
 
-void ComposeMaskedRedIntoBlue() {
-    const Pixel* w = Buffers.WorkBuffer;
-    Pixel* s = Buffers.ScratchBuffer;
-    for (int p = 0; p < WorkPixels; ++p)
-        if ((w[p] >> 24) != 0xFF) s[p] = (s[p] & 0xFFFF0000u) | ((w[p] >> 16) & 0xFF);
+#if defined(__SSE2__)
+inline __m128i RedAsBlueBytes(__m128i b) {
+    return _mm_and_si128(_mm_srli_epi32(b, 16), _mm_set1_epi32(0xFF));
 }
 
-void CopyWorkToScratch() {
+template <typename Rule> void ComposeSse2(Rule rule) {
+    auto* w = reinterpret_cast<__m128i*>(Buffers.WorkBuffer);
+    auto* s = reinterpret_cast<__m128i*>(Buffers.ScratchBuffer);
+    const __m128i empty = _mm_set1_epi32(static_cast<int>(BlackEmpty));
+    for (int i = 0; i < WorkPixels / 4; ++i) {
+        const __m128i a = _mm_loadu_si128(s + i);
+        const __m128i b = _mm_loadu_si128(w + i);
+        _mm_storeu_si128(w + i, rule(a, b));
+        _mm_storeu_si128(s + i, empty);
+    }
+}
+#endif
+
+} // namespace
+
+void ComposeRedIntoBlueScalar() {
+    ComposeScalar([](Pixel a, Pixel b) {
+        return (a & 0xFFFFFF00u) | SaturatingAddTable[RedAsBlueByte(b) * 256 + (a & 0xFFu)];
+    });
+}
+
+void ComposeMaskedRedIntoBlueScalar() {
+    ComposeScalar([](Pixel a, Pixel b) {
+        return (b >> 24) != 0xFF ? (a & 0xFFFF0000u) | RedAsBlueByte(b) : a;
+    });
+}
+
+void ComposeRedAsBlueScalar() {
+    ComposeScalar([](Pixel a, Pixel b) { return (a & 0xFFFFFF00u) | RedAsBlueByte(b); });
+}
+
+void ComposeRedCyanScalar() {
+    ComposeScalar(
+        [](Pixel a, Pixel b) { return (a & 0xFFFF0000u) | (b & 0x0000FF00u) | RedAsBlueByte(b); });
+}
+
+#if defined(__SSE2__)
+void ComposeRedIntoBlueSse2() {
+    ComposeSse2([](__m128i a, __m128i b) { return _mm_adds_epu8(a, RedAsBlueBytes(b)); });
+}
+
+void ComposeMaskedRedIntoBlueSse2() {
+    ComposeSse2([](__m128i a, __m128i b) {
+        const __m128i undrawn = _mm_cmpeq_epi32(_mm_srli_epi32(b, 24), _mm_set1_epi32(0xFF));
+        const __m128i drawn = _mm_or_si128(
+            _mm_and_si128(a, _mm_set1_epi32(static_cast<int>(0xFFFF0000u))), RedAsBlueBytes(b));
+        return _mm_or_si128(_mm_and_si128(undrawn, a), _mm_andnot_si128(undrawn, drawn));
+    });
+}
+
+void ComposeRedAsBlueSse2() {
+    ComposeSse2([](__m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(a, _mm_set1_epi32(static_cast<int>(0xFFFFFF00u))),
+                            RedAsBlueBytes(b));
+    });
+}
+
+void ComposeRedCyanSse2() {
+    ComposeSse2([](__m128i a, __m128i b) {
+        const __m128i green = _mm_and_si128(b, _mm_set1_epi32(0x0000FF00));
+        return _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(a, _mm_set1_epi32(static_cast<int>(0xFFFF0000u))), green),
+            RedAsBlueBytes(b));
+    });
+}
+
+#else
+void ComposeRedIntoBlueSse2() {
+    ComposeRedIntoBlueScalar();
+}
+void ComposeMaskedRedIntoBlueSse2() {
+    ComposeMaskedRedIntoBlueScalar();
+}
+void ComposeRedAsBlueSse2() {
+    ComposeRedAsBlueScalar();
+}
+void ComposeRedCyanSse2() {
+    ComposeRedCyanScalar();
+}
+#endif
+
+// The plain names: SSE2 (the scalar reference where SSE2 is missing).
+void ComposeRedIntoBlue() {
+    ComposeRedIntoBlueSse2();
+}
+void ComposeMaskedRedIntoBlue() {
+    ComposeMaskedRedIntoBlueSse2();
+}
+void ComposeRedAsBlue() {
+    ComposeRedAsBlueSse2();
+}
+void ComposeRedCyan() {
+    ComposeRedCyanSse2();
+}
+
+void CopyWorkToScratchScalar() {
     std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
     FillBuffer(Buffers.WorkBuffer, BlackEmpty);
 }
 
-void ComposeRedAsBlue() {
-    const Pixel* w = Buffers.WorkBuffer;
-    Pixel* s = Buffers.ScratchBuffer;
-    for (int p = 0; p < WorkPixels; ++p)
-        s[p] = (s[p] & 0xFFFFFF00u) | ((w[p] >> 16) & 0xFFu);
+// One pass: each W pixel is stored into S and W emptied behind it while its line is at hand.
+void CopyWorkToScratchSse2() {
+#if defined(__SSE2__)
+    auto* w = reinterpret_cast<__m128i*>(Buffers.WorkBuffer);
+    auto* s = reinterpret_cast<__m128i*>(Buffers.ScratchBuffer);
+    const __m128i empty = _mm_set1_epi32(static_cast<int>(BlackEmpty));
+    for (int i = 0; i < WorkPixels / 4; ++i) {
+        _mm_storeu_si128(s + i, _mm_loadu_si128(w + i));
+        _mm_storeu_si128(w + i, empty);
+    }
+#else
+    CopyWorkToScratchScalar();
+#endif
 }
 
-void ComposeRedCyan() {
-    constexpr Pixel GreenBlue = 0x0000FFFFu;
-    const Pixel* w = Buffers.WorkBuffer;
-    Pixel* s = Buffers.ScratchBuffer;
-    for (int p = 0; p < WorkPixels; ++p)
-        s[p] = (s[p] & ~GreenBlue) | (w[p] & 0x0000FF00u) | ((w[p] >> 16) & 0xFFu);
-}
-
-void FinishAnaglyphFrame() {
-    std::memcpy(Buffers.WorkBuffer, Buffers.ScratchBuffer, WorkPixels * sizeof(Pixel));
-    FillBuffer(Buffers.ScratchBuffer, BlackEmpty);
+void CopyWorkToScratch() {
+    CopyWorkToScratchSse2();
 }
 
 void ResetDepth() {

@@ -32,6 +32,13 @@ void ClearScreenBuffer() {
     std::memset(Buffers.ScreenBuffer, 0, ScreenPixels * sizeof(Pixel));
 }
 
+void ClearScreenBands() {
+    constexpr int below = ScreenPictureLastRow + 1;
+    std::memset(Buffers.ScreenBuffer, 0, ScreenPictureFirstRow * ScreenWidth * sizeof(Pixel));
+    std::memset(Buffers.ScreenBuffer + below * ScreenWidth, 0,
+                (ScreenHeight - below) * ScreenWidth * sizeof(Pixel));
+}
+
 void FadeBufferScalar(Pixel* buffer, Pixel factor) {
     for (int i = 0; i < WorkPixels; ++i) {
         Pixel p = buffer[i], out = 0;

@@ -26,6 +26,9 @@ constexpr int TextureSize = 256;
 constexpr int TexturePixels = TextureSize * TextureSize; // 65536
 constexpr int TextureBytes = TexturePixels * 4;          // 262144
 constexpr Pixel BlackEmpty = 0xFF000000u;
+// Screen rows that hold the doubled work buffer; the text bands are the rows above and below.
+constexpr int ScreenPictureFirstRow = 40;
+constexpr int ScreenPictureLastRow = ScreenPictureFirstRow + 2 * WorkHeight - 1; // 439
 
 // Buffers that live from start-up to the end of the process (allocated by the start-up).
 struct SharedBuffersRecord {
@@ -60,6 +63,9 @@ void BuildSaturatingAddTable();
 void FillBuffer(Pixel* buffer, Pixel colour);
 // Every pixel of the screen buffer := 0.
 void ClearScreenBuffer();
+// Every pixel of the text bands (screen rows 0..39 and 440..479) := 0; the rows of the
+// doubled work buffer stay as they are.
+void ClearScreenBands();
 
 // Each byte c of each pixel, with the factor's byte f at the same position:
 // c := floor(c * f / 256).

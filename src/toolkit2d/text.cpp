@@ -69,6 +69,15 @@ int GlyphSlotOf(char c) {
 
 void DrawText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing) {
     ClearScreenBuffer();
+    WriteText(text, x, y, spacing);
+}
+
+void DrawBandText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing) {
+    ClearScreenBands();
+    WriteText(text, x, y, spacing);
+}
+
+void WriteText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing) {
     int n = 0;
     while (n < MaxTextLength && text[n] != '\0')
         ++n;

@@ -10,10 +10,11 @@
 // skipped; cutting stops at the image's last column (later slots stay empty); a text
 // beyond MaxTextLength (255) characters is cut there.
 //
-// DrawText clears the whole ScreenBuffer, then copies the glyphs (black pixels included, no
-// blending) with the left edge of the first at x - floor(total / 2), total being the advance
-// (spacing + width) of every character but the last; screen column 0, row 0 and everything
-// outside 640x480 are never written.
+// DrawText clears the whole ScreenBuffer, then writes the text as WriteText does. WriteText
+// copies the glyphs (black pixels included, no blending) with the left edge of the first at
+// x - floor(total / 2), total being the advance (spacing + width) of every character but the
+// last; screen column 0, row 0 and everything outside 640x480 are never written, nor any
+// pixel the glyphs do not cover.
 #pragma once
 
 #include <cstdint>
@@ -45,3 +46,7 @@ void CutFont(const Pixel* image);
 // The slot a character uses.
 int GlyphSlotOf(char c);
 void DrawText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing);
+void WriteText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing);
+// ClearScreenBands, then WriteText: once the doubled work buffer is written over screen rows
+// 40..439, the screen is that of DrawText, at a sixth of the clearing.
+void DrawBandText(const char* text, std::int16_t x, std::int16_t y, std::int16_t spacing);

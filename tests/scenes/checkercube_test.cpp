@@ -71,9 +71,9 @@ TEST_F(CheckerCubeTest, ComposeRedCyanTakesBlueAndGreenFromPassB) {
     }
     ComposeRedCyan();
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(s[k], cases[k][2]) << k;
+        EXPECT_EQ(w[k], cases[k][2]) << k; // the frame in W
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(w[k], cases[k][1]) << k; // W unchanged
+        EXPECT_EQ(s[k], BlackEmpty) << k; // S emptied
 }
 
 TEST_F(CheckerCubeTest, GreetingsRowsEnterAt9662AndAreGoneFrom11291) {

@@ -135,9 +135,9 @@ TEST_F(OpeningScenes, ComposeRedAsBlueMovesOnlyTheRedByte) {
     work[1] = 0;
     scratch[1] = 0xFFFFFFFFu;
     ComposeRedAsBlue();
-    EXPECT_EQ(scratch[0], 0x89CDEFABu);
-    EXPECT_EQ(scratch[1], 0xFFFFFF00u);
-    EXPECT_EQ(work[0], 0x12AB3456u);
+    EXPECT_EQ(work[0], 0x89CDEFABu);
+    EXPECT_EQ(work[1], 0xFFFFFF00u);
+    EXPECT_EQ(scratch[0], BlackEmpty);
 }
 
 TEST_F(OpeningScenes, GlobeTiltedAndSetOffTheCentre) {

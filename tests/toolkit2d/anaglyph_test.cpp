@@ -1,6 +1,8 @@
 // anaglyph_test.cpp - the composition steps of the stereo frame.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -28,33 +30,90 @@ TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
         {0x00C80000, 0x11223364, 0x112233FF}, // red 200 over blue 100: 255
         {0x00000000, 0x11223364, 0x11223364}, // red 0: unchanged
         {0xFF320000, 0x7F010203, 0x7F010235}, // 50 + 3
+        {0x00FFFFFF, 0xFFFFFF00, 0xFFFFFFFF}, // 255 + 0
+        {0x00FF0000, 0x000000FF, 0x000000FF}, // 255 + 255
     };
-    for (const Case& c : cases) {
-        FillBuffer(Buffers.WorkBuffer, c.Work);
-        FillBuffer(Buffers.ScratchBuffer, c.Scratch);
-        ComposeRedIntoBlue();
-        EXPECT_EQ(S(0), c.Expected);
-        EXPECT_EQ(S(WorkPixels - 1), c.Expected);
-        EXPECT_EQ(W(0), c.Work);
-    }
+    for (void (*compose)() : {ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2})
+        for (const Case& c : cases) {
+            FillBuffer(Buffers.WorkBuffer, c.Work);
+            FillBuffer(Buffers.ScratchBuffer, c.Scratch);
+            compose();
+            EXPECT_EQ(W(0), c.Expected);
+            EXPECT_EQ(W(WorkPixels - 1), c.Expected);
+            EXPECT_EQ(S(0), BlackEmpty);
+            EXPECT_EQ(S(WorkPixels - 1), BlackEmpty);
+        }
 }
 
 TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
-    FillBuffer(Buffers.ScratchBuffer, 0x40A0B0C0);
-    FillBuffer(Buffers.WorkBuffer, 0xFF7F0000); // not drawn: alpha 255
-    W(5) = 0x10330000;                          // drawn, red 0x33
-    ComposeMaskedRedIntoBlue();
-    EXPECT_EQ(S(0), 0x40A0B0C0u); // pass A's colours, green included
-    EXPECT_EQ(S(5), 0x40A00033u); // blue := red of pass B, green := 0
+    for (void (*compose)() : {ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2}) {
+        FillBuffer(Buffers.ScratchBuffer, 0x40A0B0C0);
+        FillBuffer(Buffers.WorkBuffer, 0xFF7F0000); // not drawn: alpha 255
+        W(5) = 0x10330000;                          // drawn, red 0x33
+        W(6) = 0xFE7F0000;                          // drawn, farthest but one
+        compose();
+        EXPECT_EQ(W(0), 0x40A0B0C0u); // pass A's colours, green included
+        EXPECT_EQ(W(5), 0x40A00033u); // blue := red of pass B, green := 0
+        EXPECT_EQ(W(6), 0x40A0007Fu);
+        EXPECT_EQ(S(5), BlackEmpty);
+    }
 }
 
-TEST_F(Anaglyph, FinishMovesScratchIntoWorkAndEmptiesScratch) {
-    FillBuffer(Buffers.ScratchBuffer, 0x12345678);
-    FillBuffer(Buffers.WorkBuffer, 0);
-    FinishAnaglyphFrame();
+// The SSE2 copy of pass A, then each SSE2 composition step against its scalar reference
+// (their own results are checked above): random buffers (a quarter of
+// pass B's pixels left undrawn, alpha 255), then every pair of the edge bytes 0, 1, 127,
+// 128, 254, 255 as pass B's red and pass A's blue, with pass B's alpha 0, 254 or 255.
+TEST_F(Anaglyph, Sse2ComposeEqualsScalarBitForBit) {
+    struct Pair {
+        void (*Scalar)();
+        void (*Sse2)();
+    };
+    const Pair pairs[] = {
+        {ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2},
+        {ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2},
+        {ComposeRedAsBlueScalar, ComposeRedAsBlueSse2},
+        {ComposeRedCyanScalar, ComposeRedCyanSse2},
+    };
+    std::vector<Pixel> passA(WorkPixels), passB(WorkPixels);
+    std::uint32_t seed = 12345;
     for (int p = 0; p < WorkPixels; ++p) {
-        ASSERT_EQ(W(p), 0x12345678u);
-        ASSERT_EQ(S(p), BlackEmpty);
+        passA[p] = seed = seed * 1664525u + 1013904223u;
+        passB[p] = seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 8) % 4 == 0) passB[p] |= 0xFF000000u;
+    }
+    const Pixel edges[] = {0, 1, 127, 128, 254, 255};
+    const Pixel alphas[] = {0, 254, 255};
+    int p = 0;
+    for (Pixel red : edges)
+        for (Pixel blue : edges)
+            for (Pixel alpha : alphas) {
+                passB[p] = (alpha << 24) | (red << 16) | 0x5A5A;
+                passA[p] = 0x80C0E000u | blue;
+                ++p;
+            }
+    const std::size_t bytes = WorkPixels * sizeof(Pixel);
+    for (void (*copy)() : {CopyWorkToScratchScalar, CopyWorkToScratchSse2}) {
+        std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
+        copy();
+        for (int q = 0; q < WorkPixels; ++q) {
+            ASSERT_EQ(S(q), passB[q]) << q;
+            ASSERT_EQ(W(q), BlackEmpty) << q;
+        }
+    }
+    for (const Pair& pair : pairs) {
+        std::memcpy(Buffers.ScratchBuffer, passA.data(), bytes);
+        std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
+        pair.Scalar();
+        const std::vector<Pixel> frame(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
+        for (int q = 0; q < WorkPixels; ++q)
+            ASSERT_EQ(S(q), BlackEmpty) << q;
+        std::memcpy(Buffers.ScratchBuffer, passA.data(), bytes);
+        std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
+        pair.Sse2();
+        for (int q = 0; q < WorkPixels; ++q) {
+            ASSERT_EQ(W(q), frame[q]) << q;
+            ASSERT_EQ(S(q), BlackEmpty) << q;
+        }
     }
 }
 

@@ -103,6 +103,24 @@ TEST(SaturatingAddTable, AddsAndSaturates) {
     EXPECT_EQ(SaturatingAddTable[255 * 256 + 255], 255);
 }
 
+// ClearScreenBands zeroes exactly rows 0..39 and 440..479; ClearScreenBuffer every row.
+TEST(ClearScreen, BandsOnlyOrTheWholeBuffer) {
+    std::vector<Pixel> screen(ScreenPixels);
+    Pixel* const kept = Buffers.ScreenBuffer;
+    Buffers.ScreenBuffer = screen.data();
+    for (bool bandsOnly : {true, false}) {
+        screen.assign(ScreenPixels, 0x12345678u);
+        bandsOnly ? ClearScreenBands() : ClearScreenBuffer();
+        for (int y = 0; y < ScreenHeight; ++y) {
+            const bool band = y < 40 || y > 439;
+            const Pixel expected = band || !bandsOnly ? 0u : 0x12345678u;
+            for (int x = 0; x < ScreenWidth; ++x)
+                ASSERT_EQ(screen[y * ScreenWidth + x], expected) << x << "," << y;
+        }
+    }
+    Buffers.ScreenBuffer = kept;
+}
+
 TEST(ScrollTexture, MovesRightAndDownWithWrapAround) {
     std::vector<Pixel> texture(TexturePixels), scratch(TexturePixels);
     for (int i = 0; i < TexturePixels; ++i)

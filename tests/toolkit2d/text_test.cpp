@@ -1,6 +1,7 @@
 // text_test.cpp - font cutting and the text writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ class TextWriter : public ::testing::Test {
         CutFont(BottomFirst(MinimalFontImage()).data());
     }
     static Pixel At(int x, int y) { return Buffers.ScreenBuffer[y * ScreenWidth + x]; }
+    // The screen DrawText("qw", 320, 435, 5) gives; then every screen pixel := 0x00ABCDEF.
+    static std::vector<Pixel> DrawnThenFilled() {
+        DrawText("qw", 320, 435, 5);
+        std::vector<Pixel> drawn(Buffers.ScreenBuffer, Buffers.ScreenBuffer + ScreenPixels);
+        std::fill(Buffers.ScreenBuffer, Buffers.ScreenBuffer + ScreenPixels, 0x00ABCDEFu);
+        return drawn;
+    }
     // Columns of the screen row that hold a non-zero pixel.
     static std::vector<int> InkedColumns(int y) {
         std::vector<int> columns;
@@ -105,6 +113,40 @@ TEST_F(TextWriter, EmptyTextOnlyClears) {
     DrawText("", 320, 435, 5);
     for (int i = 0; i < ScreenPixels; ++i)
         ASSERT_EQ(Buffers.ScreenBuffer[i], 0u);
+}
+
+// WriteText writes the glyph cells alone: DrawText's picture over a screen left as it was.
+TEST_F(TextWriter, WriteTextKeepsWhatTheGlyphsDoNotCover) {
+    const std::vector<Pixel> drawn = DrawnThenFilled();
+    WriteText("qw", 320, 435, 5);
+    const int left = 320 - (5 + Font.Slots[1].Width) / 2;
+    const int right = left + 5 + Font.Slots[1].Width + Font.Slots[2].Width;
+    int glyphPixels = 0;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const bool covered =
+                y >= 435 && x >= left && x < right &&
+                (x < left + Font.Slots[1].Width || x >= right - Font.Slots[2].Width);
+            glyphPixels += covered;
+            ASSERT_EQ(At(x, y), covered ? drawn[y * ScreenWidth + x] : 0x00ABCDEFu)
+                << x << "," << y;
+        }
+    EXPECT_GT(glyphPixels, 0);
+}
+
+// DrawBandText: DrawText's bands; rows 40..439, which the doubling writes later, hold what
+// they held but where the glyphs reach (rows 435..439 here).
+TEST_F(TextWriter, DrawBandTextGivesTheBandsOfDrawText) {
+    const std::vector<Pixel> drawn = DrawnThenFilled();
+    DrawBandText("qw", 320, 435, 5);
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const Pixel p = At(x, y), d = drawn[y * ScreenWidth + x];
+            if (y < 40 || y > 439)
+                ASSERT_EQ(p, d) << x << "," << y;
+            else
+                ASSERT_TRUE(p == 0x00ABCDEFu || (y >= 435 && p == d)) << x << "," << y;
+        }
 }
 
 TEST_F(TextWriter, OneCharacterStartsAtX) {
