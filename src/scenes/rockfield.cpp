@@ -14,6 +14,7 @@
 
 Mesh RockMesh;
 RockFieldRecord RockField;
+RockPlacementRecord RockPlacements;
 
 constexpr int RespawningRocks = 5; // rocks 0..4 come back; rock 5 flies once
 constexpr float RockEyeSeparation = 3;
@@ -80,8 +81,36 @@ static void RespawnRock(int k) {
     DrawRockMotion(RockField.RockState[k]);
 }
 
-static void DrawRock(int k, double e, float eyeX) {
+// PlaceRock, or in pass B the copy of pass A's placement when the rock's inputs (spin clock,
+// motion, depth offset) are the same bits: PlaceRock is a function of them, of the base
+// arrays and of the pivot, which no pass changes, so the copy is what it would compute.
+// LightMesh runs again.
+static void PlaceRockOnce(int k, double e, AnaglyphPass pass) {
+    RockPlacementEntry& kept = RockPlacements.Rocks[k];
+    const RockStateEntry& state = RockField.RockState[k];
+    const float depthOffset = DepthOffset(k);
+    const int count = std::min<int>(RockMesh.VertexCount, RockDepthOffsetVertex);
+    const std::size_t bytes = sizeof(Vector3) * static_cast<std::size_t>(std::max(count, 0));
+    if (pass == AnaglyphPassB && kept.Valid && std::memcmp(&kept.E, &e, sizeof e) == 0 &&
+        std::memcmp(&kept.State, &state, sizeof state) == 0 &&
+        std::memcmp(&kept.DepthOffset, &depthOffset, sizeof depthOffset) == 0) {
+        std::memcpy(RockMesh.WorkVertices, kept.Vertices, bytes);
+        std::memcpy(RockMesh.VertexNormals, kept.Normals, bytes);
+        LightMesh(RockMesh);
+        return;
+    }
     PlaceRock(k, e);
+    kept.Valid = pass == AnaglyphPassA;
+    if (!kept.Valid) return;
+    kept.E = e;
+    kept.State = state;
+    kept.DepthOffset = depthOffset;
+    std::memcpy(kept.Vertices, RockMesh.WorkVertices, bytes);
+    std::memcpy(kept.Normals, RockMesh.VertexNormals, bytes);
+}
+
+static void DrawRock(int k, double e, float eyeX, AnaglyphPass pass) {
+    PlaceRockOnce(k, e, pass);
     AimSceneCamera({0, 0, 10, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {eyeX, 0, -6, 0});
     ProjectMesh(RockMesh);
     RenderMesh(RockMesh);
@@ -113,7 +142,7 @@ void SceneRockField() {
             if (pass == AnaglyphPassA && k < RespawningRocks &&
                 DepthOffset(k) < -20.0f - 100.0f * k)
                 RespawnRock(k);
-            DrawRock(k, e, pass == AnaglyphPassA ? -eyeX : eyeX);
+            DrawRock(k, e, pass == AnaglyphPassA ? -eyeX : eyeX, pass);
         }
     });
 
