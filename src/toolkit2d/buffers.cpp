@@ -7,6 +7,7 @@
 // exactly a + floor((b - a) * f / 256). The scalar versions compute the formulas directly.
 #include "toolkit2d/buffers.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -137,23 +138,51 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     const int dx = x2 - x1, dy = y2 - y1;
     const int sx = Sign(dx), sy = Sign(dy);
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xLong = ady < adx;
     int longSide, shortSide, straightX, straightY;
-    if (ady < adx) {
+    if (xLong) {
         longSide = adx, shortSide = ady, straightX = sx, straightY = 0;
     } else {
         longSide = ady, shortSide = adx, straightX = 0, straightY = sy;
     }
-    int acc = longSide / 2;
-    std::int16_t x = x1, y = y1;
-    for (int step = 0; step <= longSide; ++step) {
+    // Step k moves the long axis by its sign and the short axis where acc reaches longSide,
+    // which happens floor((longSide / 2 + k * shortSide) / longSide) times in k steps: both
+    // coordinates run monotonically from one end to the other (so they never wrap), and the
+    // steps whose long coordinate lies inside the target form one range. The walk starts at
+    // its first step with acc and the position as stepping gives them, and stops after it.
+    const int longStart = xLong ? x1 : y1;
+    const int longSign = xLong ? sx : sy;
+    const int longLimit = xLong ? RenderTarget.Width : RenderTarget.Height;
+    int first = 0, last = longSide;
+    if (longSign > 0) {
+        first = std::max(first, -longStart);
+        last = std::min(last, longLimit - 1 - longStart);
+    } else if (longSign < 0) {
+        first = std::max(first, longStart - (longLimit - 1));
+        last = std::min(last, longStart);
+    } else if (longStart < 0 || longStart >= longLimit) {
+        return; // a single point (longSide 0) outside
+    }
+    if (first > last) {
+        return;
+    }
+    int acc = longSide / 2, diagonal = 0;
+    if (first > 0) {
+        const std::int64_t sum = acc + static_cast<std::int64_t>(first) * shortSide;
+        diagonal = static_cast<int>(sum / longSide);
+        acc = static_cast<int>(sum % longSide);
+    }
+    int x = x1 + (first - diagonal) * straightX + diagonal * sx;
+    int y = y1 + (first - diagonal) * straightY + diagonal * sy;
+    for (int step = first; step <= last; ++step) {
         if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height)
             buffer[y * WorkWidth + x] = colour;
         acc += shortSide;
         if (acc >= longSide) {
             acc -= longSide;
-            x = std::int16_t(x + sx), y = std::int16_t(y + sy);
+            x += sx, y += sy;
         } else {
-            x = std::int16_t(x + straightX), y = std::int16_t(y + straightY);
+            x += straightX, y += straightY;
         }
     }
 }
