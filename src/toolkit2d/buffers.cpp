@@ -148,8 +148,9 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     // Step k moves the long axis by its sign and the short axis where acc reaches longSide,
     // which happens floor((longSide / 2 + k * shortSide) / longSide) times in k steps: both
     // coordinates run monotonically from one end to the other (so they never wrap), and the
-    // steps whose long coordinate lies inside the target form one range. The walk starts at
-    // its first step with acc and the position as stepping gives them, and stops after it.
+    // steps whose long coordinate lies inside the target form one range, and so do the
+    // steps whose point lies inside. The walk starts at the first step of the long range with
+    // acc and the position as stepping gives them, and stops after the last point inside.
     const int longStart = xLong ? x1 : y1;
     const int longSign = xLong ? sx : sy;
     const int longLimit = xLong ? RenderTarget.Width : RenderTarget.Height;
@@ -163,6 +164,28 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     } else if (longStart < 0 || longStart >= longLimit) {
         return; // a single point (longSide 0) outside
     }
+    // The short coordinate moves on the diagonal steps only: when it starts outside and
+    // moves in, the first step with enough of them, the least k with longSide / 2 + k *
+    // shortSide >= needed * longSide.
+    const int shortStart = xLong ? y1 : x1;
+    const int shortSign = xLong ? sy : sx;
+    const int shortLimit = xLong ? RenderTarget.Height : RenderTarget.Width;
+    std::int64_t needed = 0;
+    if (shortStart < 0) {
+        needed = -static_cast<std::int64_t>(shortStart);
+    } else if (shortStart >= shortLimit) {
+        needed = static_cast<std::int64_t>(shortStart) - (shortLimit - 1);
+    }
+    if (needed > 0) {
+        if (shortSign != (shortStart < 0 ? 1 : -1)) {
+            return; // starts outside and never moves in
+        }
+        const std::int64_t lacking = needed * longSide - longSide / 2;
+        if (lacking > 0) {
+            first = static_cast<int>(
+                std::max<std::int64_t>(first, (lacking + shortSide - 1) / shortSide));
+        }
+    }
     if (first > last) {
         return;
     }
@@ -174,9 +197,14 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     }
     int x = x1 + (first - diagonal) * straightX + diagonal * sx;
     int y = y1 + (first - diagonal) * straightY + diagonal * sy;
+    bool entered = false;
     for (int step = first; step <= last; ++step) {
-        if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height)
+        if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height) {
             buffer[y * WorkWidth + x] = colour;
+            entered = true;
+        } else if (entered) {
+            return; // the points inside are one run of steps: it has ended
+        }
         acc += shortSide;
         if (acc >= longSide) {
             acc -= longSide;

@@ -195,6 +195,11 @@ TEST(DrawLine, FarLinesDrawWhatTheStepByStepWalkDraws) {
         const int range = i % 3 == 0 ? 32767 : i % 3 == 1 ? 2000 : 400;
         lines.push_back(
             {next(-range, range), next(-range, range), next(-range, range), next(-range, range)});
+        // Nearly along an axis, entering or leaving across an edge on a diagonal step.
+        const int x = next(-400, 400), y = next(-10, 210), along = next(-600, 600);
+        const int across = next(-6, 6);
+        lines.push_back({x, y, x + along, y + across});
+        lines.push_back({y, x, y + across, x + along});
     }
     for (const RenderTargetRecord target : {RenderTargetRecord{WorkWidth, WorkHeight}, {100, 60}}) {
         RenderTarget = target;
