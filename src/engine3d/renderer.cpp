@@ -65,10 +65,13 @@ void RenderMesh(Mesh& mesh) {
         Renderer.DepthBytes[i] = DepthByte(mesh.ViewVertices[i].z, scale);
     }
     const int faceCount = std::clamp<int>(mesh.FaceCount + mesh.ClipFaceCount, 0, MaxMeshFaces);
-    for (int pass = 0; pass < 2; ++pass) {
+    // The additive faces second; that pass is left out when the first met none.
+    bool additiveFaces = false;
+    for (int pass = 0; pass < 2 && (pass == 0 || additiveFaces); ++pass) {
         const bool additivePass = pass == 1;
         for (int f = 0; f < faceCount; ++f) {
             const Face& face = mesh.Faces[f];
+            additiveFaces = additiveFaces || face.Additive != 0;
             if (face.Hidden != 0 || (face.Additive != 0) != additivePass || !FaceInCapacity(face)) {
                 continue;
             }
