@@ -69,14 +69,6 @@ void SetRasterTarget(std::int32_t width, std::int32_t height, std::uint8_t bitsP
     ResetDepthRange();
 }
 
-void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::uint8_t depthMode,
-                std::uint8_t additive) {
-    const int shading = std::min<int>(shadingMode, 2);
-    const int index = shading * 8 + (hasTexture != 0 ? 4 : 0) + (depthMode != 0 ? 2 : 0) +
-                      (additive != 0 ? 1 : 0);
-    Rasterizer.CurrentSpan = Rasterizer.SpanTable[index];
-}
-
 namespace {
 
 // One edge of a half: 16.16 position and step per row, lanes and their step per row.
