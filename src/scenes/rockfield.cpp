@@ -75,6 +75,21 @@ void PlaceRock(int k, double e) {
     LightMesh(RockMesh);
 }
 
+// Red and blue of the rocks (in work) replace the held picture's where they are not 0;
+// green and alpha of the held picture stay. The result goes to both buffers. Without
+// branches (the channels the held picture keeps are a mask) and on buffers that do not
+// overlap, so that the compiler may take several pixels at a time.
+static void LayRocksOver(Pixel* __restrict work, Pixel* __restrict hold) {
+    for (int p = 0; p < WorkPixels; ++p) {
+        const Pixel rocks = work[p];
+        const Pixel kept = 0xFF00FF00u | ((rocks & 0x00FF0000u) == 0 ? 0x00FF0000u : 0) |
+                           ((rocks & 0x000000FFu) == 0 ? 0x000000FFu : 0);
+        const Pixel laid = (hold[p] & kept) | (rocks & ~kept);
+        hold[p] = laid;
+        work[p] = laid;
+    }
+}
+
 // The rock has passed the camera: further back, new side offset and spin.
 static void RespawnRock(int k) {
     DepthBase(k) += static_cast<float>(200 + RandomBelow(50));
@@ -146,13 +161,5 @@ void SceneRockField() {
         }
     });
 
-    // Red and blue of the rocks replace the held picture's where they are not 0; green
-    // and alpha of the held picture stay.
-    for (int p = 0; p < WorkPixels; ++p) {
-        const Pixel rocks = work[p];
-        Pixel& held = hold[p];
-        if ((rocks & 0x00FF0000u) != 0) held = (held & ~0x00FF0000u) | (rocks & 0x00FF0000u);
-        if ((rocks & 0x000000FFu) != 0) held = (held & ~0x000000FFu) | (rocks & 0x000000FFu);
-    }
-    std::memcpy(work, hold, WorkPixels * sizeof(Pixel));
+    LayRocksOver(work, hold);
 }
