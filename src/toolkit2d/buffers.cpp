@@ -121,10 +121,13 @@ std::uint32_t RandomBelow(std::uint32_t n) {
 
 void ScrollTexture(Pixel* texture, std::uint8_t dx, std::uint8_t dy) {
     Pixel* scratch = Buffers.TextureScratch;
+    // Row y is source row (y - dy) mod 256 turned by dx: its texels dx .. 255 are the
+    // source's 0 .. 255 - dx, its texels 0 .. dx - 1 the source's last dx.
     for (int y = 0; y < TextureSize; ++y) {
-        const int sy = (y - dy) & 255;
-        for (int x = 0; x < TextureSize; ++x)
-            scratch[y * TextureSize + x] = texture[sy * TextureSize + ((x - dx) & 255)];
+        const Pixel* source = texture + ((y - dy) & 255) * TextureSize;
+        Pixel* row = scratch + y * TextureSize;
+        std::memcpy(row + dx, source, sizeof(Pixel) * (TextureSize - dx));
+        std::memcpy(row, source + (TextureSize - dx), sizeof(Pixel) * dx);
     }
     std::memcpy(texture, scratch, TextureBytes);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "toolkit2d/buffers.h"
@@ -119,6 +120,15 @@ TEST(ScrollTexture, MovesRightAndDownWithWrapAround) {
     EXPECT_EQ(texture[5 * 256 + 1], original[5 * 256 + 0]);
     ScrollTexture(texture.data(), 0, 255); // dy = -1: row 0 -> row 255
     EXPECT_EQ(texture[255 * 256 + 1], original[0 * 256 + 0]);
+    // Every texel (x, y) := old texel ((x - dx) mod 256, (y - dy) mod 256).
+    for (const auto& [dx, dy] : {std::pair{0, 7}, {1, 1}, {6, 255}, {128, 3}, {255, 128}}) {
+        std::vector<Pixel> before = texture;
+        ScrollTexture(texture.data(), static_cast<std::uint8_t>(dx), static_cast<std::uint8_t>(dy));
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(texture[y * 256 + x], before[((y - dy) & 255) * 256 + ((x - dx) & 255)])
+                    << dx << "," << dy << " at " << x << "," << y;
+    }
     Buffers.TextureScratch = nullptr;
 }
 
