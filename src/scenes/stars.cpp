@@ -3,6 +3,7 @@
 #include "scenes/stars.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine3d/camera.h"
 #include "scenes/scenes.h"
@@ -75,10 +76,54 @@ void TurnBySpinAngles(Vector3& out, const Vector3& in) {
     ApplyTurnZYX(out, in, SpinAnglesTurn());
 }
 
+namespace {
+
+// What the last turn of StarSphereA started from and left: the spin angles, the pivot, the
+// base vertices and the working vertices. The turn is a function of the first three, so
+// when all four are found again the working vertices already hold its result.
+struct SpunSphereRecord {
+    bool Valid;
+    float X, Y, Z;
+    Vector3 Pivot;
+    int Count;
+    Vector3 Base[StarCount];
+    Vector3 Work[StarCount];
+};
+SpunSphereRecord SpunSphere;
+
+bool SphereStillSpun(int count) {
+    const SceneSettingsRecord& s = SceneSettings;
+    const SpunSphereRecord& k = SpunSphere;
+    const std::size_t bytes = sizeof(Vector3) * static_cast<std::size_t>(count);
+    return k.Valid && k.Count == count && std::memcmp(&k.X, &s.SpinAngleX, sizeof k.X) == 0 &&
+           std::memcmp(&k.Y, &s.SpinAngleY, sizeof k.Y) == 0 &&
+           std::memcmp(&k.Z, &s.SpinAngleZ, sizeof k.Z) == 0 &&
+           std::memcmp(&k.Pivot, &Camera.OriginVector, sizeof k.Pivot) == 0 &&
+           std::memcmp(k.Base, StarSphereA.BaseVertices, bytes) == 0 &&
+           std::memcmp(k.Work, StarSphereA.WorkVertices, bytes) == 0;
+}
+
+} // namespace
+
 void SpinAndProjectStarSphereA() {
-    const TurnZYXRecord turn = SpinAnglesTurn();
-    for (int v = 0; v < StarSphereA.VertexCount; ++v)
-        ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
+    const int count = std::clamp<int>(StarSphereA.VertexCount, 0, MaxMeshVertices);
+    if (count > StarCount || !SphereStillSpun(count)) {
+        const TurnZYXRecord turn = SpinAnglesTurn();
+        for (int v = 0; v < count; ++v)
+            ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
+        SpunSphere.Valid = count <= StarCount;
+        if (SpunSphere.Valid) {
+            const SceneSettingsRecord& s = SceneSettings;
+            const std::size_t bytes = sizeof(Vector3) * static_cast<std::size_t>(count);
+            SpunSphere.X = s.SpinAngleX;
+            SpunSphere.Y = s.SpinAngleY;
+            SpunSphere.Z = s.SpinAngleZ;
+            SpunSphere.Pivot = Camera.OriginVector;
+            SpunSphere.Count = count;
+            std::memcpy(SpunSphere.Base, StarSphereA.BaseVertices, bytes);
+            std::memcpy(SpunSphere.Work, StarSphereA.WorkVertices, bytes);
+        }
+    }
     ProjectMesh(StarSphereA);
 }
 

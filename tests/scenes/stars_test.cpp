@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "engine3d/camera.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "toolkit2d/buffers.h"
@@ -118,6 +120,37 @@ TEST_F(StarsTest, FirstSphereStarFollowsItsDraws) {
     EXPECT_NEAR(StarSphereA.BaseVertices[0].y, y, 1e-3);
     EXPECT_NEAR(StarSphereA.BaseVertices[0].z, z, 1e-3);
     EXPECT_EQ(StarSphereA.VertexNormals[0].x, b);
+}
+
+// The sphere is turned again only when what the turn starts from changed: after each
+// change below (none, the angles, a base vertex, a working vertex written by someone else)
+// every working vertex is its base turned by the current angles.
+TEST_F(StarsTest, SpunSphereIsTheTurnOfItsBasesByTheCurrentAngles) {
+    Random.RandomSeed = 3;
+    SetUpStarSpheres();
+    const auto expectTurned = [](const char* after) {
+        const TurnZYXRecord turn = SpinAnglesTurn();
+        for (int v = 0; v < StarSphereA.VertexCount; ++v) {
+            Vector3 expected = StarSphereA.WorkVertices[v];
+            ApplyTurnZYX(expected, StarSphereA.BaseVertices[v], turn);
+            ASSERT_EQ(std::memcmp(&expected, &StarSphereA.WorkVertices[v], sizeof expected), 0)
+                << after << " vertex " << v;
+        }
+    };
+    SceneSettings.SpinAngleX = 10;
+    SpinAndProjectStarSphereA();
+    expectTurned("the first turn");
+    SpinAndProjectStarSphereA();
+    expectTurned("no change");
+    SceneSettings.SpinAngleY = 33.5f;
+    SpinAndProjectStarSphereA();
+    expectTurned("new angles");
+    StarSphereA.BaseVertices[17].z += 5;
+    SpinAndProjectStarSphereA();
+    expectTurned("a new base");
+    StarSphereA.WorkVertices[2999] = {1, 2, 3, 0};
+    SpinAndProjectStarSphereA();
+    expectTurned("a working vertex written elsewhere");
 }
 
 } // namespace
