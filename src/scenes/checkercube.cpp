@@ -127,17 +127,22 @@ void SetUpCheckerCube() {
     FinishCheckerboard(CheckerMeshB);
 }
 
+// One row of the overlay, without branches (a byte 0 keeps every channel and adds
+// nothing) on rows that do not overlap, so that the compiler may take several pixels at a
+// time.
+static void LayOverlayRow(Pixel* __restrict pixels, const std::uint8_t* __restrict bytes) {
+    for (int x = 0; x < WorkWidth; ++x) {
+        const Pixel m = bytes[x];
+        const Pixel kept = m == 0 ? 0xFFFFFFFFu : ~(RedMask | BlueMask);
+        pixels[x] = (pixels[x] & kept) | (m << 16) | m;
+    }
+}
+
 void DrawSzakadOverlay() {
     Pixel* w = Buffers.WorkBuffer;
-    for (int y = 0; y < WorkHeight; ++y) {
-        const std::uint8_t* row = ImageSetup.SzakadPicture + (WorkHeight - 1 - y) * WorkWidth;
-        for (int x = 0; x < WorkWidth; ++x) {
-            const Pixel m = row[x];
-            if (m == 0) continue;
-            Pixel& p = w[y * WorkWidth + x];
-            p = (p & ~(RedMask | BlueMask)) | (m << 16) | m;
-        }
-    }
+    for (int y = 0; y < WorkHeight; ++y)
+        LayOverlayRow(w + y * WorkWidth,
+                      ImageSetup.SzakadPicture + (WorkHeight - 1 - y) * WorkWidth);
 }
 
 std::int32_t GreetingsTop(std::int32_t t) {
