@@ -103,6 +103,31 @@ bool SphereStillSpun(int count) {
            std::memcmp(k.Work, StarSphereA.WorkVertices, bytes) == 0;
 }
 
+// What the last projection of StarSphereA left and its camera, made from the working
+// vertices of SpunSphere (it is dropped whenever the sphere is turned again). ProjectMesh of
+// a mesh without faces is a function of the working vertices and the two matrices, and
+// writes the view vertices, the screen points, no clip vertices or faces and the depth
+// range -1 .. 1: with the same matrices, and those outputs still as it left them, it would
+// write the same again.
+struct ProjectedSphereRecord {
+    bool Valid;
+    Matrix4 View, Projection;
+    Vector3 ViewVertices[StarCount];
+    ScreenPoint Points[StarCount];
+};
+ProjectedSphereRecord ProjectedSphere;
+
+bool SphereStillProjected(int count) {
+    const ProjectedSphereRecord& k = ProjectedSphere;
+    return k.Valid && StarSphereA.FaceCount <= 0 &&
+           std::memcmp(&k.View, &Camera.ViewMatrix, sizeof k.View) == 0 &&
+           std::memcmp(&k.Projection, &Camera.ProjectionMatrix, sizeof k.Projection) == 0 &&
+           std::memcmp(k.ViewVertices, StarSphereA.ViewVertices,
+                       sizeof(Vector3) * static_cast<std::size_t>(count)) == 0 &&
+           std::memcmp(k.Points, StarSphereA.ScreenPoints,
+                       sizeof(ScreenPoint) * static_cast<std::size_t>(count)) == 0;
+}
+
 } // namespace
 
 void SpinAndProjectStarSphereA() {
@@ -111,6 +136,7 @@ void SpinAndProjectStarSphereA() {
         const TurnZYXRecord turn = SpinAnglesTurn();
         for (int v = 0; v < count; ++v)
             ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
+        ProjectedSphere.Valid = false;
         SpunSphere.Valid = count <= StarCount;
         if (SpunSphere.Valid) {
             const SceneSettingsRecord& s = SceneSettings;
@@ -123,8 +149,23 @@ void SpinAndProjectStarSphereA() {
             std::memcpy(SpunSphere.Base, StarSphereA.BaseVertices, bytes);
             std::memcpy(SpunSphere.Work, StarSphereA.WorkVertices, bytes);
         }
+    } else if (SphereStillProjected(count)) {
+        StarSphereA.ClipVertexCount = 0;
+        StarSphereA.ClipFaceCount = 0;
+        Camera.DepthMax = 1; // ProjectMesh's range of no faces
+        Camera.DepthMin = -1;
+        return;
     }
     ProjectMesh(StarSphereA);
+    ProjectedSphere.Valid = SpunSphere.Valid && StarSphereA.FaceCount <= 0;
+    if (ProjectedSphere.Valid) {
+        ProjectedSphere.View = Camera.ViewMatrix;
+        ProjectedSphere.Projection = Camera.ProjectionMatrix;
+        std::memcpy(ProjectedSphere.ViewVertices, StarSphereA.ViewVertices,
+                    sizeof(Vector3) * static_cast<std::size_t>(count));
+        std::memcpy(ProjectedSphere.Points, StarSphereA.ScreenPoints,
+                    sizeof(ScreenPoint) * static_cast<std::size_t>(count));
+    }
 }
 
 void DrawStarSphereA(double leftEdge) {

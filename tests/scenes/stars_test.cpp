@@ -129,6 +129,19 @@ TEST_F(StarsTest, SpunSphereIsTheTurnOfItsBasesByTheCurrentAngles) {
     Random.RandomSeed = 3;
     SetUpStarSpheres();
     const auto expectTurned = [](const char* after) {
+        // The projection as ProjectMesh gives it now.
+        const int n = StarSphereA.VertexCount;
+        const std::vector<Vector3> view(StarSphereA.ViewVertices, StarSphereA.ViewVertices + n);
+        const std::vector<ScreenPoint> points(StarSphereA.ScreenPoints,
+                                              StarSphereA.ScreenPoints + n);
+        const double depthMin = Camera.DepthMin, depthMax = Camera.DepthMax;
+        ProjectMesh(StarSphereA);
+        ASSERT_EQ(std::memcmp(view.data(), StarSphereA.ViewVertices, n * sizeof(Vector3)), 0)
+            << after;
+        ASSERT_EQ(std::memcmp(points.data(), StarSphereA.ScreenPoints, n * sizeof(ScreenPoint)), 0)
+            << after;
+        ASSERT_EQ(depthMin, Camera.DepthMin) << after;
+        ASSERT_EQ(depthMax, Camera.DepthMax) << after;
         const TurnZYXRecord turn = SpinAnglesTurn();
         for (int v = 0; v < StarSphereA.VertexCount; ++v) {
             Vector3 expected = StarSphereA.WorkVertices[v];
@@ -151,6 +164,18 @@ TEST_F(StarsTest, SpunSphereIsTheTurnOfItsBasesByTheCurrentAngles) {
     StarSphereA.WorkVertices[2999] = {1, 2, 3, 0};
     SpinAndProjectStarSphereA();
     expectTurned("a working vertex written elsewhere");
+    SetCameraParameters(0, 0, -10, 0, 0.1, 1, 0, -1, 0, 0.3, 0, -15, 40, 25, 0.1, 300);
+    SpinAndProjectStarSphereA();
+    expectTurned("a new camera");
+    SetCameraParameters(1, 0, -10, 0, 0.1, 1, 0, -1, 0, 0.3, 0, -15, 40, 25, 0.1, 300);
+    SpinAndProjectStarSphereA();
+    expectTurned("the camera moved (the same projection)");
+    StarSphereA.ScreenPoints[5] = {-7, -7};
+    Camera.DepthMin = 12345;
+    SpinAndProjectStarSphereA();
+    expectTurned("a screen point and the depth range written elsewhere");
+    SpinAndProjectStarSphereA();
+    expectTurned("no change again");
 }
 
 } // namespace
