@@ -315,6 +315,17 @@ void ProjectMesh(Mesh& mesh) {
     }
 
     bool clipFull = false; // set once the arrays had no room for a face's clipped copies
+    // The depth range of the faces wholly in front is taken as they are met. The range does
+    // not depend on the order of its values: the maximum starts at +0 and takes only larger
+    // values (a NaN never), the minimum likewise, so equal values never replace each other.
+    // A face naming a vertex at or past vertexCount may read a clip vertex appended later:
+    // then the range is taken afterwards over every visible face instead.
+    double depthMin = 0, depthMax = 0;
+    bool rangeAfterwards = false;
+    const auto widen = [&depthMin, &depthMax](double z) {
+        depthMax = std::max(depthMax, z); // as "if z > max then max := z"
+        depthMin = std::min(depthMin, z); // as "if z < min then min := z"
+    };
     for (int f = 0; f < faceCount; ++f) {
         Face& face = mesh.Faces[f];
         face.Hidden = 0;
@@ -327,6 +338,13 @@ void ProjectMesh(Mesh& mesh) {
                             (mesh.ViewVertices[face.B].z > NearPlaneZ ? 1 : 0) +
                             (mesh.ViewVertices[face.C].z > NearPlaneZ ? 1 : 0);
         if (inFront == 3) {
+            if (face.A >= vertexCount || face.B >= vertexCount || face.C >= vertexCount) {
+                rangeAfterwards = true;
+            } else {
+                widen(mesh.ViewVertices[face.A].z);
+                widen(mesh.ViewVertices[face.B].z);
+                widen(mesh.ViewVertices[face.C].z);
+            }
             continue;
         }
         face.Hidden = 1;
@@ -386,19 +404,18 @@ void ProjectMesh(Mesh& mesh) {
         mesh.ScreenPoints[i].y = FastRoundToInt32(sy / w);
     }
 
-    double depthMin = 0, depthMax = 0;
+    if (rangeAfterwards) {
+        depthMin = depthMax = 0;
+    }
     const int drawn = faceCount + mesh.ClipFaceCount;
-    for (int f = 0; f < drawn; ++f) {
+    for (int f = rangeAfterwards ? 0 : faceCount; f < drawn; ++f) {
         const Face& face = mesh.Faces[f];
         if (face.Hidden != 0) {
             continue;
         }
-        const std::int32_t corners[3] = {face.A, face.B, face.C};
-        for (std::int32_t i : corners) {
-            const double z = mesh.ViewVertices[i].z;
-            depthMax = std::max(depthMax, z); // as "if z > max then max := z"
-            depthMin = std::min(depthMin, z); // as "if z < min then min := z"
-        }
+        widen(mesh.ViewVertices[face.A].z);
+        widen(mesh.ViewVertices[face.B].z);
+        widen(mesh.ViewVertices[face.C].z);
     }
     Camera.DepthMax = depthMax + 1;
     Camera.DepthMin = depthMin - 1;

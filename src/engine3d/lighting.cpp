@@ -7,6 +7,8 @@
 
 #include "engine3d/fixedmath.h"
 
+LightScratchRecord LightScratch;
+
 bool NormalizeVectorDouble(const Vector3& in, Vector3& out) {
     const double x = in.x, y = in.y, z = in.z;
     const double length = std::sqrt(x * x + y * y + z * z);
@@ -58,11 +60,97 @@ double NormalizedDot(const Vector3& a, const Vector3& b) {
 }
 
 // colour := min(255, colour + round(intensity * c) mod 256) for the three channels.
-void AddLightColour(std::uint8_t colour[3], double intensity, const Light& light) {
+inline void AddLightColour(std::uint8_t colour[3], double intensity, const Light& light) {
     const std::uint8_t channels[3] = {light.Red, light.Green, light.Blue};
     for (int k = 0; k < 3; ++k) {
         const std::uint8_t n = FastLowByte(intensity * channels[k]);
         colour[k] = SaturatingAddTable[colour[k] * 256 + n];
+    }
+}
+
+// An enabled light of a kind that adds light.
+bool LightShines(const Light& light) {
+    return light.Enabled != 0 && (light.Kind == LightDirectional || light.Kind == LightPoint);
+}
+
+// Flat shading of the faces by one shining light.
+void LightFacesFlat(Mesh& mesh, const Light& light, int faceCount) {
+    double* intensity = mesh.LightIntensities;
+    Vector3 direction;
+    const bool directional = light.Kind == LightDirectional;
+    const bool hasDirection = NormalizeVectorDouble(light.Vector, direction);
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = mesh.Faces[f];
+        double value = 0;
+        if (directional) {
+            value = hasDirection ? DotVector3(direction, face.Normal) : 0;
+        } else if (FaceInCapacity(face)) {
+            const Vector3& a = mesh.WorkVertices[face.A];
+            const Vector3& b = mesh.WorkVertices[face.B];
+            const Vector3& c = mesh.WorkVertices[face.C];
+            const Vector3 centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3,
+                                    (a.z + b.z + c.z) / 3, 0};
+            const Vector3 toSurface = SubtractVectorsFloat(centre, light.Vector);
+            value = NormalizedDot(face.Normal, toSurface);
+        }
+        intensity[f] = std::max(value, 0.0);
+    }
+    for (int f = 0; f < faceCount; ++f) {
+        Face& face = mesh.Faces[f];
+        AddLightColour(face.CornerColours[0], intensity[f], light);
+        std::memcpy(face.CornerColours[1], face.CornerColours[0], 3);
+        std::memcpy(face.CornerColours[2], face.CornerColours[0], 3);
+    }
+}
+
+// Smooth shading. Every corner starts at black and adds, per shining light, the light of
+// its vertex's intensity, so the corners of one vertex all end with the same colour: it is
+// lit once per vertex (LightScratch) and copied to them. A vertex at or past vertexCount
+// (allowed within the arrays) gets no new intensity, so its corners add the light of the
+// intensity it holds, one light after another.
+void LightMeshSmooth(Mesh& mesh, int faceCount, int vertexCount, int lightCount) {
+    double* intensity = mesh.LightIntensities;
+    std::uint8_t(*colours)[3] = LightScratch.VertexColours;
+    std::memset(colours, 0, sizeof colours[0] * static_cast<std::size_t>(vertexCount));
+    for (int l = 0; l < lightCount; ++l) {
+        const Light& light = mesh.Lights[l];
+        if (!LightShines(light)) {
+            continue;
+        }
+        const bool directional = light.Kind == LightDirectional;
+        for (int v = 0; v < vertexCount; ++v) {
+            if (directional) {
+                if (mesh.BaseVertices[v].flag != 0) {
+                    intensity[v] =
+                        std::max<double>(DotVector3(light.Vector, mesh.VertexNormals[v]), 0);
+                }
+            } else {
+                const Vector3 toSurface = SubtractVectorsFloat(mesh.WorkVertices[v], light.Vector);
+                intensity[v] = std::max(NormalizedDot(mesh.VertexNormals[v], toSurface), 0.0);
+            }
+            AddLightColour(colours[v], intensity[v], light);
+        }
+    }
+    for (int f = 0; f < faceCount; ++f) {
+        Face& face = mesh.Faces[f];
+        if (!FaceInCapacity(face)) {
+            std::memset(face.CornerColours, 0, sizeof face.CornerColours);
+            continue;
+        }
+        const std::int32_t corners[3] = {face.A, face.B, face.C};
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t i = corners[k];
+            if (i < vertexCount) {
+                std::memcpy(face.CornerColours[k], colours[i], 3);
+                continue;
+            }
+            std::memset(face.CornerColours[k], 0, 3);
+            for (int l = 0; l < lightCount; ++l) {
+                if (LightShines(mesh.Lights[l])) {
+                    AddLightColour(face.CornerColours[k], intensity[i], mesh.Lights[l]);
+                }
+            }
+        }
     }
 }
 
@@ -71,72 +159,21 @@ void AddLightColour(std::uint8_t colour[3], double intensity, const Light& light
 void LightMesh(Mesh& mesh) {
     const int faceCount = std::clamp<int>(mesh.FaceCount, 0, MaxMeshFaces);
     const int vertexCount = std::clamp<int>(mesh.VertexCount, 0, MaxMeshVertices);
+    const int lightCount = std::clamp<int>(mesh.LightCount, 0, MaxMeshLights);
+    if (mesh.ShadingMode == ShadingSmooth) {
+        LightMeshSmooth(mesh, faceCount, vertexCount, lightCount);
+        return;
+    }
     const std::uint8_t start = mesh.ShadingMode == ShadingNone ? 255 : 0;
     for (int f = 0; f < faceCount; ++f) {
         std::memset(mesh.Faces[f].CornerColours, start, sizeof mesh.Faces[f].CornerColours);
     }
-    if (mesh.ShadingMode == ShadingNone) {
+    if (mesh.ShadingMode != ShadingFlat) {
         return;
     }
-    double* intensity = mesh.LightIntensities;
-    const int lightCount = std::clamp<int>(mesh.LightCount, 0, MaxMeshLights);
     for (int l = 0; l < lightCount; ++l) {
-        const Light& light = mesh.Lights[l];
-        if (light.Enabled == 0) {
-            continue;
-        }
-        const bool directional = light.Kind == LightDirectional;
-        if (!directional && light.Kind != LightPoint) {
-            continue;
-        }
-        if (mesh.ShadingMode == ShadingFlat) {
-            Vector3 direction;
-            const bool hasDirection = NormalizeVectorDouble(light.Vector, direction);
-            for (int f = 0; f < faceCount; ++f) {
-                const Face& face = mesh.Faces[f];
-                double value = 0;
-                if (directional) {
-                    value = hasDirection ? DotVector3(direction, face.Normal) : 0;
-                } else if (FaceInCapacity(face)) {
-                    const Vector3& a = mesh.WorkVertices[face.A];
-                    const Vector3& b = mesh.WorkVertices[face.B];
-                    const Vector3& c = mesh.WorkVertices[face.C];
-                    const Vector3 centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3,
-                                            (a.z + b.z + c.z) / 3, 0};
-                    const Vector3 toSurface = SubtractVectorsFloat(centre, light.Vector);
-                    value = NormalizedDot(face.Normal, toSurface);
-                }
-                intensity[f] = std::max(value, 0.0);
-            }
-            for (int f = 0; f < faceCount; ++f) {
-                Face& face = mesh.Faces[f];
-                AddLightColour(face.CornerColours[0], intensity[f], light);
-                std::memcpy(face.CornerColours[1], face.CornerColours[0], 3);
-                std::memcpy(face.CornerColours[2], face.CornerColours[0], 3);
-            }
-        } else if (mesh.ShadingMode == ShadingSmooth) {
-            for (int v = 0; v < vertexCount; ++v) {
-                if (directional) {
-                    if (mesh.BaseVertices[v].flag != 0) {
-                        intensity[v] =
-                            std::max<double>(DotVector3(light.Vector, mesh.VertexNormals[v]), 0);
-                    }
-                } else {
-                    const Vector3 toSurface =
-                        SubtractVectorsFloat(mesh.WorkVertices[v], light.Vector);
-                    intensity[v] = std::max(NormalizedDot(mesh.VertexNormals[v], toSurface), 0.0);
-                }
-            }
-            for (int f = 0; f < faceCount; ++f) {
-                Face& face = mesh.Faces[f];
-                if (!FaceInCapacity(face)) {
-                    continue;
-                }
-                const std::int32_t corners[3] = {face.A, face.B, face.C};
-                for (int k = 0; k < 3; ++k) {
-                    AddLightColour(face.CornerColours[k], intensity[corners[k]], light);
-                }
-            }
+        if (LightShines(mesh.Lights[l])) {
+            LightFacesFlat(mesh, mesh.Lights[l], faceCount);
         }
     }
 }

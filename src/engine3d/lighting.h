@@ -28,5 +28,12 @@ Vector3 SubtractVectorsFloat(const Vector3& a, const Vector3& b);
 void AddLight(Mesh& mesh, double x, double y, double z, std::uint8_t red, std::uint8_t green,
               std::uint8_t blue, std::uint8_t kind, std::uint8_t enabled);
 
+// LightMesh's scratch in smooth mode: the colour of each vertex below VertexCount, lit once
+// and copied to every corner that names it.
+struct LightScratchRecord {
+    std::uint8_t VertexColours[MaxMeshVertices][3];
+};
+extern LightScratchRecord LightScratch;
+
 // Recomputes the CornerColours of faces 0..FaceCount-1 from the lights.
 void LightMesh(Mesh& mesh);

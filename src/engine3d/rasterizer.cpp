@@ -69,14 +69,6 @@ void SetRasterTarget(std::int32_t width, std::int32_t height, std::uint8_t bitsP
     ResetDepthRange();
 }
 
-void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::uint8_t depthMode,
-                std::uint8_t additive) {
-    const int shading = std::min<int>(shadingMode, 2);
-    const int index = shading * 8 + (hasTexture != 0 ? 4 : 0) + (depthMode != 0 ? 2 : 0) +
-                      (additive != 0 ? 1 : 0);
-    Rasterizer.CurrentSpan = Rasterizer.SpanTable[index];
-}
-
 namespace {
 
 // One edge of a half: 16.16 position and step per row, lanes and their step per row.
@@ -94,25 +86,15 @@ inline __m128i LowHalves(__m128i q0123, __m128i q4567) {
     return _mm_packs_epi32(signExtendLow(q0123), signExtendLow(q4567));
 }
 
-// The eight 32-bit integers of two registers as four pairs of doubles: n[0] lanes 0, 1,
-// n[1] lanes 2, 3 and so on.
-inline void ToDoubles(__m128i low, __m128i high, __m128d n[4]) {
-    n[0] = _mm_cvtepi32_pd(low);
-    n[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(low, _MM_SHUFFLE(3, 2, 3, 2)));
-    n[2] = _mm_cvtepi32_pd(high);
-    n[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(high, _MM_SHUFFLE(3, 2, 3, 2)));
-}
-
-// Eight lanes of truncated quotients n / d (|n| <= 2^31), as the low 16 bits of each. A
-// quotient of 2^31 converts to the integer indefinite 0x80000000, whose low 16 bits (0)
-// are those of 2^31.
-inline __m128i QuotientLanes(const __m128d n[4], double d) {
-    const __m128d divisor = _mm_set1_pd(d);
-    __m128i q[4];
-    for (int k = 0; k < 4; ++k) {
-        q[k] = TruncatingQuotients(n[k], divisor);
-    }
-    return LowHalves(_mm_unpacklo_epi64(q[0], q[1]), _mm_unpacklo_epi64(q[2], q[3]));
+// Four truncated quotients n * 65536 / d of four 32-bit n (|n * 65536| <= 2^31), as 32-bit
+// integers: two pairs of doubles, each divided by one IEEE division. A quotient of 2^31
+// converts to the integer indefinite 0x80000000, whose low 16 bits (0) are those of 2^31.
+inline __m128i ScaledQuotients(__m128i n, __m128d divisor) {
+    const __m128d scale = _mm_set1_pd(65536.0);
+    const __m128d n01 = _mm_mul_pd(_mm_cvtepi32_pd(n), scale);
+    const __m128d n23 =
+        _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(n, _MM_SHUFFLE(3, 2, 3, 2))), scale);
+    return _mm_unpacklo_epi64(TruncatingQuotients(n01, divisor), TruncatingQuotients(n23, divisor));
 }
 
 // Sign-extends eight 16-bit lanes to two registers of four 32-bit values.
@@ -170,12 +152,9 @@ void ComputeGradient(const Edge& s, const Edge& l, AttributeLanes& gradient) {
                                     _mm_load_si128(reinterpret_cast<const __m128i*>(l.Dl.Lane)));
     __m128i low, high;
     Widen(d, low, high);
-    __m128d n[4];
-    ToDoubles(low, high, n);
-    for (__m128d& pair : n) {
-        pair = _mm_mul_pd(pair, _mm_set1_pd(65536.0));
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(gradient.Lane), QuotientLanes(n, dx));
+    const __m128d divisor = _mm_set1_pd(dx);
+    _mm_store_si128(reinterpret_cast<__m128i*>(gradient.Lane),
+                    LowHalves(ScaledQuotients(low, divisor), ScaledQuotients(high, divisor)));
 #else
     for (int k = 0; k < LaneCount; ++k) {
         const std::int16_t d = static_cast<std::int16_t>(s.Dl.Lane[k] - l.Dl.Lane[k]);
@@ -189,9 +168,18 @@ void AdvanceEdge(Edge& e, std::int64_t rows) {
     const std::uint64_t n = static_cast<std::uint64_t>(rows);
     e.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(
         static_cast<std::uint32_t>(e.X) + n * static_cast<std::uint32_t>(e.Dx)));
+#if defined(__SSE2__)
+    // Modulo 2^16 only the low 16 bits of the count matter.
+    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(e.Lanes.Lane));
+    const __m128i steps = _mm_load_si128(reinterpret_cast<const __m128i*>(e.Dl.Lane));
+    const __m128i count = _mm_set1_epi16(static_cast<short>(n & 0xFFFF));
+    _mm_store_si128(reinterpret_cast<__m128i*>(e.Lanes.Lane),
+                    _mm_add_epi16(lanes, _mm_mullo_epi16(steps, count)));
+#else
     for (int k = 0; k < LaneCount; ++k) {
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(e.Lanes.Lane[k] + n * e.Dl.Lane[k]);
     }
+#endif
 }
 
 inline void StepEdge(Edge& e) {

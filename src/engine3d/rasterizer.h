@@ -143,8 +143,14 @@ void SetRasterTarget(std::int32_t width, std::int32_t height, std::uint8_t bitsP
 // (additive != 0)]. Additive faces use the additive span, other faces the depth span when
 // depthMode is non-zero, else the plain texture span (mode 0) or the shading span (1, 2).
 // A shading mode above 2 uses the entries of mode 2.
-void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::uint8_t depthMode,
-                std::uint8_t additive);
+// (Inline: the renderer selects once per face.)
+inline void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::uint8_t depthMode,
+                       std::uint8_t additive) {
+    const int shading = shadingMode < 2 ? shadingMode : 2;
+    const int index = shading * 8 + (hasTexture != 0 ? 4 : 0) + (depthMode != 0 ? 2 : 0) +
+                      (additive != 0 ? 1 : 0);
+    Rasterizer.CurrentSpan = Rasterizer.SpanTable[index];
+}
 
 // Fills the triangle with CurrentSpan and CurrentTexture into the RasterTarget; corners in
 // any order. Draws nothing when no target is set.

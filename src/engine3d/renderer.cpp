@@ -21,6 +21,30 @@ std::uint8_t DepthByte(float z, DepthScale scale) {
     return FastLowByte((z - scale.Min) / scale.Range * 255);
 }
 
+#if defined(__SSE2__)
+// The depth bytes of vertices i and i + 1: the scalar steps lane by lane (SSE2 doubles round
+// as scalar doubles do), FastRoundToInt32's shifter rounding when both values lie in its
+// int32 range, else DepthByte one by one.
+void DepthBytePair(const Vector3* view, int i, DepthScale scale, std::uint8_t* out) {
+    constexpr double Shifter = 6755399441055744.0;
+    const __m128d z = _mm_cvtps_pd(_mm_setr_ps(view[i].z, view[i + 1].z, 0, 0));
+    const __m128d x =
+        _mm_mul_pd(_mm_div_pd(_mm_sub_pd(z, _mm_set1_pd(scale.Min)), _mm_set1_pd(scale.Range)),
+                   _mm_set1_pd(255));
+    const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(x, _mm_set1_pd(-2147483648.5)),
+                                      _mm_cmplt_pd(x, _mm_set1_pd(2147483647.5)));
+    if (_mm_movemask_pd(inside) != 3) {
+        out[i] = DepthByte(view[i].z, scale);
+        out[i + 1] = DepthByte(view[i + 1].z, scale);
+        return;
+    }
+    const __m128d rounded = _mm_sub_pd(_mm_add_pd(x, _mm_set1_pd(Shifter)), _mm_set1_pd(Shifter));
+    const __m128i q = _mm_cvttpd_epi32(rounded);
+    out[i] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(q));
+    out[i + 1] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)));
+}
+#endif
+
 const Pixel* UsableTexture(const Pixel* texture) {
     return texture != nullptr ? texture : BlankTexture.data();
 }
@@ -61,14 +85,23 @@ void RenderMesh(Mesh& mesh) {
     // them (allowed within the arrays) gets its byte computed on the spot.
     const int depthBytes =
         std::clamp<int>(mesh.VertexCount + mesh.ClipVertexCount, 0, MaxMeshVertices);
-    for (int i = 0; i < depthBytes; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 1 < depthBytes; i += 2) {
+        DepthBytePair(mesh.ViewVertices, i, scale, Renderer.DepthBytes);
+    }
+#endif
+    for (; i < depthBytes; ++i) {
         Renderer.DepthBytes[i] = DepthByte(mesh.ViewVertices[i].z, scale);
     }
     const int faceCount = std::clamp<int>(mesh.FaceCount + mesh.ClipFaceCount, 0, MaxMeshFaces);
-    for (int pass = 0; pass < 2; ++pass) {
+    // The additive faces second; that pass is left out when the first met none.
+    bool additiveFaces = false;
+    for (int pass = 0; pass < 2 && (pass == 0 || additiveFaces); ++pass) {
         const bool additivePass = pass == 1;
         for (int f = 0; f < faceCount; ++f) {
             const Face& face = mesh.Faces[f];
+            additiveFaces = additiveFaces || face.Additive != 0;
             if (face.Hidden != 0 || (face.Additive != 0) != additivePass || !FaceInCapacity(face)) {
                 continue;
             }

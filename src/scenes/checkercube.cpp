@@ -127,21 +127,33 @@ void SetUpCheckerCube() {
     FinishCheckerboard(CheckerMeshB);
 }
 
+// One row of the overlay, without branches (a byte 0 keeps every channel and adds
+// nothing) on rows that do not overlap, so that the compiler may take several pixels at a
+// time.
+static void LayOverlayRow(Pixel* __restrict pixels, const std::uint8_t* __restrict bytes) {
+    for (int x = 0; x < WorkWidth; ++x) {
+        const Pixel m = bytes[x];
+        const Pixel kept = m == 0 ? 0xFFFFFFFFu : ~(RedMask | BlueMask);
+        pixels[x] = (pixels[x] & kept) | (m << 16) | m;
+    }
+}
+
 void DrawSzakadOverlay() {
     Pixel* w = Buffers.WorkBuffer;
-    for (int y = 0; y < WorkHeight; ++y) {
-        const std::uint8_t* row = ImageSetup.SzakadPicture + (WorkHeight - 1 - y) * WorkWidth;
-        for (int x = 0; x < WorkWidth; ++x) {
-            const Pixel m = row[x];
-            if (m == 0) continue;
-            Pixel& p = w[y * WorkWidth + x];
-            p = (p & ~(RedMask | BlueMask)) | (m << 16) | m;
-        }
-    }
+    for (int y = 0; y < WorkHeight; ++y)
+        LayOverlayRow(w + y * WorkWidth,
+                      ImageSetup.SzakadPicture + (WorkHeight - 1 - y) * WorkWidth);
 }
 
 std::int32_t GreetingsTop(std::int32_t t) {
     return RoundToInt32((GreetingsStartT - t) / 3.0 + 320);
+}
+
+std::uint32_t GreetingShade(std::uint32_t c, std::uint32_t g) {
+    // n = c (255 - g) is an integer: n / 255 lies k / 255 (k = n mod 255) above an integer,
+    // never at a half, and rounds up exactly when k >= 128, which adding 127 before the
+    // integer division gives.
+    return (c * (255 - g) + 127) / 255;
 }
 
 void DrawGreetings(std::int32_t t) {
@@ -155,9 +167,8 @@ void DrawGreetings(std::int32_t t) {
         for (int i = 0; i < GreetzColumns; ++i) {
             const Pixel g = row[i];
             Pixel& p = w[r * WorkWidth + GreetingsLeft + i];
-            // round(c (255 - g) / 255): the product over 255 is never a half.
-            const Pixel red = static_cast<Pixel>(RoundToInt32(Red(p) * (255.0 - g) / 255.0));
-            const Pixel blue = static_cast<Pixel>(RoundToInt32(Blue(p) * (255.0 - g) / 255.0));
+            const Pixel red = GreetingShade(Red(p), g);
+            const Pixel blue = GreetingShade(Blue(p), g);
             p = (p & 0xFF000000u) | (red << 16) | (g << 8) | blue;
         }
     }

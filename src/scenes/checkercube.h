@@ -35,6 +35,8 @@ void DrawGreetings(std::int32_t t);
 // a = (t + 1.3 y) degrees / 1.5; red 255 at x and blue 255 at x - 5 where x < 320.
 void DrawDotWaves(std::int32_t t);
 
+// A red or blue byte c under a greetings byte g: round(c (255 - g) / 255) for bytes c, g.
+std::uint32_t GreetingShade(std::uint32_t c, std::uint32_t g);
 // The greetings' first picture row on screen (may lie outside the picture).
 std::int32_t GreetingsTop(std::int32_t t);
 // The column of dot wave k in row y.

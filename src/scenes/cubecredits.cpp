@@ -37,16 +37,18 @@ const CreditEntry* CreditAt(std::int32_t e) {
     return nullptr;
 }
 
+// Green of one picture row := the portrait row's bytes. The rows do not overlap, so that
+// the compiler may take several pixels at a time.
+static void PutGreenRow(Pixel* __restrict pixels, const std::uint8_t* __restrict bytes) {
+    for (int x = 0; x < WorkWidth; ++x)
+        pixels[x] = (pixels[x] & 0xFFFF00FFu) | (static_cast<Pixel>(bytes[x]) << 8);
+}
+
 void DrawCredit(const CreditEntry& credit) {
     const std::uint8_t* portrait = ImageSetup.PortraitPictures[credit.Portrait];
     Pixel* w = Buffers.WorkBuffer;
-    for (int y = 0; y < WorkHeight; ++y) {
-        const std::uint8_t* row = portrait + (WorkHeight - 1 - y) * WorkWidth;
-        for (int x = 0; x < WorkWidth; ++x) {
-            Pixel& p = w[y * WorkWidth + x];
-            p = (p & 0xFFFF00FFu) | (static_cast<Pixel>(row[x]) << 8);
-        }
-    }
+    for (int y = 0; y < WorkHeight; ++y)
+        PutGreenRow(w + y * WorkWidth, portrait + (WorkHeight - 1 - y) * WorkWidth);
     DrawBandText(credit.Caption, 320, 435, 5); // the schedule doubles the picture after it
 }
 

@@ -14,6 +14,7 @@
 
 Mesh RockMesh;
 RockFieldRecord RockField;
+RockPlacementRecord RockPlacements;
 
 constexpr int RespawningRocks = 5; // rocks 0..4 come back; rock 5 flies once
 constexpr float RockEyeSeparation = 3;
@@ -74,14 +75,57 @@ void PlaceRock(int k, double e) {
     LightMesh(RockMesh);
 }
 
+// Red and blue of the rocks (in work) replace the held picture's where they are not 0;
+// green and alpha of the held picture stay. The result goes to both buffers. Without
+// branches (the channels the held picture keeps are a mask) and on buffers that do not
+// overlap, so that the compiler may take several pixels at a time.
+static void LayRocksOver(Pixel* __restrict work, Pixel* __restrict hold) {
+    for (int p = 0; p < WorkPixels; ++p) {
+        const Pixel rocks = work[p];
+        const Pixel kept = 0xFF00FF00u | ((rocks & 0x00FF0000u) == 0 ? 0x00FF0000u : 0) |
+                           ((rocks & 0x000000FFu) == 0 ? 0x000000FFu : 0);
+        const Pixel laid = (hold[p] & kept) | (rocks & ~kept);
+        hold[p] = laid;
+        work[p] = laid;
+    }
+}
+
 // The rock has passed the camera: further back, new side offset and spin.
 static void RespawnRock(int k) {
     DepthBase(k) += static_cast<float>(200 + RandomBelow(50));
     DrawRockMotion(RockField.RockState[k]);
 }
 
-static void DrawRock(int k, double e, float eyeX) {
+// PlaceRock, or in pass B the copy of pass A's placement when the rock's inputs (spin clock,
+// motion, depth offset) are the same bits: PlaceRock is a function of them, of the base
+// arrays and of the pivot, which no pass changes, so the copy is what it would compute.
+// LightMesh runs again.
+static void PlaceRockOnce(int k, double e, AnaglyphPass pass) {
+    RockPlacementEntry& kept = RockPlacements.Rocks[k];
+    const RockStateEntry& state = RockField.RockState[k];
+    const float depthOffset = DepthOffset(k);
+    const int count = std::min<int>(RockMesh.VertexCount, RockDepthOffsetVertex);
+    const std::size_t bytes = sizeof(Vector3) * static_cast<std::size_t>(std::max(count, 0));
+    if (pass == AnaglyphPassB && kept.Valid && std::memcmp(&kept.E, &e, sizeof e) == 0 &&
+        std::memcmp(&kept.State, &state, sizeof state) == 0 &&
+        std::memcmp(&kept.DepthOffset, &depthOffset, sizeof depthOffset) == 0) {
+        std::memcpy(RockMesh.WorkVertices, kept.Vertices, bytes);
+        std::memcpy(RockMesh.VertexNormals, kept.Normals, bytes);
+        LightMesh(RockMesh);
+        return;
+    }
     PlaceRock(k, e);
+    kept.Valid = pass == AnaglyphPassA;
+    if (!kept.Valid) return;
+    kept.E = e;
+    kept.State = state;
+    kept.DepthOffset = depthOffset;
+    std::memcpy(kept.Vertices, RockMesh.WorkVertices, bytes);
+    std::memcpy(kept.Normals, RockMesh.VertexNormals, bytes);
+}
+
+static void DrawRock(int k, double e, float eyeX, AnaglyphPass pass) {
+    PlaceRockOnce(k, e, pass);
     AimSceneCamera({0, 0, 10, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {eyeX, 0, -6, 0});
     ProjectMesh(RockMesh);
     RenderMesh(RockMesh);
@@ -113,17 +157,9 @@ void SceneRockField() {
             if (pass == AnaglyphPassA && k < RespawningRocks &&
                 DepthOffset(k) < -20.0f - 100.0f * k)
                 RespawnRock(k);
-            DrawRock(k, e, pass == AnaglyphPassA ? -eyeX : eyeX);
+            DrawRock(k, e, pass == AnaglyphPassA ? -eyeX : eyeX, pass);
         }
     });
 
-    // Red and blue of the rocks replace the held picture's where they are not 0; green
-    // and alpha of the held picture stay.
-    for (int p = 0; p < WorkPixels; ++p) {
-        const Pixel rocks = work[p];
-        Pixel& held = hold[p];
-        if ((rocks & 0x00FF0000u) != 0) held = (held & ~0x00FF0000u) | (rocks & 0x00FF0000u);
-        if ((rocks & 0x000000FFu) != 0) held = (held & ~0x000000FFu) | (rocks & 0x000000FFu);
-    }
-    std::memcpy(work, hold, WorkPixels * sizeof(Pixel));
+    LayRocksOver(work, hold);
 }

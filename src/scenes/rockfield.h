@@ -36,6 +36,21 @@ struct RockFieldRecord {
 };
 extern RockFieldRecord RockField;
 
+// Pass A's placement of each rock in the frame being drawn, which pass B copies when the
+// rock's inputs are unchanged (they differ only for a rock that came back in pass A).
+struct RockPlacementEntry {
+    bool Valid; // set by pass A only
+    double E;   // spin clock
+    RockStateEntry State;
+    float DepthOffset;
+    Vector3 Vertices[RockDepthOffsetVertex]; // WorkVertices below min(VertexCount, 1000)
+    Vector3 Normals[RockDepthOffsetVertex];  // VertexNormals likewise
+};
+struct RockPlacementRecord {
+    RockPlacementEntry Rocks[6];
+};
+extern RockPlacementRecord RockPlacements;
+
 // The rock data, at its place in MasterSetup (right after SetUpTunnel): every RockState
 // entry from the shared generator (DrawRockMotion, entries 0..10 in order: 55 or more
 // draws), then rock 5 put at the origin (offsets 0), and the depth bases 300 + 100 k of

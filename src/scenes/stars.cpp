@@ -3,6 +3,7 @@
 #include "scenes/stars.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine3d/camera.h"
 #include "scenes/scenes.h"
@@ -75,11 +76,96 @@ void TurnBySpinAngles(Vector3& out, const Vector3& in) {
     ApplyTurnZYX(out, in, SpinAnglesTurn());
 }
 
+namespace {
+
+// What the last turn of StarSphereA started from and left: the spin angles, the pivot, the
+// base vertices and the working vertices. The turn is a function of the first three, so
+// when all four are found again the working vertices already hold its result.
+struct SpunSphereRecord {
+    bool Valid;
+    float X, Y, Z;
+    Vector3 Pivot;
+    int Count;
+    Vector3 Base[StarCount];
+    Vector3 Work[StarCount];
+};
+SpunSphereRecord SpunSphere;
+
+bool SphereStillSpun(int count) {
+    const SceneSettingsRecord& s = SceneSettings;
+    const SpunSphereRecord& k = SpunSphere;
+    const std::size_t bytes = sizeof(Vector3) * static_cast<std::size_t>(count);
+    return k.Valid && k.Count == count && std::memcmp(&k.X, &s.SpinAngleX, sizeof k.X) == 0 &&
+           std::memcmp(&k.Y, &s.SpinAngleY, sizeof k.Y) == 0 &&
+           std::memcmp(&k.Z, &s.SpinAngleZ, sizeof k.Z) == 0 &&
+           std::memcmp(&k.Pivot, &Camera.OriginVector, sizeof k.Pivot) == 0 &&
+           std::memcmp(k.Base, StarSphereA.BaseVertices, bytes) == 0 &&
+           std::memcmp(k.Work, StarSphereA.WorkVertices, bytes) == 0;
+}
+
+// What the last projection of StarSphereA left and its camera, made from the working
+// vertices of SpunSphere (it is dropped whenever the sphere is turned again). ProjectMesh of
+// a mesh without faces is a function of the working vertices and the two matrices, and
+// writes the view vertices, the screen points, no clip vertices or faces and the depth
+// range -1 .. 1: with the same matrices, and those outputs still as it left them, it would
+// write the same again.
+struct ProjectedSphereRecord {
+    bool Valid;
+    Matrix4 View, Projection;
+    Vector3 ViewVertices[StarCount];
+    ScreenPoint Points[StarCount];
+};
+ProjectedSphereRecord ProjectedSphere;
+
+bool SphereStillProjected(int count) {
+    const ProjectedSphereRecord& k = ProjectedSphere;
+    return k.Valid && StarSphereA.FaceCount <= 0 &&
+           std::memcmp(&k.View, &Camera.ViewMatrix, sizeof k.View) == 0 &&
+           std::memcmp(&k.Projection, &Camera.ProjectionMatrix, sizeof k.Projection) == 0 &&
+           std::memcmp(k.ViewVertices, StarSphereA.ViewVertices,
+                       sizeof(Vector3) * static_cast<std::size_t>(count)) == 0 &&
+           std::memcmp(k.Points, StarSphereA.ScreenPoints,
+                       sizeof(ScreenPoint) * static_cast<std::size_t>(count)) == 0;
+}
+
+} // namespace
+
 void SpinAndProjectStarSphereA() {
-    const TurnZYXRecord turn = SpinAnglesTurn();
-    for (int v = 0; v < StarSphereA.VertexCount; ++v)
-        ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
+    const int count = std::clamp<int>(StarSphereA.VertexCount, 0, MaxMeshVertices);
+    if (count > StarCount || !SphereStillSpun(count)) {
+        const TurnZYXRecord turn = SpinAnglesTurn();
+        for (int v = 0; v < count; ++v)
+            ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
+        ProjectedSphere.Valid = false;
+        SpunSphere.Valid = count <= StarCount;
+        if (SpunSphere.Valid) {
+            const SceneSettingsRecord& s = SceneSettings;
+            const std::size_t bytes = sizeof(Vector3) * static_cast<std::size_t>(count);
+            SpunSphere.X = s.SpinAngleX;
+            SpunSphere.Y = s.SpinAngleY;
+            SpunSphere.Z = s.SpinAngleZ;
+            SpunSphere.Pivot = Camera.OriginVector;
+            SpunSphere.Count = count;
+            std::memcpy(SpunSphere.Base, StarSphereA.BaseVertices, bytes);
+            std::memcpy(SpunSphere.Work, StarSphereA.WorkVertices, bytes);
+        }
+    } else if (SphereStillProjected(count)) {
+        StarSphereA.ClipVertexCount = 0;
+        StarSphereA.ClipFaceCount = 0;
+        Camera.DepthMax = 1; // ProjectMesh's range of no faces
+        Camera.DepthMin = -1;
+        return;
+    }
     ProjectMesh(StarSphereA);
+    ProjectedSphere.Valid = SpunSphere.Valid && StarSphereA.FaceCount <= 0;
+    if (ProjectedSphere.Valid) {
+        ProjectedSphere.View = Camera.ViewMatrix;
+        ProjectedSphere.Projection = Camera.ProjectionMatrix;
+        std::memcpy(ProjectedSphere.ViewVertices, StarSphereA.ViewVertices,
+                    sizeof(Vector3) * static_cast<std::size_t>(count));
+        std::memcpy(ProjectedSphere.Points, StarSphereA.ScreenPoints,
+                    sizeof(ScreenPoint) * static_cast<std::size_t>(count));
+    }
 }
 
 void DrawStarSphereA(double leftEdge) {

@@ -3,10 +3,10 @@
 #include "scenes/stereo.h"
 
 #include "engine3d/camera.h"
+#include "engine3d/fixedmath.h"
 #include "engine3d/renderer.h"
 #include "scenes/scenes.h"
 #include "toolkit2d/anaglyph.h"
-#include "toolkit2d/rounding.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ void ShiftScreenPoints(Mesh& mesh, const ScreenShift& shift) {
     const int count = mesh.VertexCount + mesh.ClipVertexCount;
     for (int i = 0; i < count; ++i) {
         ScreenPoint& p = mesh.ScreenPoints[i];
-        p.x = RoundToInt32((p.x + shift.BaseX) - shift.D);
-        p.y = RoundToInt32((p.y + shift.BaseY) - shift.D);
+        p.x = FastRoundToInt32((p.x + shift.BaseX) - shift.D);
+        p.y = FastRoundToInt32((p.y + shift.BaseY) - shift.D);
     }
 }
 

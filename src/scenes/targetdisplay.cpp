@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine3d/camera.h"
+#include "engine3d/fixedmath.h"
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
 #include "images/imagesetup.h"
@@ -46,7 +47,7 @@ void Marker(double f) {
     for (int y = 0; y < TargetSide; ++y)
         for (int x = 0; x < TargetSide; ++x)
             SetGreen(MarkerLeft + x, MarkerTop + y,
-                     RoundToInt32(Textures.TargetImage[y * TargetSide + x] * f / 100));
+                     FastRoundToInt32(Textures.TargetImage[y * TargetSide + x] * f / 100));
 }
 
 void Bar(int n, int g) {

@@ -7,6 +7,7 @@
 // exactly a + floor((b - a) * f / 256). The scalar versions compute the formulas directly.
 #include "toolkit2d/buffers.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -127,10 +128,13 @@ std::uint32_t RandomBelow(std::uint32_t n) {
 
 void ScrollTexture(Pixel* texture, std::uint8_t dx, std::uint8_t dy) {
     Pixel* scratch = Buffers.TextureScratch;
+    // Row y is source row (y - dy) mod 256 turned by dx: its texels dx .. 255 are the
+    // source's 0 .. 255 - dx, its texels 0 .. dx - 1 the source's last dx.
     for (int y = 0; y < TextureSize; ++y) {
-        const int sy = (y - dy) & 255;
-        for (int x = 0; x < TextureSize; ++x)
-            scratch[y * TextureSize + x] = texture[sy * TextureSize + ((x - dx) & 255)];
+        const Pixel* source = texture + ((y - dy) & 255) * TextureSize;
+        Pixel* row = scratch + y * TextureSize;
+        std::memcpy(row + dx, source, sizeof(Pixel) * (TextureSize - dx));
+        std::memcpy(row, source + (TextureSize - dx), sizeof(Pixel) * dx);
     }
     std::memcpy(texture, scratch, TextureBytes);
 }
@@ -144,23 +148,79 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     const int dx = x2 - x1, dy = y2 - y1;
     const int sx = Sign(dx), sy = Sign(dy);
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xLong = ady < adx;
     int longSide, shortSide, straightX, straightY;
-    if (ady < adx) {
+    if (xLong) {
         longSide = adx, shortSide = ady, straightX = sx, straightY = 0;
     } else {
         longSide = ady, shortSide = adx, straightX = 0, straightY = sy;
     }
-    int acc = longSide / 2;
-    std::int16_t x = x1, y = y1;
-    for (int step = 0; step <= longSide; ++step) {
-        if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height)
+    // Step k moves the long axis by its sign and the short axis where acc reaches longSide,
+    // which happens floor((longSide / 2 + k * shortSide) / longSide) times in k steps: both
+    // coordinates run monotonically from one end to the other (so they never wrap), and the
+    // steps whose long coordinate lies inside the target form one range, and so do the
+    // steps whose point lies inside. The walk starts at the first step of the long range with
+    // acc and the position as stepping gives them, and stops after the last point inside.
+    const int longStart = xLong ? x1 : y1;
+    const int longSign = xLong ? sx : sy;
+    const int longLimit = xLong ? RenderTarget.Width : RenderTarget.Height;
+    int first = 0, last = longSide;
+    if (longSign > 0) {
+        first = std::max(first, -longStart);
+        last = std::min(last, longLimit - 1 - longStart);
+    } else if (longSign < 0) {
+        first = std::max(first, longStart - (longLimit - 1));
+        last = std::min(last, longStart);
+    } else if (longStart < 0 || longStart >= longLimit) {
+        return; // a single point (longSide 0) outside
+    }
+    // The short coordinate moves on the diagonal steps only: when it starts outside and
+    // moves in, the first step with enough of them, the least k with longSide / 2 + k *
+    // shortSide >= needed * longSide.
+    const int shortStart = xLong ? y1 : x1;
+    const int shortSign = xLong ? sy : sx;
+    const int shortLimit = xLong ? RenderTarget.Height : RenderTarget.Width;
+    std::int64_t needed = 0;
+    if (shortStart < 0) {
+        needed = -static_cast<std::int64_t>(shortStart);
+    } else if (shortStart >= shortLimit) {
+        needed = static_cast<std::int64_t>(shortStart) - (shortLimit - 1);
+    }
+    if (needed > 0) {
+        if (shortSign != (shortStart < 0 ? 1 : -1)) {
+            return; // starts outside and never moves in
+        }
+        const std::int64_t lacking = needed * longSide - longSide / 2;
+        if (lacking > 0) {
+            first = static_cast<int>(
+                std::max<std::int64_t>(first, (lacking + shortSide - 1) / shortSide));
+        }
+    }
+    if (first > last) {
+        return;
+    }
+    int acc = longSide / 2, diagonal = 0;
+    if (first > 0) {
+        const std::int64_t sum = acc + static_cast<std::int64_t>(first) * shortSide;
+        diagonal = static_cast<int>(sum / longSide);
+        acc = static_cast<int>(sum % longSide);
+    }
+    int x = x1 + (first - diagonal) * straightX + diagonal * sx;
+    int y = y1 + (first - diagonal) * straightY + diagonal * sy;
+    bool entered = false;
+    for (int step = first; step <= last; ++step) {
+        if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height) {
             buffer[y * WorkWidth + x] = colour;
+            entered = true;
+        } else if (entered) {
+            return; // the points inside are one run of steps: it has ended
+        }
         acc += shortSide;
         if (acc >= longSide) {
             acc -= longSide;
-            x = std::int16_t(x + sx), y = std::int16_t(y + sy);
+            x += sx, y += sy;
         } else {
-            x = std::int16_t(x + straightX), y = std::int16_t(y + straightY);
+            x += straightX, y += straightY;
         }
     }
 }

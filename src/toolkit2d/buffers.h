@@ -89,7 +89,8 @@ std::uint32_t RandomBelow(std::uint32_t n);
 void ScrollTexture(Pixel* texture, std::uint8_t dx, std::uint8_t dy);
 
 // One-pixel line from (x1, y1) to (x2, y2), both ends included, by an integer walk; points
-// outside the render target are skipped one by one. Coordinates are 16-bit and wrap so.
+// outside the render target are not drawn (the walk visits only the steps whose long-axis
+// coordinate lies inside it). Coordinates are 16-bit.
 void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Pixel colour,
               Pixel* buffer);
 

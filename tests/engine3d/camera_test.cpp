@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,56 @@ TEST_F(CameraTest, TwoVerticesInFrontGiveTwoFaces) {
     EXPECT_FLOAT_EQ(mesh.ViewVertices[3].x, static_cast<float>(1 * (1.01 / 3)));
     EXPECT_DOUBLE_EQ(Camera.DepthMax, 3);
     EXPECT_DOUBLE_EQ(Camera.DepthMin, -1);
+}
+
+// The depth range is that of the corners of every face visible after clipping: faces in
+// front, clipped copies, and a face naming a vertex past VertexCount whose entry a clip
+// vertex overwrites (what it held before must not count).
+TEST_F(CameraTest, DepthRangeCoversTheVisibleFacesAfterClipping) {
+    SetPlainCamera();
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> depth(-3, 6), side(-5, 5);
+    for (const bool farFace : {false, true}) {
+        TestMesh mesh;
+        std::vector<double> xyz;
+        for (int v = 0; v < 30; ++v) {
+            xyz.insert(xyz.end(), {side(random), side(random), depth(random)});
+        }
+        MakeMesh(mesh, 0, 1, xyz);
+        for (int f = 0; f < 40; ++f) {
+            ASSERT_TRUE(AddFace(mesh, static_cast<std::int16_t>(random() % 30),
+                                static_cast<std::int16_t>(random() % 30),
+                                static_cast<std::int16_t>(random() % 30)));
+        }
+        if (farFace) {
+            mesh.Faces[0].C = mesh.VertexCount;                  // the first clip vertex's entry
+            mesh.ViewVertices[mesh.VertexCount] = {0, 0, 50, 0}; // held from before: in front
+            mesh.Faces[0].A = mesh.Faces[0].B = 0;
+            mesh.BaseVertices[0].z = mesh.WorkVertices[0].z =
+                2; // face 0 wholly in front, met first
+        }
+        ProjectMesh(mesh);
+        ASSERT_GT(mesh.ClipFaceCount, 0);
+        double low = 0, high = 0;
+        for (int f = 0; f < mesh.FaceCount + mesh.ClipFaceCount; ++f) {
+            const Face& face = mesh.Faces[f];
+            if (face.Hidden != 0) continue;
+            for (const std::int32_t i : {face.A, face.B, face.C}) {
+                const double z = mesh.ViewVertices[i].z;
+                high = z > high ? z : high;
+                low = z < low ? z : low;
+            }
+        }
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Camera.DepthMax),
+                  std::bit_cast<std::uint64_t>(high + 1))
+            << farFace;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Camera.DepthMin),
+                  std::bit_cast<std::uint64_t>(low - 1))
+            << farFace;
+        if (farFace) {
+            EXPECT_LT(Camera.DepthMax, 50);
+        }
+    }
 }
 
 TEST_F(CameraTest, ZAtTheNearPlaneCountsAsBehind) {

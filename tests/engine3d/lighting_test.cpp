@@ -1,6 +1,12 @@
 // lighting_test.cpp - lights and the corner colours of flat and smooth shading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "engine3d/lighting.h"
 #include "enginetest.h"
 #include "testmesh.h"
@@ -148,6 +154,95 @@ TEST_F(LightingTest, SmoothPointLightUsesTheVertexPositions) {
     ExpectCorner(mesh.Faces[0], 0, 90, 90, 90); // straight along the normal
     ExpectCorner(mesh.Faces[0], 1, 64, 64, 64); // 45 degrees: 90 * 0.7071 = 63.6
     ExpectCorner(mesh.Faces[0], 2, 0, 0, 0);
+}
+
+namespace {
+
+// Smooth shading as the rule reads, corner by corner: black, then per enabled light the
+// vertex's intensity (a directional light skips unflagged vertices, which keep the
+// intensity they hold), its bytes rounded and added with saturation.
+std::vector<std::uint8_t> SmoothCornersOneByOne(const Mesh& mesh, std::vector<double> intensity) {
+    std::vector<std::uint8_t> corners(static_cast<std::size_t>(mesh.FaceCount) * 9, 0);
+    for (int l = 0; l < mesh.LightCount; ++l) {
+        const Light& light = mesh.Lights[l];
+        if (light.Enabled == 0 || (light.Kind != LightDirectional && light.Kind != LightPoint))
+            continue;
+        for (int v = 0; v < mesh.VertexCount; ++v) {
+            if (light.Kind == LightDirectional) {
+                if (mesh.BaseVertices[v].flag != 0)
+                    intensity[v] =
+                        std::max<double>(DotVector3(light.Vector, mesh.VertexNormals[v]), 0);
+                continue;
+            }
+            Vector3 n, d;
+            const Vector3 toSurface = SubtractVectorsFloat(mesh.WorkVertices[v], light.Vector);
+            const bool both = NormalizeVectorDouble(mesh.VertexNormals[v], n) &&
+                              NormalizeVectorDouble(toSurface, d);
+            intensity[v] = std::max<double>(both ? DotVector3(n, d) : 0, 0);
+        }
+        for (int f = 0; f < mesh.FaceCount; ++f) {
+            const Face& face = mesh.Faces[f];
+            if (!FaceInCapacity(face)) continue;
+            const std::int32_t index[3] = {face.A, face.B, face.C};
+            const std::uint8_t bytes[3] = {light.Red, light.Green, light.Blue};
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c) {
+                    std::uint8_t& corner = corners[static_cast<std::size_t>(f) * 9 + k * 3 + c];
+                    const auto add = static_cast<std::uint8_t>(
+                        static_cast<std::int64_t>(std::nearbyint(intensity[index[k]] * bytes[c])));
+                    corner = static_cast<std::uint8_t>(std::min(corner + add, 255));
+                }
+        }
+    }
+    return corners;
+}
+
+} // namespace
+
+// Many lights on shared vertices: directional, point, disabled and of no kind, intensities
+// above 1, unflagged vertices holding old intensities, corners naming vertices at and past
+// VertexCount and a face outside the arrays: every corner as the rule gives it.
+TEST_F(LightingTest, SmoothCornersMatchTheRuleCornerByCorner) {
+    std::uint32_t seed = 99;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    TestMesh mesh;
+    CreateMesh(mesh, ShadingSmooth, 1);
+    constexpr int Vertices = 40;
+    for (int v = 0; v < Vertices; ++v) {
+        AddVertex(mesh, next(21) - 10, next(21) - 10, next(21) - 10);
+        mesh.VertexNormals[v] = {(next(41) - 20) / 8.0f, (next(41) - 20) / 8.0f,
+                                 (next(41) - 20) / 8.0f, 0};
+    }
+    for (int f = 0; f < 60; ++f)
+        AddFace(mesh, static_cast<std::int16_t>(next(Vertices - 4)),
+                static_cast<std::int16_t>(next(Vertices - 4)),
+                static_cast<std::int16_t>(next(Vertices - 4)));
+    mesh.VertexCount = Vertices - 2; // vertices 38, 39 (and 41) lie past the count
+    mesh.Faces[3].C = Vertices - 1;
+    mesh.Faces[7].A = Vertices + 1;
+    mesh.Faces[9].B = MaxMeshVertices; // outside the arrays: left black
+    for (int v = 0; v < MaxMeshVertices; ++v)
+        mesh.LightIntensities[v] = (v % 7) / 5.0; // what earlier frames left
+    AddLight(mesh, 1, 2, -1, 200, 100, 30, LightDirectional, 1);
+    AddLight(mesh, 0, 0, -20, 90, 250, 60, LightPoint, 1);
+    AddLight(mesh, 0, 1, 0, 255, 255, 255, LightDirectional, 0);
+    AddLight(mesh, 0, 1, 0, 255, 255, 255, 7, 1);
+    AddLight(mesh, 3, 3, 3, 40, 40, 40, LightPoint, 1);
+    mesh.Lights[0].Vector = {1.5f, 0, 0, 0}; // unnormalised: intensities above 1 wrap
+    const std::vector<double> held(mesh.LightIntensities, mesh.LightIntensities + MaxMeshVertices);
+    for (int v = 0; v < Vertices; v += 3)
+        mesh.BaseVertices[v].flag = 0; // the directional lights skip these
+
+    const std::vector<std::uint8_t> expected = SmoothCornersOneByOne(mesh, held);
+    LightMesh(mesh);
+    for (int f = 0; f < mesh.FaceCount; ++f)
+        EXPECT_EQ(
+            std::memcmp(mesh.Faces[f].CornerColours, &expected[static_cast<std::size_t>(f) * 9], 9),
+            0)
+            << "face " << f;
 }
 
 TEST(Vector3Operations, DotSubtractNormalise) {

@@ -1,5 +1,7 @@
 // renderer_test.cpp - RenderMesh's passes, span choice, textures and depth bytes, and one
 // whole-pipeline frame.
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "engine3d/renderer.h"
 #include "enginetest.h"
 #include "testmesh.h"
+#include "toolkit2d/rounding.h"
 
 namespace {
 
@@ -63,6 +66,36 @@ TEST_F(RendererTest, DepthByteOfTheMiddleRoundsToEven) {
     mesh.Texture = Plain[0].data();
     RenderMesh(mesh);
     EXPECT_EQ(Centre(Picture), 0x80102030u);
+}
+
+// Every vertex's depth byte, taken two at a time where the processor has it, is the rounded
+// (z - min) / range * 255 of the rule, low 8 bits: halves to even, values far outside the
+// byte (saturating at the int32 range), a NaN (0), odd counts.
+TEST_F(RendererTest, DepthBytesOfEveryVertexFollowTheRule) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> depths = {5, 0, 10, 1e12f, -1e12f, nan, 4.5f, -inf, inf, 3};
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> any(-40, 50);
+    for (int i = 0; i < 200; ++i)
+        depths.push_back(any(random));
+    for (const int count : {static_cast<int>(depths.size()), 7}) {
+        TestMesh mesh;
+        MakeScreenMesh(mesh, 2, 1, 1, {5});
+        mesh.VertexCount = static_cast<std::int16_t>(count);
+        mesh.ClipVertexCount = 0;
+        for (int i = 0; i < count; ++i)
+            mesh.ViewVertices[i].z = depths[i];
+        Camera.DepthMin = -1.25;
+        Camera.DepthMax = 11.5;
+        RenderMesh(mesh);
+        for (int i = 0; i < count; ++i) {
+            const double x =
+                (depths[i] - Camera.DepthMin) / (Camera.DepthMax - Camera.DepthMin) * 255;
+            EXPECT_EQ(Renderer.DepthBytes[i], static_cast<std::uint8_t>(RoundToInt32(x)))
+                << i << " z " << depths[i];
+        }
+    }
 }
 
 TEST_F(RendererTest, HiddenFacesDrawNothingAndTheMeshTextureStaysCurrent) {

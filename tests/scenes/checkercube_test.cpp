@@ -12,6 +12,7 @@
 #include "scenes/scenes.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/rounding.h"
 
 namespace {
 
@@ -104,6 +105,14 @@ TEST_F(CheckerCubeTest, GreetingsAreGreenAndDarkenRedAndBlue) {
     EXPECT_EQ(w[50 * WorkWidth + 248], 0x7FC850C8u); // left of the column: untouched
     EXPECT_EQ(w[51 * WorkWidth + 249], 0x7FC800C8u);
     EXPECT_EQ(w[49 * WorkWidth + 249], 0x7FC850C8u); // above the first row: untouched
+}
+
+TEST(GreetingShade, EveryPairRoundsTheRealQuotient) {
+    for (std::uint32_t c = 0; c < 256; ++c)
+        for (std::uint32_t g = 0; g < 256; ++g)
+            ASSERT_EQ(GreetingShade(c, g),
+                      static_cast<std::uint32_t>(RoundToInt32(c * (255.0 - g) / 255.0)))
+                << c << " " << g;
 }
 
 TEST_F(CheckerCubeTest, OverlayWritesRedAndBlueWhereItsByteIsNotZero) {

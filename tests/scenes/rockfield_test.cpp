@@ -110,6 +110,34 @@ TEST_F(RockFieldTest, ARockComesBackOnceItHasPassedTheCamera) {
     }
 }
 
+// Pass B takes pass A's placement of a rock whose inputs did not change, and places a rock
+// that came back in pass A anew: the last rock drawn (4, or 5 from 6500 on) ends as
+// PlaceRock leaves it.
+TEST_F(RockFieldTest, PassBPlacesEachRockAsPlaceRockDoes) {
+    const struct {
+        std::int32_t t;
+        float depthBase4; // rock 4 comes back at T when Q - (T - 6000) < -420
+    } cases[] = {{6200, 700}, {6200, -221}, {7100, 700}};
+    for (const auto& c : cases) {
+        MakeTestRocks();
+        DepthBase(4) = c.depthBase4;
+        SetSceneTime(c.t);
+        SceneRockField();
+        const int count = RockMesh.VertexCount;
+        const std::vector<Vector3> vertices(RockMesh.WorkVertices, RockMesh.WorkVertices + count);
+        const std::vector<Vector3> normals(RockMesh.VertexNormals, RockMesh.VertexNormals + count);
+        const Face face = RockMesh.Faces[0];
+        PlaceRock(c.t < 6500 ? 4 : 5, static_cast<std::uint32_t>(c.t - 7000));
+        EXPECT_EQ(std::memcmp(vertices.data(), RockMesh.WorkVertices, count * sizeof(Vector3)), 0)
+            << c.t << " " << c.depthBase4;
+        EXPECT_EQ(std::memcmp(normals.data(), RockMesh.VertexNormals, count * sizeof(Vector3)), 0)
+            << c.t << " " << c.depthBase4;
+        EXPECT_EQ(std::memcmp(face.CornerColours, RockMesh.Faces[0].CornerColours,
+                              sizeof face.CornerColours),
+                  0);
+    }
+}
+
 // Rock 5 joins at 6500, flies straight along the axis and never comes back.
 TEST_F(RockFieldTest, TheSixthRockJoinsLateAndNeverComesBack) {
     DepthOffset(5) = 12345;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "engine3d/camera.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "toolkit2d/buffers.h"
@@ -118,6 +120,62 @@ TEST_F(StarsTest, FirstSphereStarFollowsItsDraws) {
     EXPECT_NEAR(StarSphereA.BaseVertices[0].y, y, 1e-3);
     EXPECT_NEAR(StarSphereA.BaseVertices[0].z, z, 1e-3);
     EXPECT_EQ(StarSphereA.VertexNormals[0].x, b);
+}
+
+// The sphere is turned again only when what the turn starts from changed: after each
+// change below (none, the angles, a base vertex, a working vertex written by someone else)
+// every working vertex is its base turned by the current angles.
+TEST_F(StarsTest, SpunSphereIsTheTurnOfItsBasesByTheCurrentAngles) {
+    Random.RandomSeed = 3;
+    SetUpStarSpheres();
+    const auto expectTurned = [](const char* after) {
+        // The projection as ProjectMesh gives it now.
+        const int n = StarSphereA.VertexCount;
+        const std::vector<Vector3> view(StarSphereA.ViewVertices, StarSphereA.ViewVertices + n);
+        const std::vector<ScreenPoint> points(StarSphereA.ScreenPoints,
+                                              StarSphereA.ScreenPoints + n);
+        const double depthMin = Camera.DepthMin, depthMax = Camera.DepthMax;
+        ProjectMesh(StarSphereA);
+        ASSERT_EQ(std::memcmp(view.data(), StarSphereA.ViewVertices, n * sizeof(Vector3)), 0)
+            << after;
+        ASSERT_EQ(std::memcmp(points.data(), StarSphereA.ScreenPoints, n * sizeof(ScreenPoint)), 0)
+            << after;
+        ASSERT_EQ(depthMin, Camera.DepthMin) << after;
+        ASSERT_EQ(depthMax, Camera.DepthMax) << after;
+        const TurnZYXRecord turn = SpinAnglesTurn();
+        for (int v = 0; v < StarSphereA.VertexCount; ++v) {
+            Vector3 expected = StarSphereA.WorkVertices[v];
+            ApplyTurnZYX(expected, StarSphereA.BaseVertices[v], turn);
+            ASSERT_EQ(std::memcmp(&expected, &StarSphereA.WorkVertices[v], sizeof expected), 0)
+                << after << " vertex " << v;
+        }
+    };
+    SceneSettings.SpinAngleX = 10;
+    SpinAndProjectStarSphereA();
+    expectTurned("the first turn");
+    SpinAndProjectStarSphereA();
+    expectTurned("no change");
+    SceneSettings.SpinAngleY = 33.5f;
+    SpinAndProjectStarSphereA();
+    expectTurned("new angles");
+    StarSphereA.BaseVertices[17].z += 5;
+    SpinAndProjectStarSphereA();
+    expectTurned("a new base");
+    StarSphereA.WorkVertices[2999] = {1, 2, 3, 0};
+    SpinAndProjectStarSphereA();
+    expectTurned("a working vertex written elsewhere");
+    SetCameraParameters(0, 0, -10, 0, 0.1, 1, 0, -1, 0, 0.3, 0, -15, 40, 25, 0.1, 300);
+    SpinAndProjectStarSphereA();
+    expectTurned("a new camera");
+    SetCameraParameters(1, 0, -10, 0, 0.1, 1, 0, -1, 0, 0.3, 0, -15, 40, 25, 0.1, 300);
+    SpinAndProjectStarSphereA();
+    expectTurned("the camera moved (the same projection)");
+    StarSphereA.ScreenPoints[5] = {-7, -7};
+    Camera.DepthMin = 12345;
+    SpinAndProjectStarSphereA();
+    expectTurned("a screen point and the depth range written elsewhere");
+    SpinAndProjectStarSphereA();
+    expectTurned("no change again");
 }
 
 } // namespace

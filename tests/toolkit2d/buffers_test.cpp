@@ -2,6 +2,10 @@
 // generator, the saturating-add table, texture scroll, lines and the green blur.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "toolkit2d/buffers.h"
@@ -134,6 +138,15 @@ TEST(ScrollTexture, MovesRightAndDownWithWrapAround) {
     EXPECT_EQ(texture[5 * 256 + 1], original[5 * 256 + 0]);
     ScrollTexture(texture.data(), 0, 255); // dy = -1: row 0 -> row 255
     EXPECT_EQ(texture[255 * 256 + 1], original[0 * 256 + 0]);
+    // Every texel (x, y) := old texel ((x - dx) mod 256, (y - dy) mod 256).
+    for (const auto& [dx, dy] : {std::pair{0, 7}, {1, 1}, {6, 255}, {128, 3}, {255, 128}}) {
+        std::vector<Pixel> before = texture;
+        ScrollTexture(texture.data(), static_cast<std::uint8_t>(dx), static_cast<std::uint8_t>(dy));
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(texture[y * 256 + x], before[((y - dy) & 255) * 256 + ((x - dx) & 255)])
+                    << dx << "," << dy << " at " << x << "," << y;
+    }
     Buffers.TextureScratch = nullptr;
 }
 
@@ -162,6 +175,72 @@ TEST(DrawLine, WalksAndSkipsOutsidePoints) {
             wanted[y * WorkWidth + x] = 0xFFFFFFFFu;
         EXPECT_EQ(buffer, wanted) << "line from " << c.x1 << "," << c.y1;
     }
+}
+
+namespace {
+
+// The line as the rule walks it: every step from one end to the other, 16-bit coordinates,
+// each point inside the target drawn.
+void WalkLineStepByStep(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                        Pixel colour, Pixel* buffer) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    const int adx = std::abs(dx), ady = std::abs(dy);
+    const int longSide = std::max(adx, ady), shortSide = std::min(adx, ady);
+    const int straightX = ady < adx ? sx : 0, straightY = ady < adx ? 0 : sy;
+    int acc = longSide / 2;
+    std::int16_t x = x1, y = y1;
+    for (int step = 0; step <= longSide; ++step) {
+        if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height)
+            buffer[y * WorkWidth + x] = colour;
+        acc += shortSide;
+        const bool diagonal = acc >= longSide;
+        acc -= diagonal ? longSide : 0;
+        x = static_cast<std::int16_t>(x + (diagonal ? sx : straightX));
+        y = static_cast<std::int16_t>(y + (diagonal ? sy : straightY));
+    }
+}
+
+} // namespace
+
+// Lines that start, end or pass far outside (the walk skips to the target in closed form),
+// in every direction, against the step-by-step walk; also on a target smaller than the
+// buffer.
+TEST(DrawLine, FarLinesDrawWhatTheStepByStepWalkDraws) {
+    std::uint32_t seed = 5;
+    const auto next = [&seed](int low, int high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + static_cast<int>((seed >> 4) % static_cast<std::uint32_t>(high - low + 1));
+    };
+    struct Line {
+        int x1, y1, x2, y2;
+    };
+    std::vector<Line> lines = {{-32768, -32768, 32767, 32767}, {32767, 100, -32768, 100},
+                               {160, -32768, 160, 32767},      {-5, -5, -5, -5},
+                               {319, 199, 319, 199},           {-20000, 50, 20000, 51},
+                               {400, -300, -100, 500},         {0, 0, 0, 0}};
+    for (int i = 0; i < 3000; ++i) {
+        const int range = i % 3 == 0 ? 32767 : i % 3 == 1 ? 2000 : 400;
+        lines.push_back(
+            {next(-range, range), next(-range, range), next(-range, range), next(-range, range)});
+        // Nearly along an axis, entering or leaving across an edge on a diagonal step.
+        const int x = next(-400, 400), y = next(-10, 210), along = next(-600, 600);
+        const int across = next(-6, 6);
+        lines.push_back({x, y, x + along, y + across});
+        lines.push_back({y, x, y + across, x + along});
+    }
+    for (const RenderTargetRecord target : {RenderTargetRecord{WorkWidth, WorkHeight}, {100, 60}}) {
+        RenderTarget = target;
+        for (const Line& l : lines) {
+            const auto at = [](int v) { return static_cast<std::int16_t>(v); };
+            std::vector<Pixel> got(WorkPixels, 0), wanted(WorkPixels, 0);
+            DrawLine(at(l.x1), at(l.y1), at(l.x2), at(l.y2), 0xFF00FF00u, got.data());
+            WalkLineStepByStep(at(l.x1), at(l.y1), at(l.x2), at(l.y2), 0xFF00FF00u, wanted.data());
+            ASSERT_EQ(got, wanted)
+                << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << " on " << target.Width;
+        }
+    }
+    RenderTarget = {WorkWidth, WorkHeight};
 }
 
 TEST(BlurGreen, EvenGreenStaysAndChangesCarryDownRight) {
