@@ -127,17 +127,26 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
     for (const Case& c : cases) {
         environment = plain;
         if (c.Gl) environment.push_back("SDL_RENDER_DRIVER=opengl");
-        StartDemo(c.Options);
-        const std::string window = WaitForWindow();
-        ASSERT_FALSE(window.empty());
         const auto opening = [&](const Screenshot& s) {
             const int y = c.Y + c.Height / 2;
             return s.Width == ScreenW && s.At(c.X, y)[2] == 37 &&
                    s.At(c.X + c.Width - 1, y)[2] == ((639 + 37) & 0xFF);
         };
+        // The opening picture stays 4 s; a machine busy enough to take no screenshot of it in
+        // that time gets two more starts.
+        std::string window;
         Screenshot shown;
-        for (int i = 0; i < 300 && !opening(shown = Shoot()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int start = 0; start < 3 && !opening(shown); ++start) {
+            if (start > 0) {
+                kill(demo.Pid, SIGKILL);
+                FinishProgram(demo, 10);
+            }
+            StartDemo(c.Options);
+            window = WaitForWindow();
+            ASSERT_FALSE(window.empty());
+            for (int i = 0; i < 300 && !opening(shown = Shoot()) && ProgramRunning(demo); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         ASSERT_TRUE(opening(shown)) << "the opening picture never showed at " << c.Width;
         int wrongColumns = 0, wrongRows = 0, firstWrong = -1;
         for (int y = c.Y; y < c.Y + c.Height; ++y)
