@@ -35,11 +35,11 @@ inline __m256i Pair(__m128i low, __m128i high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// floor(c * t / 255) per 16-bit position, as (x + (x >> 8) + 1) >> 8 with x = c * t.
+// floor(c * t / 255) per 16-bit position, as the SSE2 Modulate (spanwalk.h).
 inline __m256i Modulate(__m256i colour, __m256i texels) {
     const __m256i x = _mm256_mullo_epi16(colour, texels);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(1)), 8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
 }
 
 struct Avx2 {
@@ -102,9 +102,10 @@ struct Avx2 {
         }
         const __m256i uv =
             _mm256_unpacklo_epi64(_mm256_unpackhi_epi32(l04, l15), _mm256_unpackhi_epi32(l26, l37));
-        const __m256i index =
-            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(uv, 8), _mm256_set1_epi32(0xFF)),
-                            _mm256_and_si256(_mm256_srli_epi32(uv, 16), _mm256_set1_epi32(0xFF00)));
+        // v * 256 + u: the upper bytes of u and v (bytes 1 and 3 of each 32-bit value).
+        const __m256i index = _mm256_shuffle_epi8(
+            uv, _mm256_setr_epi8(1, 3, -1, -1, 5, 7, -1, -1, 9, 11, -1, -1, 13, 15, -1, -1, 1, 3,
+                                 -1, -1, 5, 7, -1, -1, 9, 11, -1, -1, 13, 15, -1, -1));
         const __m256i texels =
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
         __m256i result;

@@ -55,11 +55,10 @@ inline __m128i TexelIndices(__m128i l0, __m128i l1, __m128i l2, __m128i l3) {
 
 // Per 16-bit position: floor(c * t / 255) of colour bytes c (already shifted down from the
 // lanes' upper bytes) with the texel bytes t (both 0..255, so c * t fits in 16 bits),
-// computed as (x + (x >> 8) + 1) >> 8 with x = c * t.
+// computed as (x * 0x8081) >> 23 with x = c * t (exact for every x below 2^16).
 inline __m128i Modulate(__m128i colour, __m128i texels) {
     const __m128i x = _mm_mullo_epi16(colour, texels);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)),
-                          8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Where the depth byte (the alpha of fresh) is at most the old pixel's alpha: all ones.
