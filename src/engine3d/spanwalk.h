@@ -5,11 +5,9 @@
 //   Vector::Steps                     per-pixel constants, with Step (one pixel's lane step,
 //                                     permuted) and GroupStep (Group pixels' step);
 //   Vector::MakeSteps(gradient)       the constants of a gradient;
-//   Vector::Pixels<Kind>(p, n, lanes, steps, texture)
-//                                     a group of n pixels from the permuted lanes of the first
-//                                     (n = Group from the row's walk);
-//   Vector::Tail<Kind>(p, n, lanes, steps, texture)
-//                                     the last n (1..Group - 1) pixels of a row.
+//   Vector::Row<Kind>(p, count, lanes, steps, texture)
+//                                     count pixels of a row from the permuted lanes of the
+//                                     first.
 // Everything here has internal linkage (an unnamed namespace), so that each span file
 // compiles it for its own instruction set and no copy built for AVX2 can stand in for one
 // that an SSE2-only processor runs.
@@ -177,20 +175,20 @@ struct Sse2 {
             lanes = _mm_add_epi16(lanes, steps.Step);
         }
     }
-};
 
-// count pixels from p: whole groups, then the tail.
-template <typename Vector, SpanKind Kind>
-inline void VectorRow(Pixel* p, std::int32_t count, __m128i lanes,
-                      const typename Vector::Steps& steps, const Pixel* texture) {
-    for (; count >= Vector::Group; count -= Vector::Group, p += Vector::Group) {
-        Vector::template Pixels<Kind>(p, Vector::Group, lanes, steps, texture);
-        lanes = _mm_add_epi16(lanes, steps.GroupStep);
+    // count pixels from p: whole quads, then the tail.
+    template <SpanKind Kind>
+    static inline void Row(Pixel* p, std::int32_t count, __m128i lanes, const Steps& steps,
+                           const Pixel* texture) {
+        for (; count >= Group; count -= Group, p += Group) {
+            Pixels<Kind>(p, Group, lanes, steps, texture);
+            lanes = _mm_add_epi16(lanes, steps.GroupStep);
+        }
+        if (count > 0) {
+            Tail<Kind>(p, count, lanes, steps, texture);
+        }
     }
-    if (count > 0) {
-        Vector::template Tail<Kind>(p, count, lanes, steps, texture);
-    }
-}
+};
 
 // A span function (rasterizer.h) of the backend.
 template <typename Vector, SpanKind Kind>
@@ -204,8 +202,8 @@ void VectorSpan(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& la
     const typename Vector::Steps steps = Vector::MakeSteps(gradient);
     const __m128i lanes =
         FirstLanes(columns, PermuteLanes(lanesS), PermuteLanes(lanesL), steps.Step);
-    VectorRow<Vector, Kind>(row + columns.Left, columns.Count, lanes, steps,
-                            Rasterizer.CurrentTexture);
+    Vector::template Row<Kind>(row + columns.Left, columns.Count, lanes, steps,
+                               Rasterizer.CurrentTexture);
 }
 
 // A half walker (rasterizer.h) of the backend: the constants once, the edges in registers.
@@ -220,9 +218,9 @@ template <typename Vector, SpanKind Kind> void VectorHalf(const HalfWalk& walk) 
     for (std::int32_t r = 0; r < walk.Rows; ++r, row += width) {
         RowColumns columns;
         if (ClipRowColumns(xs, xl, width, columns)) {
-            VectorRow<Vector, Kind>(row + columns.Left, columns.Count,
-                                    FirstLanes(columns, lanesS, lanesL, steps.Step), steps,
-                                    texture);
+            Vector::template Row<Kind>(row + columns.Left, columns.Count,
+                                       FirstLanes(columns, lanesS, lanesL, steps.Step), steps,
+                                       texture);
         }
         xs = StepEdgeX(xs, walk.DxS);
         xl = StepEdgeX(xl, walk.DxL);
