@@ -258,17 +258,9 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     const RasterVertex& middle = *v[1];
     const RasterVertex& bottom = *v[2];
     const std::int64_t yT = top.y, yM = middle.y, yB = bottom.y;
-    if (yT == yB || yT >= RasterTarget.Height || yB < 0) {
-        return;
-    }
     // Wholly left or right of the target: every edge position lies between the corner
     // columns when no x difference wraps (spans under 32768 columns), so no row draws.
-    const std::int16_t xa = static_cast<std::int16_t>(a.x);
-    const std::int16_t xb = static_cast<std::int16_t>(b.x);
-    const std::int16_t xc = static_cast<std::int16_t>(c.x);
-    const int xMin = std::min({xa, xb, xc});
-    const int xMax = std::max({xa, xb, xc});
-    if (xMax - xMin <= 32767 && (xMax < 0 || xMin >= RasterTarget.Width)) {
+    if (TriangleMissesTarget(a.x, a.y, b.x, b.y, c.x, c.y)) {
         return;
     }
     const HalfFunction half = HalfFor(Rasterizer.CurrentSpan);

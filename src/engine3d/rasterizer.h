@@ -28,6 +28,7 @@
 // not walked at all. Nothing is allocated.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -150,6 +151,24 @@ inline void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::u
     const int index = shading * 8 + (hasTexture != 0 ? 4 : 0) + (depthMode != 0 ? 2 : 0) +
                       (additive != 0 ? 1 : 0);
     Rasterizer.CurrentSpan = Rasterizer.SpanTable[index];
+}
+
+// True when DrawTriangle with corners at these positions (x as in RasterVertex) draws
+// nothing because of where they lie: no row between the top and bottom corner inside the
+// target (a flat triangle has none), or every corner left of column 0 or at or right of
+// Width (only trusted when no x difference wraps: spans under 32768 columns).
+inline bool TriangleMissesTarget(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                                 std::int32_t x2, std::int32_t y2) {
+    const std::int32_t yMin = std::min({y0, y1, y2}), yMax = std::max({y0, y1, y2});
+    if (yMin == yMax || yMin >= RasterTarget.Height || yMax < 0) {
+        return true;
+    }
+    const int xa = static_cast<std::int16_t>(x0);
+    const int xb = static_cast<std::int16_t>(x1);
+    const int xc = static_cast<std::int16_t>(x2);
+    const int xMin = std::min({xa, xb, xc});
+    const int xMax = std::max({xa, xb, xc});
+    return xMax - xMin <= 32767 && (xMax < 0 || xMin >= RasterTarget.Width);
 }
 
 // Fills the triangle with CurrentSpan and CurrentTexture into the RasterTarget; corners in

@@ -54,6 +54,12 @@ void DrawFace(const Mesh& mesh, const Face& face, int depthBytes, DepthScale sca
     if (face.HasTexture != 0) {
         Rasterizer.CurrentTexture = UsableTexture(face.Texture);
     }
+    // Most faces of a scene around the camera lie off the target: no corners for them.
+    const ScreenPoint* points = mesh.ScreenPoints;
+    if (TriangleMissesTarget(points[face.A].x, points[face.A].y, points[face.B].x, points[face.B].y,
+                             points[face.C].x, points[face.C].y)) {
+        return;
+    }
     const std::int32_t indices[3] = {face.A, face.B, face.C};
     RasterVertex corners[3];
     for (int k = 0; k < 3; ++k) {

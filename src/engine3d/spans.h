@@ -17,10 +17,10 @@
 //
 // The SSE2 spans hold all eight lanes of a pixel in one 128-bit register (eight 16-bit
 // lanes), work four pixels at a time (the depth test as a per-pixel select) and compute
-// Mod(c, t) = floor(c * t / 255) as (x + (x >> 8) + 1) >> 8 with x = c * t, which equals
-// the table for every c, t in 0..255. The depth-tested spans test four pixels' depths
-// before anything else and leave a quad where none passes; the last one to three pixels of
-// a row are drawn one by one (measured cheaper than one partial quad).
+// Mod(c, t) = floor(c * t / 255) as (x * 0x8081) >> 23 with x = c * t (one high-half
+// multiply), which equals the table for every c, t in 0..255. The depth-tested spans test four
+// pixels' depths before anything else and leave a quad where none passes; the last one to three
+// pixels of a row are drawn one by one (measured cheaper than one partial quad).
 //
 // The AVX2 spans work eight pixels at a time the same way (texels fetched by a gather); of
 // the last one to seven pixels, one to three are drawn one by one, four as an SSE2 quad and

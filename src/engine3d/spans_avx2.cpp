@@ -35,23 +35,32 @@ inline __m256i Pair(__m128i low, __m128i high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// floor(c * t / 255) per 16-bit position, as (x + (x >> 8) + 1) >> 8 with x = c * t.
+// floor(c * t / 255) per 16-bit position, as the SSE2 Modulate (spanwalk.h).
 inline __m256i Modulate(__m256i colour, __m256i texels) {
     const __m256i x = _mm256_mullo_epi16(colour, texels);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(1)), 8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
 }
 
 struct Avx2 {
     static constexpr int Group = 8;
 
     // The lane offsets of the four pixel pairs from the group's first pixel, and the step of
-    // a whole group.
+    // a whole group: permuted lanes, and in the layout of GroupLanes.
     struct Steps {
         Sse2::Steps Quad; // for groups of at most four pixels
         __m128i Step;
         __m256i Offset04, Offset15, Offset26, Offset37;
         __m128i GroupStep;
+        __m256i ColourGroupStep, UvGroupStep;
+    };
+
+    // The lanes of pixels x .. x + 7: the colour lanes (blue, green, red, depth) of (x, x + 1 |
+    // x + 4, x + 5) and (x + 2, x + 3 | x + 6, x + 7), and the texel coordinates (u, v) of
+    // x .. x + 7 as 32-bit values. Each position only ever adds steps to its lane (modulo
+    // 2^16), so the lanes of the next group are these plus the group step in this layout.
+    struct GroupLanes {
+        __m256i Colour0145, Colour2367, Uv;
     };
 
     static Steps MakeSteps(const AttributeLanes& gradient) {
@@ -67,23 +76,32 @@ struct Avx2 {
         s.Offset26 = Pair(s2, _mm_add_epi16(s4, s2));
         s.Offset37 = Pair(s3, _mm_add_epi16(s4, s3));
         s.GroupStep = _mm_add_epi16(s4, s4);
+        s.ColourGroupStep = _mm256_broadcastq_epi64(s.GroupStep);
+        s.UvGroupStep = _mm256_broadcastd_epi32(_mm_shuffle_epi32(s.GroupStep, 2));
         return s;
+    }
+
+    // The group lanes of the eight pixels from the permuted lanes of the first.
+    [[gnu::always_inline]] static inline GroupLanes Spread(__m128i lanes, const Steps& steps) {
+        const __m256i base = _mm256_broadcastsi128_si256(lanes);
+        const __m256i l04 = _mm256_add_epi16(base, steps.Offset04);
+        const __m256i l15 = _mm256_add_epi16(base, steps.Offset15);
+        const __m256i l26 = _mm256_add_epi16(base, steps.Offset26);
+        const __m256i l37 = _mm256_add_epi16(base, steps.Offset37);
+        return {_mm256_unpacklo_epi64(l04, l15), _mm256_unpacklo_epi64(l26, l37),
+                _mm256_unpacklo_epi64(_mm256_unpackhi_epi32(l04, l15),
+                                      _mm256_unpackhi_epi32(l26, l37))};
     }
 
     // Five to eight pixels; fewer than eight are loaded and stored under a mask (nothing
     // past them is touched). The depth-tested kinds test first and leave a group in which
     // no pixel passes without fetching a texel.
     template <SpanKind Kind>
-    [[gnu::always_inline]] static inline void Pixels(Pixel* p, int n, __m128i lanes,
-                                                     const Steps& steps, const Pixel* texture) {
+    [[gnu::always_inline]] static inline void Pixels(Pixel* p, int n, const GroupLanes& group,
+                                                     const Pixel* texture) {
         constexpr bool depthTested = Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive;
-        const __m256i base = _mm256_broadcastsi128_si256(lanes);
-        const __m256i l04 = _mm256_add_epi16(base, steps.Offset04);
-        const __m256i l15 = _mm256_add_epi16(base, steps.Offset15);
-        const __m256i l26 = _mm256_add_epi16(base, steps.Offset26);
-        const __m256i l37 = _mm256_add_epi16(base, steps.Offset37);
-        const __m256i colour0145 = _mm256_srli_epi16(_mm256_unpacklo_epi64(l04, l15), 8);
-        const __m256i colour2367 = _mm256_srli_epi16(_mm256_unpacklo_epi64(l26, l37), 8);
+        const __m256i colour0145 = _mm256_srli_epi16(group.Colour0145, 8);
+        const __m256i colour2367 = _mm256_srli_epi16(group.Colour2367, 8);
         const bool full = n == 8;
         const __m256i mask = full ? _mm256_set1_epi32(-1)
                                   : _mm256_cmpgt_epi32(_mm256_set1_epi32(n),
@@ -100,11 +118,10 @@ struct Avx2 {
                 return;
             }
         }
-        const __m256i uv =
-            _mm256_unpacklo_epi64(_mm256_unpackhi_epi32(l04, l15), _mm256_unpackhi_epi32(l26, l37));
-        const __m256i index =
-            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(uv, 8), _mm256_set1_epi32(0xFF)),
-                            _mm256_and_si256(_mm256_srli_epi32(uv, 16), _mm256_set1_epi32(0xFF00)));
+        // v * 256 + u: the upper bytes of u and v (bytes 1 and 3 of each 32-bit value).
+        const __m256i index = _mm256_shuffle_epi8(
+            group.Uv, _mm256_setr_epi8(1, 3, -1, -1, 5, 7, -1, -1, 9, 11, -1, -1, 13, 15, -1, -1, 1,
+                                       3, -1, -1, 5, 7, -1, -1, 9, 11, -1, -1, 13, 15, -1, -1));
         const __m256i texels =
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
         __m256i result;
@@ -144,7 +161,29 @@ struct Avx2 {
         } else if (n == 4) {
             Sse2::Pixels<Kind>(p, 4, lanes, steps.Quad, texture);
         } else {
-            Pixels<Kind>(p, n, lanes, steps, texture);
+            Pixels<Kind>(p, n, Spread(lanes, steps), texture);
+        }
+    }
+
+    // count pixels from p: whole groups, their lanes stepped in the group layout, then the
+    // tail.
+    template <SpanKind Kind>
+    [[gnu::always_inline]] static inline void Row(Pixel* p, std::int32_t count, __m128i lanes,
+                                                  const Steps& steps, const Pixel* texture) {
+        if (count >= Group) {
+            GroupLanes group = Spread(lanes, steps);
+            do {
+                Pixels<Kind>(p, Group, group, texture);
+                group.Colour0145 = _mm256_add_epi16(group.Colour0145, steps.ColourGroupStep);
+                group.Colour2367 = _mm256_add_epi16(group.Colour2367, steps.ColourGroupStep);
+                group.Uv = _mm256_add_epi16(group.Uv, steps.UvGroupStep);
+                lanes = _mm_add_epi16(lanes, steps.GroupStep);
+                count -= Group;
+                p += Group;
+            } while (count >= Group);
+        }
+        if (count > 0) {
+            Tail<Kind>(p, count, lanes, steps, texture);
         }
     }
 };

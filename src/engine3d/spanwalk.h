@@ -5,11 +5,9 @@
 //   Vector::Steps                     per-pixel constants, with Step (one pixel's lane step,
 //                                     permuted) and GroupStep (Group pixels' step);
 //   Vector::MakeSteps(gradient)       the constants of a gradient;
-//   Vector::Pixels<Kind>(p, n, lanes, steps, texture)
-//                                     a group of n pixels from the permuted lanes of the first
-//                                     (n = Group from the row's walk);
-//   Vector::Tail<Kind>(p, n, lanes, steps, texture)
-//                                     the last n (1..Group - 1) pixels of a row.
+//   Vector::Row<Kind>(p, count, lanes, steps, texture)
+//                                     count pixels of a row from the permuted lanes of the
+//                                     first.
 // Everything here has internal linkage (an unnamed namespace), so that each span file
 // compiles it for its own instruction set and no copy built for AVX2 can stand in for one
 // that an SSE2-only processor runs.
@@ -55,11 +53,10 @@ inline __m128i TexelIndices(__m128i l0, __m128i l1, __m128i l2, __m128i l3) {
 
 // Per 16-bit position: floor(c * t / 255) of colour bytes c (already shifted down from the
 // lanes' upper bytes) with the texel bytes t (both 0..255, so c * t fits in 16 bits),
-// computed as (x + (x >> 8) + 1) >> 8 with x = c * t.
+// computed as (x * 0x8081) >> 23 with x = c * t (exact for every x below 2^16).
 inline __m128i Modulate(__m128i colour, __m128i texels) {
     const __m128i x = _mm_mullo_epi16(colour, texels);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)),
-                          8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Where the depth byte (the alpha of fresh) is at most the old pixel's alpha: all ones.
@@ -178,20 +175,20 @@ struct Sse2 {
             lanes = _mm_add_epi16(lanes, steps.Step);
         }
     }
-};
 
-// count pixels from p: whole groups, then the tail.
-template <typename Vector, SpanKind Kind>
-inline void VectorRow(Pixel* p, std::int32_t count, __m128i lanes,
-                      const typename Vector::Steps& steps, const Pixel* texture) {
-    for (; count >= Vector::Group; count -= Vector::Group, p += Vector::Group) {
-        Vector::template Pixels<Kind>(p, Vector::Group, lanes, steps, texture);
-        lanes = _mm_add_epi16(lanes, steps.GroupStep);
+    // count pixels from p: whole quads, then the tail.
+    template <SpanKind Kind>
+    static inline void Row(Pixel* p, std::int32_t count, __m128i lanes, const Steps& steps,
+                           const Pixel* texture) {
+        for (; count >= Group; count -= Group, p += Group) {
+            Pixels<Kind>(p, Group, lanes, steps, texture);
+            lanes = _mm_add_epi16(lanes, steps.GroupStep);
+        }
+        if (count > 0) {
+            Tail<Kind>(p, count, lanes, steps, texture);
+        }
     }
-    if (count > 0) {
-        Vector::template Tail<Kind>(p, count, lanes, steps, texture);
-    }
-}
+};
 
 // A span function (rasterizer.h) of the backend.
 template <typename Vector, SpanKind Kind>
@@ -205,8 +202,8 @@ void VectorSpan(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& la
     const typename Vector::Steps steps = Vector::MakeSteps(gradient);
     const __m128i lanes =
         FirstLanes(columns, PermuteLanes(lanesS), PermuteLanes(lanesL), steps.Step);
-    VectorRow<Vector, Kind>(row + columns.Left, columns.Count, lanes, steps,
-                            Rasterizer.CurrentTexture);
+    Vector::template Row<Kind>(row + columns.Left, columns.Count, lanes, steps,
+                               Rasterizer.CurrentTexture);
 }
 
 // A half walker (rasterizer.h) of the backend: the constants once, the edges in registers.
@@ -221,9 +218,9 @@ template <typename Vector, SpanKind Kind> void VectorHalf(const HalfWalk& walk) 
     for (std::int32_t r = 0; r < walk.Rows; ++r, row += width) {
         RowColumns columns;
         if (ClipRowColumns(xs, xl, width, columns)) {
-            VectorRow<Vector, Kind>(row + columns.Left, columns.Count,
-                                    FirstLanes(columns, lanesS, lanesL, steps.Step), steps,
-                                    texture);
+            Vector::template Row<Kind>(row + columns.Left, columns.Count,
+                                       FirstLanes(columns, lanesS, lanesL, steps.Step), steps,
+                                       texture);
         }
         xs = StepEdgeX(xs, walk.DxS);
         xl = StepEdgeX(xl, walk.DxL);
