@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,9 +25,8 @@ void BuildSaturatingAddTable() {
 }
 
 void FillBuffer(Pixel* buffer, Pixel colour) {
-    // The C library's wide fill takes the widest stores the processor has.
-    static_assert(sizeof(wchar_t) == sizeof(Pixel));
-    std::wmemset(reinterpret_cast<wchar_t*>(buffer), static_cast<wchar_t>(colour), WorkPixels);
+    for (int i = 0; i < WorkPixels; ++i)
+        buffer[i] = colour;
 }
 
 void ClearScreenBuffer() {
