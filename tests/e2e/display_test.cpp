@@ -147,6 +147,12 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
             for (int i = 0; i < 300 && !opening(shown = Shoot()) && ProgramRunning(demo); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        if (!opening(shown) && !ProgramRunning(demo)) {
+            const ProgramResult run = FinishProgram(demo, 10);
+            FAIL() << "on " << name << " the demo ended (exit " << run.ExitCode
+                   << ") before its opening picture showed at " << c.Width << ": " << run.Output
+                   << run.Errors;
+        }
         ASSERT_TRUE(opening(shown)) << "the opening picture never showed at " << c.Width;
         int wrongColumns = 0, wrongRows = 0, firstWrong = -1;
         for (int y = c.Y; y < c.Y + c.Height; ++y)

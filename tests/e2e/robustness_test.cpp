@@ -353,9 +353,9 @@ class RobustnessOnX : public Robustness {
                     const ssize_t n = read(run.Master, buffer, sizeof buffer);
                     if (n > 0) run.Output.append(buffer, std::size_t(n));
                 }
-                const ProgramResult r =
-                    RunProgram({"xdotool", "search", "--onlyvisible", "--class", "dxunit"},
-                               {"DISPLAY=" + display}, 10);
+                const ProgramResult r = RunProgram(
+                    {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run.Pid)},
+                    {"DISPLAY=" + display}, 10);
                 id = r.ExitCode == 0 ? r.Output.substr(0, r.Output.find('\n')) : "";
                 return !id.empty() || !Alive(run.Pid);
             },

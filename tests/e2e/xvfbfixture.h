@@ -188,8 +188,9 @@ class XvfbDisplay : public ::testing::Test {
     std::string WaitForWindow() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            const ProgramResult r = Tool(
-                {"xdotool", "search", "--onlyvisible", "--name", "Vantorel - Korvane Blazmoor"});
+            // By the demo's process id (_NET_WM_PID), so that no other test's demo is found.
+            const ProgramResult r =
+                Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(demo.Pid)});
             if (r.ExitCode == 0 && !r.Output.empty())
                 return r.Output.substr(0, r.Output.find('\n'));
             if (!ProgramRunning(demo)) break;
