@@ -153,11 +153,15 @@ class XvfbDisplay : public ::testing::Test {
         return Sent(Tool(argv));
     }
     // Escape ends the demo, which may take its window away while xdotool is still talking
-    // to it: a failed send counts when the demo ends within 10 s all the same.
+    // to it: a failed send counts when the demo ends within 10 s all the same. To the focused
+    // window xdotool presses the key on the server itself, and when the window is gone before
+    // the release, the key stays down and the server repeats it into the next demo's window;
+    // so the key is always released afterwards.
     ::testing::AssertionResult Escape(const std::string& window) {
         const ProgramResult run = Tool({"xdotool", "key", "--window", window, "Escape"});
         for (int i = 0; i < 100 && run.ExitCode != 0 && ProgramRunning(demo); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Tool({"xdotool", "keyup", "Escape"});
         return run.ExitCode == 0 || !ProgramRunning(demo) ? ::testing::AssertionSuccess()
                                                           : Sent(run);
     }
