@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string Tagged(const std::string& text, const std::string& tag) {
-    return text + std::string(70 - text.size(), ' ') + tag + "\n";
-}
-
 const std::string BuildMusic = std::string(VANTOREL_BUILD_DIR) + "/data/Sound/QZX2-1.mp3";
 
 class PlayerTest : public testing::Test {

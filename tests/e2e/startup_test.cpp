@@ -13,10 +13,6 @@ namespace {
 const std::vector<std::string> Headless = {"SDL_AUDIODRIVER=nonexistent",
                                            "SDL_VIDEODRIVER=nonexistent"};
 
-std::string Tagged(const std::string& text, const std::string& tag) {
-    return text + std::string(70 - text.size(), ' ') + tag + "\n";
-}
-
 class StartupTest : public testing::Test {
   protected:
     void SetUp() override {

@@ -65,10 +65,6 @@ class MusicStartTest : public testing::Test {
     std::string folder, log;
 };
 
-std::string Tagged(const std::string& text, const std::string& tag) {
-    return text + std::string(70 - text.size(), ' ') + tag + "\n";
-}
-
 TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeZeroBeforeAnyAudioCall) {
     EXPECT_EXIT(
         {

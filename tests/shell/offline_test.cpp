@@ -214,17 +214,22 @@ bool HaveFfmpeg() {
     return RunProgram({"ffmpeg", "-version"}, {}, 30).ExitCode == 0;
 }
 
+// The minimal data folder with a real music file: seconds of silence encoded by ffmpeg.
+bool WriteDataFolderWithSilence(const std::string& folder, int seconds) {
+    return WriteMinimalDataFolder(folder, MusicFile::Missing) &&
+           RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                       "anullsrc=r=44100:cl=stereo", "-t", std::to_string(seconds),
+                       folder + "/Sound/QZX2-1.mp3"})
+                   .ExitCode == 0;
+}
+
 class Record : public Offline {};
 
 TEST_F(Record, WritesAnH264VideoOfTheWholeSchedule) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
-    // A data folder with a real music file: a second of silence encoded by ffmpeg.
+    // A data folder with a real music file: a second of silence.
     const std::string music = MakeTemporaryFolder("record-data");
-    ASSERT_TRUE(WriteMinimalDataFolder(music, MusicFile::Missing));
-    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                          "anullsrc=r=44100:cl=stereo", "-t", "1", music + "/Sound/QZX2-1.mp3"})
-                  .ExitCode,
-              0);
+    ASSERT_TRUE(WriteDataFolderWithSilence(music, 1));
     const std::string video = out + "/demo.mp4";
     const ProgramResult run =
         RunVantorel({"--data", music, "--record", video, "--fps", "4", "--scale", "1"}, {}, 600);
@@ -250,11 +255,7 @@ TEST_F(Record, WritesAnH264VideoOfTheWholeSchedule) {
 TEST_F(Record, TheVideoEndsOnTheClosingPictureWithTheMusic) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
     const std::string music = MakeTemporaryFolder("record-end");
-    ASSERT_TRUE(WriteMinimalDataFolder(music, MusicFile::Missing));
-    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                          "anullsrc=r=44100:cl=stereo", "-t", "270", music + "/Sound/QZX2-1.mp3"})
-                  .ExitCode,
-              0);
+    ASSERT_TRUE(WriteDataFolderWithSilence(music, 270));
     const std::string video = out + "/end.mp4";
     const ProgramResult run =
         RunVantorel({"--data", music, "--record", video, "--fps", "10", "--scale", "1"}, {}, 600);

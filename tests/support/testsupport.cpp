@@ -480,3 +480,7 @@ std::uint64_t HashFolder(const std::string& folder, const std::string& skip) {
     }
     return hash;
 }
+
+std::string Tagged(const std::string& text, const std::string& tag) {
+    return text + std::string(70 - text.size(), ' ') + tag + "\n";
+}

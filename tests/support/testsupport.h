@@ -48,6 +48,10 @@ enum class MusicFile { Missing, Garbage };
 // Writes the whole minimal data folder (images/, 3d/, Sound/) into folder.
 bool WriteMinimalDataFolder(const std::string& folder, MusicFile music = MusicFile::Garbage);
 
+// A start-up log line as the demo writes it into a file: the step's text, its tag at
+// column 71.
+std::string Tagged(const std::string& text, const std::string& tag);
+
 struct ProgramResult {
     int ExitCode;       // exit status, or 128 + signal number when killed by a signal
     bool TimedOut;      // killed after the time limit
