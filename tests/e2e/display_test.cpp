@@ -132,21 +132,12 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
             return s.Width == ScreenW && s.At(c.X, y)[2] == 37 &&
                    s.At(c.X + c.Width - 1, y)[2] == ((639 + 37) & 0xFF);
         };
-        // The opening picture stays 4 s; a machine busy enough to take no screenshot of it in
-        // that time gets two more starts.
-        std::string window;
+        StartDemo(c.Options);
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
         Screenshot shown;
-        for (int start = 0; start < 3 && !opening(shown); ++start) {
-            if (start > 0) {
-                kill(demo.Pid, SIGKILL);
-                FinishProgram(demo, 10);
-            }
-            StartDemo(c.Options);
-            window = WaitForWindow();
-            ASSERT_FALSE(window.empty());
-            for (int i = 0; i < 300 && !opening(shown = Shoot()) && ProgramRunning(demo); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        for (int i = 0; i < 300 && !opening(shown = Shoot()) && ProgramRunning(demo); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!opening(shown) && !ProgramRunning(demo)) {
             const ProgramResult run = FinishProgram(demo, 10);
             FAIL() << "on " << name << " the demo ended (exit " << run.ExitCode
