@@ -22,9 +22,10 @@
 // pixels' depths before anything else and leave a quad where none passes; the last one to three
 // pixels of a row are drawn one by one (measured cheaper than one partial quad).
 //
-// The AVX2 spans work eight pixels at a time the same way (texels fetched by a gather); of
-// the last one to seven pixels, one to three are drawn one by one, four as an SSE2 quad and
-// five to seven as one masked group.
+// The AVX2 spans work eight pixels at a time the same way, with the lanes in pixel order
+// (spans_avx2.cpp); the last one to seven pixels of a row are one group of eight whose pixels
+// past the row are stored back unchanged (under a mask where the eight would reach past the
+// target).
 #pragma once
 
 #include "engine3d/rasterizer.h"

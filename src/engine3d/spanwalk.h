@@ -1,13 +1,14 @@
-// spanwalk.h - private to the vector span files: the SSE2 backend (which the AVX2 spans also
-// use for the last one to four pixels of a row) and the row and half walks shared by the
-// SSE2 and AVX2 spans, written once over a Vector backend:
-//   Vector::Group                     pixels worked at once;
+// spanwalk.h - private to the vector span files: the SSE2 backend and the row and half walks
+// shared by the SSE2 and AVX2 spans, written once over a Vector backend:
+//   Vector::Permute(lanes)            a pixel's eight lanes in one register, in the backend's
+//                                     order (any order: the walks only add lanes position by
+//                                     position);
 //   Vector::Steps                     per-pixel constants, with Step (one pixel's lane step,
-//                                     permuted) and GroupStep (Group pixels' step);
+//                                     permuted);
 //   Vector::MakeSteps(gradient)       the constants of a gradient;
-//   Vector::Row<Kind>(p, count, lanes, steps, texture)
+//   Vector::Row<Kind>(p, count, lanes, steps, texture, end)
 //                                     count pixels of a row from the permuted lanes of the
-//                                     first.
+//                                     first; end is the first pixel past the target.
 // Everything here has internal linkage (an unnamed namespace), so that each span file
 // compiles it for its own instruction set and no copy built for AVX2 can stand in for one
 // that an SSE2-only processor runs.
@@ -20,14 +21,15 @@
 namespace {
 
 // Register layout of the vector spans: the eight lanes of a pixel in one 128-bit register,
-// permuted so that positions 0..3 hold blue, green, red, depth (lanes 6, 5, 4, 7: the byte
-// order of a pixel) and positions 4..7 hold u, v and the two spares (lanes 0..3). Every
-// lane operation (adding, multiplying by a count) works position by position, so it
-// commutes with the permutation: edges and steps are permuted once per half.
-inline __m128i PermuteLanes(const AttributeLanes& lanes) {
+// permuted so that positions 0..3 hold the colours and the depth in the order ColourOrder (a
+// _MM_SHUFFLE of red, green, blue, depth: lanes 4..7) and positions 4..7 hold u, v and the
+// two spares (lanes 0..3). Every lane operation (adding, multiplying by a count) works
+// position by position, so it commutes with the permutation: edges and steps are permuted
+// once per half.
+template <int ColourOrder> inline __m128i PermuteLanes(const AttributeLanes& lanes) {
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.Lane));
     const __m128i halvesSwapped = _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2));
-    return _mm_shufflelo_epi16(halvesSwapped, _MM_SHUFFLE(3, 0, 1, 2));
+    return _mm_shufflelo_epi16(halvesSwapped, ColourOrder);
 }
 
 // The lanes of a row's first drawn pixel: the chosen edge's lanes advanced over the
@@ -79,9 +81,14 @@ struct Sse2 {
         __m128i Step, Step2, Step3, GroupStep;
     };
 
+    // Blue, green, red, depth: the byte order of a pixel.
+    static __m128i Permute(const AttributeLanes& lanes) {
+        return PermuteLanes<_MM_SHUFFLE(3, 0, 1, 2)>(lanes);
+    }
+
     static Steps MakeSteps(const AttributeLanes& gradient) {
         Steps s;
-        s.Step = PermuteLanes(gradient);
+        s.Step = Permute(gradient);
         s.Step2 = _mm_add_epi16(s.Step, s.Step);
         s.Step3 = _mm_add_epi16(s.Step2, s.Step);
         s.GroupStep = _mm_add_epi16(s.Step2, s.Step2);
@@ -91,8 +98,8 @@ struct Sse2 {
     // Four pixels (n is 4). The depth-tested kinds test first and leave a quad in which no
     // pixel passes without fetching a texel. Always inlined into the row.
     template <SpanKind Kind>
-    [[gnu::always_inline]] static inline void Pixels(Pixel* p, int, __m128i lanes,
-                                                     const Steps& steps, const Pixel* texture) {
+    [[gnu::always_inline]] static inline void Pixels(Pixel* p, __m128i lanes, const Steps& steps,
+                                                     const Pixel* texture) {
         constexpr bool depthTested = Kind == SpanKind::ShadeDepth || Kind == SpanKind::Additive;
         const __m128i l1 = _mm_add_epi16(lanes, steps.Step);
         const __m128i l2 = _mm_add_epi16(lanes, steps.Step2);
@@ -179,9 +186,9 @@ struct Sse2 {
     // count pixels from p: whole quads, then the tail.
     template <SpanKind Kind>
     static inline void Row(Pixel* p, std::int32_t count, __m128i lanes, const Steps& steps,
-                           const Pixel* texture) {
+                           const Pixel* texture, const Pixel*) {
         for (; count >= Group; count -= Group, p += Group) {
-            Pixels<Kind>(p, Group, lanes, steps, texture);
+            Pixels<Kind>(p, lanes, steps, texture);
             lanes = _mm_add_epi16(lanes, steps.GroupStep);
         }
         if (count > 0) {
@@ -189,6 +196,12 @@ struct Sse2 {
         }
     }
 };
+
+// The first pixel past the raster target.
+inline const Pixel* TargetEnd() {
+    return RasterTarget.Pixels +
+           static_cast<std::ptrdiff_t>(RasterTarget.Width) * RasterTarget.Height;
+}
 
 // A span function (rasterizer.h) of the backend.
 template <typename Vector, SpanKind Kind>
@@ -201,9 +214,9 @@ void VectorSpan(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& la
     }
     const typename Vector::Steps steps = Vector::MakeSteps(gradient);
     const __m128i lanes =
-        FirstLanes(columns, PermuteLanes(lanesS), PermuteLanes(lanesL), steps.Step);
+        FirstLanes(columns, Vector::Permute(lanesS), Vector::Permute(lanesL), steps.Step);
     Vector::template Row<Kind>(row + columns.Left, columns.Count, lanes, steps,
-                               Rasterizer.CurrentTexture);
+                               Rasterizer.CurrentTexture, TargetEnd());
 }
 
 // A half walker (rasterizer.h) of the backend: the constants once, the edges in registers.
@@ -211,8 +224,9 @@ template <typename Vector, SpanKind Kind> void VectorHalf(const HalfWalk& walk) 
     const typename Vector::Steps steps = Vector::MakeSteps(walk.Gradient);
     const Pixel* texture = Rasterizer.CurrentTexture;
     const std::int32_t width = RasterTarget.Width;
-    __m128i lanesS = PermuteLanes(walk.LanesS), lanesL = PermuteLanes(walk.LanesL);
-    const __m128i stepS = PermuteLanes(walk.DlS), stepL = PermuteLanes(walk.DlL);
+    const Pixel* end = TargetEnd();
+    __m128i lanesS = Vector::Permute(walk.LanesS), lanesL = Vector::Permute(walk.LanesL);
+    const __m128i stepS = Vector::Permute(walk.DlS), stepL = Vector::Permute(walk.DlL);
     std::int32_t xs = walk.XS, xl = walk.XL;
     Pixel* row = RasterTarget.Pixels + static_cast<std::ptrdiff_t>(walk.Row) * width;
     for (std::int32_t r = 0; r < walk.Rows; ++r, row += width) {
@@ -220,7 +234,7 @@ template <typename Vector, SpanKind Kind> void VectorHalf(const HalfWalk& walk) 
         if (ClipRowColumns(xs, xl, width, columns)) {
             Vector::template Row<Kind>(row + columns.Left, columns.Count,
                                        FirstLanes(columns, lanesS, lanesL, steps.Step), steps,
-                                       texture);
+                                       texture, end);
         }
         xs = StepEdgeX(xs, walk.DxS);
         xl = StepEdgeX(xl, walk.DxL);
