@@ -24,6 +24,11 @@ void BuildSaturatingAddTable() {
             SaturatingAddTable[a * 256 + b] = std::uint8_t(a + b > 255 ? 255 : a + b);
 }
 
+// Compiled twice on x86-64, for AVX2 (32-byte stores: twice as fast where the processor has
+// it) and for the baseline, the loader choosing by the processor.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void FillBuffer(Pixel* buffer, Pixel colour) {
     for (int i = 0; i < WorkPixels; ++i)
         buffer[i] = colour;
