@@ -80,13 +80,11 @@ struct Avx2 {
         return PermuteLanes<_MM_SHUFFLE(3, 1, 0, 2)>(lanes);
     }
 
-    // Element k of paired lanes in all eight 32-bit positions.
-    template <int K> static __m256i Broadcast(__m128i paired) {
-        return _mm256_broadcastd_epi32(_mm_shuffle_epi32(paired, K * 0x55));
-    }
-
+    // Elements 0, 1, 2 of paired lanes, each in all eight 32-bit positions.
     static GroupLanes Layout(__m128i paired) {
-        return {Broadcast<0>(paired), Broadcast<1>(paired), Broadcast<2>(paired)};
+        const __m256i both = _mm256_broadcastsi128_si256(paired);
+        return {_mm256_shuffle_epi32(both, 0x00), _mm256_shuffle_epi32(both, 0x55),
+                _mm256_shuffle_epi32(both, 0xAA)};
     }
 
     static Steps MakeSteps(const AttributeLanes& gradient) {
