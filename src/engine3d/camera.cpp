@@ -155,11 +155,8 @@ void ProjectPair(const double (&p)[4][4], const Vector3& a, const Vector3& b, Sc
     const __m128d y = _mm_set_pd(b.y, a.y);
     const __m128d z = _mm_add_pd(_mm_set_pd(b.z, a.z), _mm_set1_pd(1));
     const __m128d w = MatrixRow(p[3], x, y, z);
-    double sx[2], sy[2];
-    _mm_storeu_pd(sx, _mm_div_pd(MatrixRow(p[0], x, y, z), w));
-    _mm_storeu_pd(sy, _mm_div_pd(MatrixRow(p[1], x, y, z), w));
-    outA = {FastRoundToInt32(sx[0]), FastRoundToInt32(sy[0])};
-    outB = {FastRoundToInt32(sx[1]), FastRoundToInt32(sy[1])};
+    FastRoundPairToInt32(_mm_div_pd(MatrixRow(p[0], x, y, z), w), outA.x, outB.x);
+    FastRoundPairToInt32(_mm_div_pd(MatrixRow(p[1], x, y, z), w), outA.y, outB.y);
 }
 #endif
 

@@ -39,6 +39,27 @@ inline std::int32_t FastRoundToInt32(double x) {
     return 0; // NaN
 }
 
+#if defined(__SSE2__)
+// FastRoundToInt32 of both lanes of x into first (lane 0) and second: the same shifter
+// rounding two at a time when both lie inside the int32 range, else lane by lane.
+inline void FastRoundPairToInt32(__m128d x, std::int32_t& first, std::int32_t& second) {
+    const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(x, _mm_set1_pd(-2147483648.5)),
+                                      _mm_cmplt_pd(x, _mm_set1_pd(2147483647.5)));
+    if (_mm_movemask_pd(inside) != 3) {
+        double lanes[2];
+        _mm_storeu_pd(lanes, x);
+        first = FastRoundToInt32(lanes[0]);
+        second = FastRoundToInt32(lanes[1]);
+        return;
+    }
+    constexpr double Shifter = 6755399441055744.0;
+    const __m128d rounded = _mm_sub_pd(_mm_add_pd(x, _mm_set1_pd(Shifter)), _mm_set1_pd(Shifter));
+    const __m128i q = _mm_cvttpd_epi32(rounded);
+    first = _mm_cvtsi128_si32(q);
+    second = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1));
+}
+#endif
+
 // LowByte(x) for a double x: the low 8 bits of the rounded value, as the engine stores
 // bytes such as texture coordinates and depth.
 inline std::uint8_t FastLowByte(double x) {

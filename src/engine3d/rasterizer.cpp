@@ -247,6 +247,14 @@ bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1, HalfFunction h
 } // namespace
 
 void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
+    // Wholly left or right of the target: every edge position lies between the corner
+    // columns when no x difference wraps (spans under 32768 columns), so no row draws.
+    if (!TriangleMissesTarget(a.x, a.y, b.x, b.y, c.x, c.y)) {
+        DrawTriangleOnTarget(a, b, c);
+    }
+}
+
+void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
     if (RasterTarget.Pixels == nullptr || Rasterizer.CurrentSpan == nullptr) {
         return;
     }
@@ -258,11 +266,6 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     const RasterVertex& middle = *v[1];
     const RasterVertex& bottom = *v[2];
     const std::int64_t yT = top.y, yM = middle.y, yB = bottom.y;
-    // Wholly left or right of the target: every edge position lies between the corner
-    // columns when no x difference wraps (spans under 32768 columns), so no row draws.
-    if (TriangleMissesTarget(a.x, a.y, b.x, b.y, c.x, c.y)) {
-        return;
-    }
     const HalfFunction half = HalfFor(Rasterizer.CurrentSpan);
     Edge longEdge = MakeEdge(top, bottom, yB - yT);
     // Zero unless a half with unequal edge steps computes them.

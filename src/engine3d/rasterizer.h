@@ -174,3 +174,6 @@ inline bool TriangleMissesTarget(std::int32_t x0, std::int32_t y0, std::int32_t 
 // Fills the triangle with CurrentSpan and CurrentTexture into the RasterTarget; corners in
 // any order. Draws nothing when no target is set.
 void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+// DrawTriangle for corners of which TriangleMissesTarget is already known to be false (the
+// renderer tests before it builds the corners).
+void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);

@@ -23,25 +23,16 @@ std::uint8_t DepthByte(float z, DepthScale scale) {
 
 #if defined(__SSE2__)
 // The depth bytes of vertices i and i + 1: the scalar steps lane by lane (SSE2 doubles round
-// as scalar doubles do), FastRoundToInt32's shifter rounding when both values lie in its
-// int32 range, else DepthByte one by one.
+// as scalar doubles do), then FastRoundPairToInt32.
 void DepthBytePair(const Vector3* view, int i, DepthScale scale, std::uint8_t* out) {
-    constexpr double Shifter = 6755399441055744.0;
     const __m128d z = _mm_cvtps_pd(_mm_setr_ps(view[i].z, view[i + 1].z, 0, 0));
     const __m128d x =
         _mm_mul_pd(_mm_div_pd(_mm_sub_pd(z, _mm_set1_pd(scale.Min)), _mm_set1_pd(scale.Range)),
                    _mm_set1_pd(255));
-    const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(x, _mm_set1_pd(-2147483648.5)),
-                                      _mm_cmplt_pd(x, _mm_set1_pd(2147483647.5)));
-    if (_mm_movemask_pd(inside) != 3) {
-        out[i] = DepthByte(view[i].z, scale);
-        out[i + 1] = DepthByte(view[i + 1].z, scale);
-        return;
-    }
-    const __m128d rounded = _mm_sub_pd(_mm_add_pd(x, _mm_set1_pd(Shifter)), _mm_set1_pd(Shifter));
-    const __m128i q = _mm_cvttpd_epi32(rounded);
-    out[i] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(q));
-    out[i + 1] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)));
+    std::int32_t first, second;
+    FastRoundPairToInt32(x, first, second);
+    out[i] = static_cast<std::uint8_t>(first);
+    out[i + 1] = static_cast<std::uint8_t>(second);
 }
 #endif
 
@@ -77,7 +68,7 @@ void DrawFace(const Mesh& mesh, const Face& face, int depthBytes, DepthScale sca
         r.Attributes[LaneDepth] =
             i < depthBytes ? Renderer.DepthBytes[i] : DepthByte(mesh.ViewVertices[i].z, scale);
     }
-    DrawTriangle(corners[0], corners[1], corners[2]);
+    DrawTriangleOnTarget(corners[0], corners[1], corners[2]);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // mesh_test.cpp - mesh creation, appends, centring, planar mapping, the rounding helper.
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,18 @@ TEST(FixedMath, FastRoundingEqualsTheProgramsRounding) {
     for (double x : cases) {
         EXPECT_EQ(FastRoundToInt32(x), RoundToInt32(x)) << x;
         EXPECT_EQ(FastLowByte(x), LowByte(x)) << x;
+#if defined(__SSE2__)
+        // The pair version, with every case beside an in-range value and beside every case
+        // (one lane out of range sends both lanes the scalar way).
+        for (double y : cases) {
+            for (const auto& [a, b] : {std::pair{x, 3.5}, std::pair{x, y}}) {
+                std::int32_t first = 1, second = 1;
+                FastRoundPairToInt32(_mm_set_pd(b, a), first, second);
+                EXPECT_EQ(first, RoundToInt32(a)) << a << " beside " << b;
+                EXPECT_EQ(second, RoundToInt32(b)) << b << " beside " << a;
+            }
+        }
+#endif
     }
     EXPECT_EQ(FastRoundToInt32(63.5), 64);
     EXPECT_EQ(FastRoundToInt32(-2.5), -2);
