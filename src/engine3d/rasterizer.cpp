@@ -86,15 +86,22 @@ inline __m128i LowHalves(__m128i q0123, __m128i q4567) {
     return _mm_packs_epi32(signExtendLow(q0123), signExtendLow(q4567));
 }
 
-// Four truncated quotients n * 65536 / d of four 32-bit n (|n * 65536| <= 2^31), as 32-bit
-// integers: two pairs of doubles, each divided by one IEEE division. A quotient of 2^31
-// converts to the integer indefinite 0x80000000, whose low 16 bits (0) are those of 2^31.
+// Two truncated quotients n * 65536 / d of the two 32-bit n in the low half (|n * 65536| <=
+// 2^31), as 32-bit integers in the low half: one IEEE division of two doubles, left out when
+// both n are 0 (the quotients are then 0; the spare lanes are 0 on every triangle the renderer
+// draws). A quotient of 2^31 converts to the integer indefinite 0x80000000, whose low 16 bits
+// (0) are those of 2^31.
+inline __m128i ScaledQuotientPair(__m128i n, __m128d divisor) {
+    if (_mm_cvtsi128_si64(n) == 0) {
+        return _mm_setzero_si128();
+    }
+    return TruncatingQuotients(_mm_mul_pd(_mm_cvtepi32_pd(n), _mm_set1_pd(65536.0)), divisor);
+}
+
+// ScaledQuotientPair of four 32-bit n.
 inline __m128i ScaledQuotients(__m128i n, __m128d divisor) {
-    const __m128d scale = _mm_set1_pd(65536.0);
-    const __m128d n01 = _mm_mul_pd(_mm_cvtepi32_pd(n), scale);
-    const __m128d n23 =
-        _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(n, _MM_SHUFFLE(3, 2, 3, 2))), scale);
-    return _mm_unpacklo_epi64(TruncatingQuotients(n01, divisor), TruncatingQuotients(n23, divisor));
+    return _mm_unpacklo_epi64(ScaledQuotientPair(n, divisor),
+                              ScaledQuotientPair(_mm_unpackhi_epi64(n, n), divisor));
 }
 
 // Sign-extends eight 16-bit lanes to two registers of four 32-bit values.
