@@ -138,15 +138,6 @@ constinit const SpanSet Sse2Spans = VectorSpanSet<Sse2>();
 
 #endif
 
-bool ProcessorHasAvx2() {
-#if defined(VANTOREL_HAVE_AVX2_SPANS)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 SpanSet ChooseSpanSet() {
     const char* forced = std::getenv("VANTOREL_SPANS");
     const std::string_view name = forced != nullptr ? forced : "";

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "engine3d/rasterizer.h"
+#include "platform/processor.h"
 
 void SpanTextureScalar(std::int32_t edgeS, std::int32_t edgeL, const AttributeLanes& lanesS,
                        const AttributeLanes& lanesL, const AttributeLanes& gradient);
@@ -59,9 +60,6 @@ extern const SpanSet Sse2Spans;
 #define VANTOREL_HAVE_AVX2_SPANS 1
 extern const SpanSet Avx2Spans;
 #endif
-
-// True when the processor runs AVX2 and the system saves its registers (CPUID, XGETBV).
-bool ProcessorHasAvx2();
 
 // The set named by the environment variable VANTOREL_SPANS ("scalar", "sse2" or "avx2",
 // when this build and processor have it: for measuring and checking), else the AVX2 set

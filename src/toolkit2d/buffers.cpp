@@ -13,6 +13,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/processor.h"
+
 SharedBuffersRecord Buffers;
 RenderTargetRecord RenderTarget = {WorkWidth, WorkHeight};
 RandomRecord Random;
@@ -24,14 +26,31 @@ void BuildSaturatingAddTable() {
             SaturatingAddTable[a * 256 + b] = std::uint8_t(a + b > 255 ? 255 : a + b);
 }
 
-// Compiled twice on x86-64, for AVX2 (32-byte stores: twice as fast where the processor has
-// it) and for the baseline, the loader choosing by the processor.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void FillBuffer(Pixel* buffer, Pixel colour) {
+namespace {
+
+inline void FillPixels(Pixel* buffer, Pixel colour) {
     for (int i = 0; i < WorkPixels; ++i)
         buffer[i] = colour;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same loop compiled for AVX2: 32-byte stores, twice as many bytes per cycle.
+__attribute__((target("avx2"))) void FillPixelsAvx2(Pixel* buffer, Pixel colour) {
+    FillPixels(buffer, colour);
+}
+#endif
+
+} // namespace
+
+void FillBuffer(Pixel* buffer, Pixel colour) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = ProcessorHasAvx2();
+    if (avx2) {
+        FillPixelsAvx2(buffer, colour);
+        return;
+    }
+#endif
+    FillPixels(buffer, colour);
 }
 
 void ClearScreenBuffer() {
