@@ -1,5 +1,6 @@
 // The 3D engine: span fill rates by triangle and by span length, a whole stereo frame of a
-// textured, lit room, and the ASE reader on a 5000-vertex file.
+// textured, lit room, smooth lighting of a rock-sized mesh, and the ASE reader on a
+// 5000-vertex file.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
+#include "engine3d/lighting.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "engine3d/spans.h"
@@ -253,6 +255,55 @@ void BM_StereoRoomFrame(benchmark::State& state, SpanSet spans) {
 }
 BENCHMARK_CAPTURE(BM_StereoRoomFrame, , ChooseSpanSet())->Name("BM_StereoRoomFrame");
 BENCHMARK_CAPTURE(BM_StereoRoomFrame, scalar, ScalarSpans)->Name("BM_StereoRoomFrame/scalar");
+
+// LightMesh of a smooth sphere of 24 x 36 vertices (864, as the rock; 1656 faces) under the
+// lights of the scenes: 0 the rock's one directional light, 1 the cubes' six axis lights,
+// 2 the rooms' axis lights and a point light at the centre.
+void BM_LightMesh(benchmark::State& state) {
+    Bench();
+    static Mesh sphere;
+    constexpr int Rows = 24, Columns = 36;
+    CreateMesh(sphere, ShadingSmooth, 1);
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < Columns; ++c) {
+            const double theta = 3.14159265358979 * (r + 0.5) / Rows;
+            const double phi = 2 * 3.14159265358979 * c / Columns;
+            const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi),
+                         z = std::cos(theta);
+            AddVertex(sphere, 5 * x, 5 * y, 5 * z);
+            sphere.VertexNormals[sphere.VertexCount - 1] = {
+                static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0};
+        }
+    }
+    for (int r = 0; r + 1 < Rows; ++r) {
+        for (int c = 0; c < Columns; ++c) {
+            const auto at = [](int row, int column) {
+                return static_cast<std::int16_t>(row * Columns + column % Columns);
+            };
+            AddFace(sphere, at(r, c), at(r + 1, c), at(r, c + 1));
+            AddFace(sphere, at(r, c + 1), at(r + 1, c), at(r + 1, c + 1));
+        }
+    }
+    const int lights = static_cast<int>(state.range(0));
+    if (lights == 0) {
+        AddLight(sphere, 0, 0, 1, 255, 255, 255, LightDirectional, 1);
+    } else {
+        static constexpr double Axes[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                              {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+        for (const auto& a : Axes) {
+            AddLight(sphere, a[0], a[1], a[2], 64, 64, 64, LightDirectional, 1);
+        }
+        if (lights == 2) {
+            AddLight(sphere, 0, 0, 0, 255, 255, 255, LightPoint, 1);
+        }
+    }
+    for (auto _ : state) {
+        LightMesh(sphere);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * sphere.VertexCount);
+}
+BENCHMARK(BM_LightMesh)->Arg(0)->Arg(1)->Arg(2);
 
 // A 5000-vertex, 5000-face ASE file with its normals section, read into one mesh.
 void BM_ReadAseMesh(benchmark::State& state) {

@@ -7,6 +7,10 @@
 
 #include "engine3d/fixedmath.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 LightScratchRecord LightScratch;
 
 bool NormalizeVectorDouble(const Vector3& in, Vector3& out) {
@@ -103,6 +107,81 @@ void LightFacesFlat(Mesh& mesh, const Light& light, int faceCount) {
     }
 }
 
+#if defined(__SSE2__)
+// Two vertices at a time: the scalar steps in the same order per lane (SSE2 doubles round as
+// scalar doubles do, and _mm_cvtpd_ps as a cast to float), so the same IEEE results.
+
+// A light's vector and colour bytes in both lanes, made once per light.
+struct LightLanes {
+    __m128d X, Y, Z;
+    __m128d RedGreen; // red low, green high
+    __m128d Blue;
+};
+
+LightLanes MakeLightLanes(const Light& light) {
+    return {_mm_set1_pd(light.Vector.x), _mm_set1_pd(light.Vector.y), _mm_set1_pd(light.Vector.z),
+            _mm_set_pd(light.Green, light.Red), _mm_set1_pd(light.Blue)};
+}
+
+// AddLightColour of the two vertices whose colours start at colours[0] (four bytes each,
+// the fourth kept 0), their intensities in the lanes. The same products intensity * byte;
+// for |x| < 2^31 the low 32 bits of x + 1.5 * 2^52 are FastRoundToInt32(x), so its low byte
+// is FastLowByte(x); the bytes are added with saturation, as the table adds. A pair with
+// an intensity of 2^23 or more in size, or a NaN, whose products could leave the int32
+// range, goes the scalar way.
+inline void AddLightColourPair(std::uint8_t (*colours)[4], __m128d intensity,
+                               const LightLanes& lanes, const Light& light) {
+    const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), intensity);
+    if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(8388608.0))) != 3) {
+        double values[2];
+        _mm_storeu_pd(values, intensity);
+        AddLightColour(colours[0], values[0], light);
+        AddLightColour(colours[1], values[1], light);
+        return;
+    }
+    const __m128d shifter = _mm_set1_pd(6755399441055744.0);
+    // Per lane (low 32 bits, high 32 bits): first red, green; blues; second red, green.
+    const __m128 first = _mm_castpd_ps(
+        _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(intensity, intensity), lanes.RedGreen), shifter));
+    const __m128 blues = _mm_castpd_ps(_mm_add_pd(_mm_mul_pd(intensity, lanes.Blue), shifter));
+    const __m128 second = _mm_castpd_ps(
+        _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(intensity, intensity), lanes.RedGreen), shifter));
+    const __m128i low = _mm_set_epi32(0, 0xFF, 0xFF, 0xFF);
+    const __m128i a =
+        _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(first, blues, _MM_SHUFFLE(0, 0, 2, 0))), low);
+    const __m128i b = _mm_and_si128(
+        _mm_castps_si128(_mm_shuffle_ps(second, blues, _MM_SHUFFLE(0, 2, 2, 0))), low);
+    const __m128i words = _mm_packs_epi32(a, b);
+    const __m128i bytes = _mm_packus_epi16(words, words);
+    const __m128i held = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(colours));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(colours), _mm_adds_epu8(held, bytes));
+}
+
+// Vertices v and v + 1 under a directional light, as the scalar loop: where the base vertex
+// is flagged, intensity max(DotVector3(light, normal), 0) (0 only for a dot below 0, so a
+// NaN stays, as std::max keeps it); else the intensity held. Then the light's colour added.
+inline void LightDirectionalPair(const Vector3* normals, const Vector3* base, double* intensity,
+                                 std::uint8_t (*colours)[4], const LightLanes& lanes,
+                                 const Light& light) {
+    const __m128 a = _mm_loadu_ps(&normals[0].x);
+    const __m128 b = _mm_loadu_ps(&normals[1].x);
+    const __m128 xy = _mm_unpacklo_ps(a, b); // ax bx ay by
+    const __m128d x = _mm_cvtps_pd(xy);
+    const __m128d y = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
+    const __m128d z = _mm_cvtps_pd(_mm_unpackhi_ps(a, b));
+    const __m128d sum = _mm_add_pd(_mm_mul_pd(lanes.X, x), _mm_mul_pd(lanes.Y, y));
+    const __m128d dot = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_pd(sum, _mm_mul_pd(lanes.Z, z))));
+    const __m128d lit = _mm_max_pd(_mm_setzero_pd(), dot);
+    const __m128d flagged =
+        _mm_castsi128_pd(_mm_set_epi64x(-static_cast<std::int64_t>(base[1].flag != 0),
+                                        -static_cast<std::int64_t>(base[0].flag != 0)));
+    const __m128d value =
+        _mm_or_pd(_mm_and_pd(flagged, lit), _mm_andnot_pd(flagged, _mm_loadu_pd(intensity)));
+    _mm_storeu_pd(intensity, value);
+    AddLightColourPair(colours, value, lanes, light);
+}
+#endif
+
 // Smooth shading. Every corner starts at black and adds, per shining light, the light of
 // its vertex's intensity, so the corners of one vertex all end with the same colour: it is
 // lit once per vertex (LightScratch) and copied to them. A vertex at or past vertexCount
@@ -110,7 +189,7 @@ void LightFacesFlat(Mesh& mesh, const Light& light, int faceCount) {
 // intensity it holds, one light after another.
 void LightMeshSmooth(Mesh& mesh, int faceCount, int vertexCount, int lightCount) {
     double* intensity = mesh.LightIntensities;
-    std::uint8_t(*colours)[3] = LightScratch.VertexColours;
+    std::uint8_t(*colours)[4] = LightScratch.VertexColours;
     std::memset(colours, 0, sizeof colours[0] * static_cast<std::size_t>(vertexCount));
     for (int l = 0; l < lightCount; ++l) {
         const Light& light = mesh.Lights[l];
@@ -118,7 +197,19 @@ void LightMeshSmooth(Mesh& mesh, int faceCount, int vertexCount, int lightCount)
             continue;
         }
         const bool directional = light.Kind == LightDirectional;
-        for (int v = 0; v < vertexCount; ++v) {
+        int v = 0;
+#if defined(__SSE2__)
+        if (directional) {
+            const LightLanes lanes = MakeLightLanes(light);
+            const Vector3* normals = mesh.VertexNormals;
+            const Vector3* base = mesh.BaseVertices;
+            for (; v + 1 < vertexCount; v += 2) {
+                LightDirectionalPair(normals + v, base + v, intensity + v, colours + v, lanes,
+                                     light);
+            }
+        }
+#endif
+        for (; v < vertexCount; ++v) {
             if (directional) {
                 if (mesh.BaseVertices[v].flag != 0) {
                     intensity[v] =
@@ -131,8 +222,20 @@ void LightMeshSmooth(Mesh& mesh, int faceCount, int vertexCount, int lightCount)
             AddLightColour(colours[v], intensity[v], light);
         }
     }
+    Face* faces = mesh.Faces;
+    const auto lit = static_cast<std::uint32_t>(vertexCount);
     for (int f = 0; f < faceCount; ++f) {
-        Face& face = mesh.Faces[f];
+        Face& face = faces[f];
+        // Three lit vertices (so inside the arrays): four bytes at a time, each corner's spare
+        // byte overwritten by the next corner.
+        if (static_cast<std::uint32_t>(face.A) < lit && static_cast<std::uint32_t>(face.B) < lit &&
+            static_cast<std::uint32_t>(face.C) < lit) {
+            std::uint8_t* corners = &face.CornerColours[0][0];
+            std::memcpy(corners, colours[face.A], 4);
+            std::memcpy(corners + 3, colours[face.B], 4);
+            std::memcpy(corners + 6, colours[face.C], 3);
+            continue;
+        }
         if (!FaceInCapacity(face)) {
             std::memset(face.CornerColours, 0, sizeof face.CornerColours);
             continue;

@@ -28,10 +28,11 @@ Vector3 SubtractVectorsFloat(const Vector3& a, const Vector3& b);
 void AddLight(Mesh& mesh, double x, double y, double z, std::uint8_t red, std::uint8_t green,
               std::uint8_t blue, std::uint8_t kind, std::uint8_t enabled);
 
-// LightMesh's scratch in smooth mode: the colour of each vertex below VertexCount, lit once
-// and copied to every corner that names it.
+// LightMesh's scratch in smooth mode: the colour of each vertex below VertexCount (red,
+// green, blue, then a spare byte kept 0, so that colours move four bytes at a time), lit
+// once and copied to every corner that names it.
 struct LightScratchRecord {
-    std::uint8_t VertexColours[MaxMeshVertices][3];
+    std::uint8_t VertexColours[MaxMeshVertices][4];
 };
 extern LightScratchRecord LightScratch;
 

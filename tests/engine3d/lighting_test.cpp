@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "engine3d/lighting.h"
 #include "enginetest.h"
 #include "testmesh.h"
+#include "toolkit2d/rounding.h"
 
 namespace {
 
@@ -160,8 +163,9 @@ namespace {
 
 // Smooth shading as the rule reads, corner by corner: black, then per enabled light the
 // vertex's intensity (a directional light skips unflagged vertices, which keep the
-// intensity they hold), its bytes rounded and added with saturation.
-std::vector<std::uint8_t> SmoothCornersOneByOne(const Mesh& mesh, std::vector<double> intensity) {
+// intensity they hold), its bytes rounded (LowByte) and added with saturation. intensity
+// holds what the mesh held and ends as the mesh's should.
+std::vector<std::uint8_t> SmoothCornersOneByOne(const Mesh& mesh, std::vector<double>& intensity) {
     std::vector<std::uint8_t> corners(static_cast<std::size_t>(mesh.FaceCount) * 9, 0);
     for (int l = 0; l < mesh.LightCount; ++l) {
         const Light& light = mesh.Lights[l];
@@ -188,13 +192,28 @@ std::vector<std::uint8_t> SmoothCornersOneByOne(const Mesh& mesh, std::vector<do
             for (int k = 0; k < 3; ++k)
                 for (int c = 0; c < 3; ++c) {
                     std::uint8_t& corner = corners[static_cast<std::size_t>(f) * 9 + k * 3 + c];
-                    const auto add = static_cast<std::uint8_t>(
-                        static_cast<std::int64_t>(std::nearbyint(intensity[index[k]] * bytes[c])));
+                    const std::uint8_t add = LowByte(intensity[index[k]] * bytes[c]);
                     corner = static_cast<std::uint8_t>(std::min(corner + add, 255));
                 }
         }
     }
     return corners;
+}
+
+// LightMesh of a smooth mesh gives every corner colour and every intensity (bit for bit,
+// the held ones of vertices at and past VertexCount included) as the rule does.
+void ExpectSmoothCornersByTheRule(Mesh& mesh) {
+    std::vector<double> intensity(mesh.LightIntensities, mesh.LightIntensities + MaxMeshVertices);
+    const std::vector<std::uint8_t> expected = SmoothCornersOneByOne(mesh, intensity);
+    LightMesh(mesh);
+    for (int f = 0; f < mesh.FaceCount; ++f)
+        EXPECT_EQ(
+            std::memcmp(mesh.Faces[f].CornerColours, &expected[static_cast<std::size_t>(f) * 9], 9),
+            0)
+            << "face " << f;
+    for (int v = 0; v < MaxMeshVertices; ++v)
+        ASSERT_EQ(std::memcmp(&mesh.LightIntensities[v], &intensity[v], sizeof(double)), 0)
+            << "vertex " << v << ": " << mesh.LightIntensities[v] << " for " << intensity[v];
 }
 
 } // namespace
@@ -232,17 +251,49 @@ TEST_F(LightingTest, SmoothCornersMatchTheRuleCornerByCorner) {
     AddLight(mesh, 0, 1, 0, 255, 255, 255, 7, 1);
     AddLight(mesh, 3, 3, 3, 40, 40, 40, LightPoint, 1);
     mesh.Lights[0].Vector = {1.5f, 0, 0, 0}; // unnormalised: intensities above 1 wrap
-    const std::vector<double> held(mesh.LightIntensities, mesh.LightIntensities + MaxMeshVertices);
     for (int v = 0; v < Vertices; v += 3)
         mesh.BaseVertices[v].flag = 0; // the directional lights skip these
+    ExpectSmoothCornersByTheRule(mesh);
+}
 
-    const std::vector<std::uint8_t> expected = SmoothCornersOneByOne(mesh, held);
-    LightMesh(mesh);
-    for (int f = 0; f < mesh.FaceCount; ++f)
-        EXPECT_EQ(
-            std::memcmp(mesh.Faces[f].CornerColours, &expected[static_cast<std::size_t>(f) * 9], 9),
-            0)
-            << "face " << f;
+// The vertices lit two at a time where the processor has it: random normals among normals
+// whose dot is 0, negative zero, a NaN, infinite, tiny or huge (products far outside the
+// int32 range), on both sides of the size 2^23 at which pairs go the scalar way, or a half
+// that rounds to even; a point light at a vertex; odd and even vertex counts.
+TEST_F(LightingTest, SmoothVertexPairsMatchTheRuleBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3 edges[] = {
+        {0, 0, 0, 0},        {-0.0f, 0, 0, 0},    {nan, 0, 0, 0},        {0, inf, 0, 0},
+        {-inf, 0, 0, 0},     {inf, -inf, 0, 0},   {1e-30f, 0, 0, 0},     {1e30f, 1, 0, 0},
+        {-1e30f, 0, 0, 0},   {8388608, 0, 0, 0},  {8388607.5f, 0, 0, 0}, {-8388608, 0, 0, 0},
+        {16777216, 0, 0, 0}, {12000000, 0, 0, 0}, {0.5f / 64, 0, 0, 0},  {2, 0, 0, 0}};
+    constexpr int EdgeCount = sizeof edges / sizeof edges[0];
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> any(-1.5f, 1.5f);
+    for (const int count : {1, 2, 7, 64, 501}) {
+        TestMesh mesh;
+        CreateMesh(mesh, ShadingSmooth, 1);
+        for (int v = 0; v < count; ++v) {
+            AddVertex(mesh, any(random) * 10, any(random) * 10, any(random) * 10);
+            mesh.VertexNormals[v] = v % 3 == 1 ? edges[(v / 3) % EdgeCount]
+                                               : Vector3{any(random), any(random), any(random), 0};
+            mesh.LightIntensities[v] = any(random);
+        }
+        for (int f = 0; f + 2 < count; f += 2)
+            AddFace(mesh, static_cast<std::int16_t>(f), static_cast<std::int16_t>(f + 1),
+                    static_cast<std::int16_t>(count - 1 - f));
+        AddFace(mesh, 0, static_cast<std::int16_t>(count - 1), 0);
+        for (int v = 0; v < count; v += 5)
+            mesh.BaseVertices[v].flag = 0;
+        AddLight(mesh, 1, 0, 0, 64, 255, 1, LightDirectional, 1);
+        AddLight(mesh, 0.3, -0.5, 0.8, 255, 0, 128, LightDirectional, 1);
+        const Vector3 at = mesh.WorkVertices[count / 2];
+        AddLight(mesh, at.x, at.y, at.z, 70, 80, 90, LightPoint, 1); // at a vertex
+        AddLight(mesh, -1, 1, 1, 200, 200, 200, LightDirectional, 1);
+        mesh.Lights[3].Vector = {-1, 1.25f, 1, 0}; // unnormalised
+        ExpectSmoothCornersByTheRule(mesh);
+    }
 }
 
 TEST(Vector3Operations, DotSubtractNormalise) {
