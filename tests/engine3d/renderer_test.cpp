@@ -55,6 +55,8 @@ class RendererTest : public ::testing::Test {
             Plain[i].assign(TexturePixels, 0x00102030u * static_cast<Pixel>(i + 1));
         }
     }
+    // The textures die with the test: a later test that sets none must not draw with them.
+    void TearDown() override { Rasterizer.CurrentTexture = BlankTexture.data(); }
     TestPicture Picture;
     std::vector<Pixel> Plain[3];
 };
