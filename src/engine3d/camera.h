@@ -101,6 +101,21 @@ void ResetDepthRange();
 // View transform, near-plane clipping, projection and depth range of one mesh (see above).
 void ProjectMesh(Mesh& mesh);
 
+// ProjectMesh one vertex and one face at a time, in face order, without the scratch below:
+// the scalar reference of its vector and reordered steps, the same results bit for bit (the
+// tests compare the two).
+void ProjectMeshReference(Mesh& mesh);
+
+// ProjectMesh's scratch, of the mesh it projected last: for each view vertex below
+// VertexCount its z where it lies in front of the near plane, else -1; and the faces that
+// cross the plane (those before the first face naming a vertex at or past VertexCount), in
+// order.
+struct ProjectionRecord {
+    float FrontZ[MaxMeshVertices];
+    std::int16_t CrossingFaces[MaxMeshFaces];
+};
+extern ProjectionRecord Projection;
+
 // out := point turned about pivot by angle degrees; out may be point itself.
 // RotateX: (d.x, d.y cos + d.z sin, -d.y sin + d.z cos); RotateY: (d.x cos - d.z sin,
 // d.y, d.x sin + d.z cos); RotateZ: (d.x cos + d.y sin, -d.x sin + d.y cos, d.z),

@@ -2,6 +2,8 @@
 #include "engine3d/renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
@@ -40,35 +42,71 @@ const Pixel* UsableTexture(const Pixel* texture) {
     return texture != nullptr ? texture : BlankTexture.data();
 }
 
-void DrawFace(const Mesh& mesh, const Face& face, int depthBytes, DepthScale scale) {
-    SelectSpan(mesh.ShadingMode, face.HasTexture, mesh.DepthMode, face.Additive);
-    if (face.HasTexture != 0) {
-        Rasterizer.CurrentTexture = UsableTexture(face.Texture);
+// One corner as DrawTriangle takes it. The attribute bytes (u, v, 0, 0, red, green, blue,
+// depth) are stored as one 8-byte word: the rasterizer loads them as one, and a load that
+// several narrower stores would have to make up waits until they have left the store queue.
+inline void SetCorner(RasterVertex& r, ScreenPoint point, const std::uint8_t* uv,
+                      const std::uint8_t* colour, std::uint8_t depth) {
+    r.x = point.x;
+    r.y = point.y;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t word = uv[0] | static_cast<std::uint64_t>(uv[1]) << 8 |
+                                   static_cast<std::uint64_t>(colour[0]) << 32 |
+                                   static_cast<std::uint64_t>(colour[1]) << 40 |
+                                   static_cast<std::uint64_t>(colour[2]) << 48 |
+                                   static_cast<std::uint64_t>(depth) << 56;
+        std::memcpy(r.Attributes, &word, sizeof word);
+    } else {
+        const std::uint8_t bytes[LaneCount] = {uv[0],     uv[1],     0,         0,
+                                               colour[0], colour[1], colour[2], depth};
+        std::memcpy(r.Attributes, bytes, sizeof bytes);
     }
-    // Most faces of a scene around the camera lie off the target: no corners for them.
+}
+
+// The faces of one pass: each visited face (visible, of this pass, inside the arrays) makes
+// its texture current and selects its span, and is drawn unless TriangleMissesTarget. The
+// span depends only on the face's HasTexture within a pass, so both are looked up once and
+// CurrentSpan is set where a face is drawn and after the last visited face. Returns whether
+// a face of the mesh is additive. Flattened: the compiler leaves TriangleMissesTarget a call
+// otherwise.
+[[gnu::flatten]] bool DrawPass(const Mesh& mesh, int faceCount, bool additivePass, int depthBytes,
+                               DepthScale scale) {
+    const SpanFunction before = Rasterizer.CurrentSpan;
+    SelectSpan(mesh.ShadingMode, 0, mesh.DepthMode, additivePass ? 1 : 0);
+    const SpanFunction plain = Rasterizer.CurrentSpan;
+    SelectSpan(mesh.ShadingMode, 1, mesh.DepthMode, additivePass ? 1 : 0);
+    const SpanFunction textured = Rasterizer.CurrentSpan;
+    const SpanFunction* last = nullptr;
     const ScreenPoint* points = mesh.ScreenPoints;
-    if (TriangleMissesTarget(points[face.A].x, points[face.A].y, points[face.B].x, points[face.B].y,
-                             points[face.C].x, points[face.C].y)) {
-        return;
+    bool additiveFaces = false;
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = mesh.Faces[f];
+        additiveFaces = additiveFaces || face.Additive != 0;
+        if (face.Hidden != 0 || (face.Additive != 0) != additivePass || !FaceInCapacity(face)) {
+            continue;
+        }
+        last = face.HasTexture != 0 ? &textured : &plain;
+        if (face.HasTexture != 0) {
+            Rasterizer.CurrentTexture = UsableTexture(face.Texture);
+        }
+        // Most faces of a scene around the camera lie off the target: no corners for them.
+        const ScreenPoint a = points[face.A], b = points[face.B], c = points[face.C];
+        if (TriangleMissesTarget(a.x, a.y, b.x, b.y, c.x, c.y)) {
+            continue;
+        }
+        const auto depth = [&](std::int32_t i) {
+            return i < depthBytes ? Renderer.DepthBytes[i]
+                                  : DepthByte(mesh.ViewVertices[i].z, scale);
+        };
+        RasterVertex corners[3];
+        SetCorner(corners[0], a, face.CornerUV[0], face.CornerColours[0], depth(face.A));
+        SetCorner(corners[1], b, face.CornerUV[1], face.CornerColours[1], depth(face.B));
+        SetCorner(corners[2], c, face.CornerUV[2], face.CornerColours[2], depth(face.C));
+        Rasterizer.CurrentSpan = *last;
+        DrawTriangleOnTarget(corners[0], corners[1], corners[2]);
     }
-    const std::int32_t indices[3] = {face.A, face.B, face.C};
-    RasterVertex corners[3];
-    for (int k = 0; k < 3; ++k) {
-        const std::int32_t i = indices[k];
-        RasterVertex& r = corners[k];
-        r.x = mesh.ScreenPoints[i].x;
-        r.y = mesh.ScreenPoints[i].y;
-        r.Attributes[LaneU] = face.CornerUV[k][0];
-        r.Attributes[LaneV] = face.CornerUV[k][1];
-        r.Attributes[2] = 0;
-        r.Attributes[3] = 0;
-        r.Attributes[LaneRed] = face.CornerColours[k][0];
-        r.Attributes[LaneGreen] = face.CornerColours[k][1];
-        r.Attributes[LaneBlue] = face.CornerColours[k][2];
-        r.Attributes[LaneDepth] =
-            i < depthBytes ? Renderer.DepthBytes[i] : DepthByte(mesh.ViewVertices[i].z, scale);
-    }
-    DrawTriangleOnTarget(corners[0], corners[1], corners[2]);
+    Rasterizer.CurrentSpan = last != nullptr ? *last : before;
+    return additiveFaces;
 }
 
 } // namespace
@@ -93,16 +131,7 @@ void RenderMesh(Mesh& mesh) {
     }
     const int faceCount = std::clamp<int>(mesh.FaceCount + mesh.ClipFaceCount, 0, MaxMeshFaces);
     // The additive faces second; that pass is left out when the first met none.
-    bool additiveFaces = false;
-    for (int pass = 0; pass < 2 && (pass == 0 || additiveFaces); ++pass) {
-        const bool additivePass = pass == 1;
-        for (int f = 0; f < faceCount; ++f) {
-            const Face& face = mesh.Faces[f];
-            additiveFaces = additiveFaces || face.Additive != 0;
-            if (face.Hidden != 0 || (face.Additive != 0) != additivePass || !FaceInCapacity(face)) {
-                continue;
-            }
-            DrawFace(mesh, face, depthBytes, scale);
-        }
+    if (DrawPass(mesh, faceCount, false, depthBytes, scale)) {
+        DrawPass(mesh, faceCount, true, depthBytes, scale);
     }
 }

@@ -465,3 +465,161 @@ TEST_F(CameraTest, ProjectMeshPairsGiveThePerVertexFormulaBitForBit) {
         }
     }
 }
+
+namespace {
+
+// What the comparison of ProjectMesh with ProjectMeshReference builds: vertices around a plain
+// camera (view z -4 .. 12, so that faces lie in front, behind and across the near plane),
+// random faces among them, then the variations named.
+struct ProjectionCase {
+    const char* Name;
+    int Vertices;
+    int Faces;
+    bool Affine;      // false: a view matrix whose w varies (the division path)
+    bool EdgeValues;  // NaN, infinities, huge values, the near and the eye plane
+    int PastFaces;    // faces naming vertices past VertexCount (stale entries, clip vertices)
+    int OutsideFaces; // faces naming indices outside the arrays
+};
+
+std::uint32_t Bits(float x) {
+    return std::bit_cast<std::uint32_t>(x);
+}
+
+void MakeProjectionMesh(Mesh& mesh, const ProjectionCase& c, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> side(-6, 6), depth(-4, 12);
+    CreateMesh(mesh, 0, 1);
+    for (int i = 0; i < c.Vertices; ++i) {
+        AddVertex(mesh, side(random), side(random), depth(random));
+    }
+    // Entries past the count hold what an earlier frame left there.
+    for (int i = c.Vertices; i < MaxMeshVertices; ++i) {
+        mesh.ViewVertices[i] = {side(random), side(random), depth(random), 0};
+    }
+    const float nan = std::nanf(""), inf = INFINITY;
+    const float above = std::bit_cast<float>(Bits(0.01f) + 1); // the first float in front
+    const float edges[] = {0.01f, above, nan, inf, -inf, 1e30f, -1e30f, -1, -1.0000001f, 1e-40f};
+    if (c.EdgeValues) {
+        for (int i = 0; i < c.Vertices; i += 7) {
+            const float e = edges[(i / 7) % std::size(edges)];
+            mesh.WorkVertices[i].z = e;
+            if (i % 3 == 0) {
+                mesh.WorkVertices[i].x = e;
+            }
+        }
+    }
+    for (int f = 0; f < c.Faces; ++f) {
+        const auto corner = [&] { return static_cast<std::int16_t>(random() % c.Vertices); };
+        ASSERT_TRUE(AddFace(mesh, corner(), corner(), corner()));
+        Face& face = mesh.Faces[f];
+        for (auto& uv : face.CornerUV) {
+            uv[0] = static_cast<std::uint8_t>(random());
+            uv[1] = static_cast<std::uint8_t>(random());
+        }
+        face.Hidden = static_cast<std::uint8_t>(random() % 2); // as a last frame left it
+    }
+    if (c.EdgeValues) {
+        // Every order of a NaN corner, one in front and one behind, and equal z in front.
+        const std::int16_t triples[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0},
+                                           {2, 0, 1}, {2, 1, 0}, {3, 3, 4}, {4, 3, 3}};
+        const float z[] = {nan, 5, -2, 3, -1};
+        for (int k = 0; k < 5; ++k) {
+            mesh.WorkVertices[k] = {0.5f * k, 1, z[k], 0};
+        }
+        for (const auto& t : triples) {
+            ASSERT_TRUE(AddFace(mesh, t[0], t[1], t[2]));
+        }
+    }
+    for (int k = 0; k < c.PastFaces; ++k) {
+        const int f = k == 0   ? 0
+                      : k == 1 ? mesh.FaceCount - 1
+                               : static_cast<int>(random() % mesh.FaceCount);
+        (k % 3 == 0   ? mesh.Faces[f].A
+         : k % 3 == 1 ? mesh.Faces[f].B
+                      : mesh.Faces[f].C) = c.Vertices + static_cast<int>(random() % 8);
+    }
+    const std::int32_t outside[] = {-1, MaxMeshVertices, 70000, INT32_MIN};
+    for (int k = 0; k < c.OutsideFaces; ++k) {
+        mesh.Faces[random() % mesh.FaceCount].B = outside[k % std::size(outside)];
+    }
+}
+
+void CopyMesh(Mesh& to, const Mesh& from) {
+    CreateMesh(to, from.ShadingMode, from.DepthMode);
+    std::memcpy(to.WorkVertices, from.WorkVertices, MaxMeshVertices * sizeof(Vector3));
+    std::memcpy(to.ViewVertices, from.ViewVertices, MaxMeshVertices * sizeof(Vector3));
+    std::memcpy(to.Faces, from.Faces, MaxMeshFaces * sizeof(Face));
+    to.VertexCount = from.VertexCount;
+    to.FaceCount = from.FaceCount;
+}
+
+bool SameVertex(const Vector3& a, const Vector3& b) {
+    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z) &&
+           a.flag == b.flag;
+}
+
+bool SameFace(const Face& a, const Face& b) {
+    return a.A == b.A && a.B == b.B && a.C == b.C && SameVertex(a.Normal, b.Normal) &&
+           std::memcmp(a.CornerColours, b.CornerColours, sizeof a.CornerColours) == 0 &&
+           std::memcmp(a.CornerUV, b.CornerUV, sizeof a.CornerUV) == 0 && a.Texture == b.Texture &&
+           a.HasTexture == b.HasTexture && a.Additive == b.Additive && a.Hidden == b.Hidden;
+}
+
+} // namespace
+
+// ProjectMesh (pairs, in-front flags, the faces that cross the plane clipped after the others)
+// against the one-at-a-time reference: every entry of the arrays, the counts and the range.
+TEST_F(CameraTest, ProjectMeshGivesTheReferenceBitForBit) {
+    const ProjectionCase cases[] = {
+        {"random", 301, 600, true, false, 0, 0},
+        {"even count, varying w", 300, 600, false, false, 0, 0},
+        {"edge values", 211, 500, true, true, 0, 0},
+        {"edge values, varying w", 211, 500, false, true, 0, 0},
+        {"faces past the vertex count", 120, 400, true, false, 12, 0},
+        {"faces outside the arrays", 120, 400, true, false, 0, 8},
+        {"face arrays full", 300, MaxMeshFaces - 20, true, false, 0, 0},
+        {"vertex arrays full", MaxMeshVertices - 9, 400, true, false, 0, 0},
+        {"all at once", 97, 300, false, true, 6, 6},
+    };
+    for (const ProjectionCase& c : cases) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.Name << ", seed " << seed);
+            TestMesh fast, reference;
+            MakeProjectionMesh(fast, c, seed);
+            CopyMesh(reference, fast);
+            SetPlainCamera();
+            if (!c.Affine) {
+                Camera.ViewMatrix.m[3][0] = 0.01;
+                Camera.ViewMatrix.m[3][2] = -0.002;
+            }
+            ProjectMeshReference(reference);
+            EXPECT_GT(reference.ClipFaceCount, 0);
+            if (c.Faces + 50 > MaxMeshFaces) {
+                EXPECT_GE(reference.FaceCount + reference.ClipFaceCount, MaxMeshFaces - 1);
+            }
+            if (c.Vertices + 50 > MaxMeshVertices) {
+                EXPECT_GE(reference.VertexCount + reference.ClipVertexCount, MaxMeshVertices - 1);
+            }
+            const double depthMin = Camera.DepthMin, depthMax = Camera.DepthMax;
+            ProjectMesh(fast);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(Camera.DepthMin),
+                      std::bit_cast<std::uint64_t>(depthMin));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(Camera.DepthMax),
+                      std::bit_cast<std::uint64_t>(depthMax));
+            ASSERT_EQ(fast.ClipVertexCount, reference.ClipVertexCount);
+            ASSERT_EQ(fast.ClipFaceCount, reference.ClipFaceCount);
+            int differences = 0;
+            for (int i = 0; i < MaxMeshVertices; ++i) {
+                differences += SameVertex(fast.ViewVertices[i], reference.ViewVertices[i]) ? 0 : 1;
+                differences += fast.ScreenPoints[i].x == reference.ScreenPoints[i].x &&
+                                       fast.ScreenPoints[i].y == reference.ScreenPoints[i].y
+                                   ? 0
+                                   : 1;
+            }
+            for (int f = 0; f < MaxMeshFaces; ++f) {
+                differences += SameFace(fast.Faces[f], reference.Faces[f]) ? 0 : 1;
+            }
+            EXPECT_EQ(differences, 0);
+        }
+    }
+}

@@ -55,6 +55,8 @@ class RendererTest : public ::testing::Test {
             Plain[i].assign(TexturePixels, 0x00102030u * static_cast<Pixel>(i + 1));
         }
     }
+    // The textures die with the test: a later test that sets none must not draw with them.
+    void TearDown() override { Rasterizer.CurrentTexture = BlankTexture.data(); }
     TestPicture Picture;
     std::vector<Pixel> Plain[3];
 };
@@ -190,4 +192,57 @@ TEST_F(RendererTest, ShadingModesAboveTwoUseTheSmoothEntries) {
     EXPECT_EQ(Rasterizer.CurrentSpan, Rasterizer.Spans.TextureShade);
     SelectSpan(200, 1, 1, 0);
     EXPECT_EQ(Rasterizer.CurrentSpan, Rasterizer.Spans.TextureShadeDepth);
+}
+
+// RenderMesh leaves CurrentSpan as SelectSpan for the last face it visited left it, whether
+// that face was drawn or lay off the target, and untouched when it visits none. The table
+// gets a span of its own for each texture and additive choice of the mesh's shading and
+// depth, so that every choice shows.
+TEST_F(RendererTest, TheLastVisitedFaceLeavesItsSpanCurrent) {
+    const SpanSet& spans = Rasterizer.Spans;
+    const SpanFunction own[2][2] = {{spans.TextureShadeDepth, spans.Additive},
+                                    {spans.TextureShade, spans.Texture}}; // [texture][additive]
+    const auto fill = [&] {
+        for (int t = 0; t < 2; ++t) {
+            for (int a = 0; a < 2; ++a) {
+                Rasterizer.SpanTable[2 * 8 + t * 4 + 2 + a] = own[t][a];
+            }
+        }
+    };
+    struct Case {
+        const char* Name;
+        bool LastTextured, LastAdditive, LastOffTarget, AllHidden;
+    };
+    const Case cases[] = {
+        {"plain, drawn", false, false, false, false},
+        {"textured, off the target", true, false, true, false},
+        {"additive, drawn", false, true, false, false},
+        {"additive textured, off the target", true, true, true, false},
+        {"none visited", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        TestMesh mesh;
+        MakeScreenMesh(mesh, 2, 1, 3, {5, 5, 5});
+        mesh.HasTexture = 1;
+        mesh.Texture = Plain[0].data();
+        Face& last = mesh.Faces[1];
+        last.HasTexture = c.LastTextured ? 1 : 0;
+        last.Texture = Plain[1].data();
+        last.Additive = c.LastAdditive ? 1 : 0;
+        mesh.Faces[2].Hidden = 1; // after the last visited face
+        if (c.LastOffTarget) {
+            mesh.ScreenPoints[last.A].y = mesh.ScreenPoints[last.B].y =
+                mesh.ScreenPoints[last.C].y = -5;
+        }
+        if (c.AllHidden) {
+            mesh.Faces[0].Hidden = mesh.Faces[1].Hidden = 1;
+        }
+        fill();
+        Rasterizer.CurrentSpan = nullptr;
+        RenderMesh(mesh);
+        const SpanFunction expected =
+            c.AllHidden ? nullptr : own[c.LastTextured ? 1 : 0][c.LastAdditive ? 1 : 0];
+        EXPECT_EQ(Rasterizer.CurrentSpan, expected) << c.Name;
+    }
+    UseSpanSet(spans);
 }
