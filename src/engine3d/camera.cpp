@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine3d/fixedmath.h"
+#include "engine3d/spans.h"
 #include "toolkit2d/angles.h"
 
 #if defined(__SSE2__)
@@ -13,7 +14,7 @@
 #endif
 
 CameraRecord Camera;
-ProjectionRecord Projection;
+ProjectionRecord Projection = {{}, {}, ProcessorHasAvx2()};
 
 namespace {
 
@@ -621,6 +622,12 @@ void ProjectMesh(Mesh& mesh) {
 
     const auto& v = Camera.ViewMatrix.m;
     int i = 0;
+    int projectedFrom = 0; // the vertices below it have their screen points already
+#if defined(VANTOREL_HAVE_AVX2_PROJECTION)
+    if (Projection.Quads) {
+        i = projectedFrom = ViewAndProjectQuads(mesh, vertexCount);
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 1 < vertexCount; i += 2) {
         ViewTransformPair(v, mesh.WorkVertices[i], mesh.WorkVertices[i + 1], mesh.ViewVertices[i],
@@ -641,7 +648,7 @@ void ProjectMesh(Mesh& mesh) {
 
     const auto& p = Camera.ProjectionMatrix.m;
     const int projected = vertexCount + mesh.ClipVertexCount;
-    i = 0;
+    i = projectedFrom;
 #if defined(__SSE2__)
     for (; i + 1 < projected; i += 2) {
         ProjectPair(p, mesh.ViewVertices[i], mesh.ViewVertices[i + 1], mesh.ScreenPoints[i],

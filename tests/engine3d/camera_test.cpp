@@ -567,8 +567,9 @@ bool SameFace(const Face& a, const Face& b) {
 
 } // namespace
 
-// ProjectMesh (pairs, in-front flags, the faces that cross the plane clipped after the others)
-// against the one-at-a-time reference: every entry of the arrays, the counts and the range.
+// ProjectMesh (quads where the processor has AVX2, pairs, in-front flags, the faces that
+// cross the plane clipped after the others) against the one-at-a-time reference: every entry
+// of the arrays, the counts and the range.
 TEST_F(CameraTest, ProjectMeshGivesTheReferenceBitForBit) {
     const ProjectionCase cases[] = {
         {"random", 301, 600, true, false, 0, 0},
@@ -581,8 +582,10 @@ TEST_F(CameraTest, ProjectMeshGivesTheReferenceBitForBit) {
         {"vertex arrays full", MaxMeshVertices - 9, 400, true, false, 0, 0},
         {"all at once", 97, 300, false, true, 6, 6},
     };
+    const bool quads = Projection.Quads;
     for (const ProjectionCase& c : cases) {
-        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+            Projection.Quads = quads && seed % 2 == 0; // the pairs on odd seeds
             SCOPED_TRACE(testing::Message() << c.Name << ", seed " << seed);
             TestMesh fast, reference;
             MakeProjectionMesh(fast, c, seed);
@@ -622,4 +625,5 @@ TEST_F(CameraTest, ProjectMeshGivesTheReferenceBitForBit) {
             EXPECT_EQ(differences, 0);
         }
     }
+    Projection.Quads = quads;
 }
