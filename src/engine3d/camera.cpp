@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine3d/fixedmath.h"
-#include "engine3d/spans.h"
+#include "platform/processor.h"
 #include "toolkit2d/angles.h"
 
 #if defined(__SSE2__)

@@ -47,8 +47,7 @@ struct Row4 {
         }
         return;
     }
-    constexpr double Shifter = 6755399441055744.0;
-    const __m256d shifter = _mm256_set1_pd(Shifter);
+    const __m256d shifter = _mm256_set1_pd(RoundingShifter);
     const __m128i ix = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(x, shifter), shifter));
     const __m128i iy = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(y, shifter), shifter));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(ix, iy));

@@ -21,14 +21,16 @@
 
 #include "toolkit2d/rounding.h"
 
+// 1.5 * 2^52: adding it to a double of size below 2^51 leaves no fraction bits, so the
+// addition itself rounds to nearest with halves to even; subtracting it gives the rounded
+// value exactly (and the sum's low 32 bits are that value, for values in the int32 range).
+constexpr double RoundingShifter = 6755399441055744.0;
+
 // RoundToInt32(x) for a double x, assuming the default rounding mode (to nearest), as the
 // whole program does.
 inline std::int32_t FastRoundToInt32(double x) {
-    // 1.5 * 2^52: adding it leaves no fraction bits, so the addition itself rounds
-    // to nearest with halves to even; subtracting it gives the rounded value exactly.
-    constexpr double Shifter = 6755399441055744.0;
     if (x > -2147483648.5 && x < 2147483647.5) {
-        return static_cast<std::int32_t>((x + Shifter) - Shifter);
+        return static_cast<std::int32_t>((x + RoundingShifter) - RoundingShifter);
     }
     if (x >= 2147483647.5) {
         return INT32_MAX;
@@ -52,8 +54,8 @@ inline void FastRoundPairToInt32(__m128d x, std::int32_t& first, std::int32_t& s
         second = FastRoundToInt32(lanes[1]);
         return;
     }
-    constexpr double Shifter = 6755399441055744.0;
-    const __m128d rounded = _mm_sub_pd(_mm_add_pd(x, _mm_set1_pd(Shifter)), _mm_set1_pd(Shifter));
+    const __m128d shifter = _mm_set1_pd(RoundingShifter);
+    const __m128d rounded = _mm_sub_pd(_mm_add_pd(x, shifter), shifter);
     const __m128i q = _mm_cvttpd_epi32(rounded);
     first = _mm_cvtsi128_si32(q);
     second = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1));

@@ -139,7 +139,7 @@ inline void AddLightColourPair(std::uint8_t (*colours)[4], __m128d intensity,
         AddLightColour(colours[1], values[1], light);
         return;
     }
-    const __m128d shifter = _mm_set1_pd(6755399441055744.0);
+    const __m128d shifter = _mm_set1_pd(RoundingShifter);
     // Per lane (low 32 bits, high 32 bits): first red, green; blues; second red, green.
     const __m128 first = _mm_castpd_ps(
         _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(intensity, intensity), lanes.RedGreen), shifter));

@@ -140,17 +140,21 @@ void UseSpanSet(const SpanSet& spans);
 void SetRasterTarget(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel,
                      Pixel* pixels);
 
-// CurrentSpan := SpanTable[shadingMode * 8 + (hasTexture != 0) * 4 + (depthMode != 0) * 2 +
+// SpanFor: SpanTable[shadingMode * 8 + (hasTexture != 0) * 4 + (depthMode != 0) * 2 +
 // (additive != 0)]. Additive faces use the additive span, other faces the depth span when
 // depthMode is non-zero, else the plain texture span (mode 0) or the shading span (1, 2).
-// A shading mode above 2 uses the entries of mode 2.
-// (Inline: the renderer selects once per face.)
-inline void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::uint8_t depthMode,
-                       std::uint8_t additive) {
+// A shading mode above 2 uses the entries of mode 2. SelectSpan: CurrentSpan := that entry.
+// (Inline: the renderer looks them up per pass.)
+inline SpanFunction SpanFor(std::uint8_t shadingMode, std::uint8_t hasTexture,
+                            std::uint8_t depthMode, std::uint8_t additive) {
     const int shading = shadingMode < 2 ? shadingMode : 2;
     const int index = shading * 8 + (hasTexture != 0 ? 4 : 0) + (depthMode != 0 ? 2 : 0) +
                       (additive != 0 ? 1 : 0);
-    Rasterizer.CurrentSpan = Rasterizer.SpanTable[index];
+    return Rasterizer.SpanTable[index];
+}
+inline void SelectSpan(std::uint8_t shadingMode, std::uint8_t hasTexture, std::uint8_t depthMode,
+                       std::uint8_t additive) {
+    Rasterizer.CurrentSpan = SpanFor(shadingMode, hasTexture, depthMode, additive);
 }
 
 // True when DrawTriangle with corners at these positions (x as in RasterVertex) draws

@@ -71,12 +71,10 @@ inline void SetCorner(RasterVertex& r, ScreenPoint point, const std::uint8_t* uv
 // otherwise.
 [[gnu::flatten]] bool DrawPass(const Mesh& mesh, int faceCount, bool additivePass, int depthBytes,
                                DepthScale scale) {
-    const SpanFunction before = Rasterizer.CurrentSpan;
-    SelectSpan(mesh.ShadingMode, 0, mesh.DepthMode, additivePass ? 1 : 0);
-    const SpanFunction plain = Rasterizer.CurrentSpan;
-    SelectSpan(mesh.ShadingMode, 1, mesh.DepthMode, additivePass ? 1 : 0);
-    const SpanFunction textured = Rasterizer.CurrentSpan;
-    const SpanFunction* last = nullptr;
+    const std::uint8_t additive = additivePass ? 1 : 0;
+    const SpanFunction plain = SpanFor(mesh.ShadingMode, 0, mesh.DepthMode, additive);
+    const SpanFunction textured = SpanFor(mesh.ShadingMode, 1, mesh.DepthMode, additive);
+    SpanFunction last = nullptr; // the span of the last visited face
     const ScreenPoint* points = mesh.ScreenPoints;
     bool additiveFaces = false;
     for (int f = 0; f < faceCount; ++f) {
@@ -85,7 +83,7 @@ inline void SetCorner(RasterVertex& r, ScreenPoint point, const std::uint8_t* uv
         if (face.Hidden != 0 || (face.Additive != 0) != additivePass || !FaceInCapacity(face)) {
             continue;
         }
-        last = face.HasTexture != 0 ? &textured : &plain;
+        last = face.HasTexture != 0 ? textured : plain;
         if (face.HasTexture != 0) {
             Rasterizer.CurrentTexture = UsableTexture(face.Texture);
         }
@@ -102,10 +100,12 @@ inline void SetCorner(RasterVertex& r, ScreenPoint point, const std::uint8_t* uv
         SetCorner(corners[0], a, face.CornerUV[0], face.CornerColours[0], depth(face.A));
         SetCorner(corners[1], b, face.CornerUV[1], face.CornerColours[1], depth(face.B));
         SetCorner(corners[2], c, face.CornerUV[2], face.CornerColours[2], depth(face.C));
-        Rasterizer.CurrentSpan = *last;
+        Rasterizer.CurrentSpan = last;
         DrawTriangleOnTarget(corners[0], corners[1], corners[2]);
     }
-    Rasterizer.CurrentSpan = last != nullptr ? *last : before;
+    if (last != nullptr) {
+        Rasterizer.CurrentSpan = last;
+    }
     return additiveFaces;
 }
 
