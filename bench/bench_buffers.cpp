@@ -40,7 +40,7 @@ void BM_CrossFadeBuffers(benchmark::State& state) {
 BENCHMARK(BM_CrossFadeBuffers<CrossFadeBuffersSse2>)->Name("BM_CrossFadeBuffers/sse2");
 BENCHMARK(BM_CrossFadeBuffers<CrossFadeBuffersScalar>)->Name("BM_CrossFadeBuffers/scalar");
 
-// One composition of a stereo frame: pass A in ScratchBuffer, pass B in WorkBuffer (a
+// One composition of a stereo frame: pass A in WorkBuffer, pass B in ScratchBuffer (a
 // quarter of it undrawn), both put back between the timed runs (a step empties S).
 template <void (*Compose)()> void BM_Compose(benchmark::State& state) {
     std::vector<Pixel> passA = Pattern(4), passB = Pattern(5), work(WorkPixels),
@@ -53,8 +53,8 @@ template <void (*Compose)()> void BM_Compose(benchmark::State& state) {
     Buffers.ScratchBuffer = scratch.data();
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(scratch.data(), passA.data(), WorkPixels * sizeof(Pixel));
-        std::memcpy(work.data(), passB.data(), WorkPixels * sizeof(Pixel));
+        std::memcpy(work.data(), passA.data(), WorkPixels * sizeof(Pixel));
+        std::memcpy(scratch.data(), passB.data(), WorkPixels * sizeof(Pixel));
         state.ResumeTiming();
         Compose();
         benchmark::DoNotOptimize(work.data());

@@ -15,6 +15,7 @@
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
+#include "scenes/stereo.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"

@@ -8,6 +8,7 @@
 #include "engine3d/lighting.h"
 #include "engine3d/renderer.h"
 #include "scenes/scenes.h"
+#include "scenes/stereo.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/democlock.h"
@@ -143,7 +144,6 @@ void SceneRockField() {
     SceneSettings.EyeSeparation = RockEyeSeparation;
     const float eyeX = static_cast<float>(SceneSettings.EyeSeparation);
     std::memcpy(hold, work, WorkPixels * sizeof(Pixel)); // the picture the rocks go over
-    // (ScratchBuffer needs no emptying: the frame's copy of pass A writes it whole first.)
     FillBuffer(work, BlackEmpty);
     Camera.ViewScaleX = 2;
     Camera.ViewScaleY = 2;

@@ -18,6 +18,7 @@
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/scroll.h"
+#include "scenes/stereo.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/democlock.h"

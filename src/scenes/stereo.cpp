@@ -1,12 +1,14 @@
-// stereo.cpp - the opening camera, the stereo frames of one mesh and the sphere flight
-// camera (see stereo.h).
+// stereo.cpp - the stereo canvas swap, the opening camera, the stereo frames of one mesh and
+// the sphere flight camera (see stereo.h).
 #include "scenes/stereo.h"
 
 #include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
+#include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "scenes/scenes.h"
 #include "toolkit2d/anaglyph.h"
+#include "toolkit2d/buffers.h"
 
 namespace {
 
@@ -26,6 +28,13 @@ void DrawStereoPass(Mesh& mesh, const ScreenShift* shift) {
 }
 
 } // namespace
+
+void SwapStereoCanvas() {
+    Pixel* const work = Buffers.WorkBuffer;
+    Buffers.WorkBuffer = Buffers.ScratchBuffer;
+    Buffers.ScratchBuffer = work;
+    if (RasterTarget.Pixels == work) RasterTarget.Pixels = Buffers.WorkBuffer;
+}
 
 void AimOpeningCamera(double eyeX, double eyeZ) {
     AimSceneCamera(Vector3{0, 0, 10, 0}, Vector3{0, 0, 0, 0}, Vector3{0, -1, 0, 0},

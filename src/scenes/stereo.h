@@ -1,6 +1,15 @@
-// stereo.h - the stereo helpers the scenes share: the opening camera and the red/blue frame
-// of one mesh over it, the red/blue frame of one mesh under the scene camera, and the camera
-// that flies from one point of a sphere about the origin towards another.
+// stereo.h - the stereo helpers the scenes share: the two-pass red/blue frame, the opening
+// camera and the red/blue frame of one mesh over it, the red/blue frame of one mesh under
+// the scene camera, and the camera that flies from one point of a sphere about the origin
+// towards another.
+//
+// DrawAnaglyphFrame: drawPass(AnaglyphPassA) over WorkBuffer as it stands; then
+// drawPass(AnaglyphPassB) on an empty canvas: ScratchBuffer, 0xFF000000 between frames,
+// trades places with WorkBuffer for the pass (and so does the raster target, where it is
+// WorkBuffer), so the scene's eye moves there without pass A being copied away; then
+// compose() (anaglyph.h) with pass A in WorkBuffer and pass B in ScratchBuffer. On return
+// WorkBuffer holds the frame, ScratchBuffer is 0xFF000000 again, and both buffers and the
+// raster target are where they were.
 //
 // RenderOpeningStereo: pass A with EyeOffset (-EyeSeparation, 0, eyeZ) of the opening camera
 // drawn over WorkBuffer as it is; pass B with +EyeSeparation; composed with
@@ -24,6 +33,19 @@
 
 #include "engine3d/mesh.h"
 #include "toolkit2d/anaglyph.h"
+
+// WorkBuffer and ScratchBuffer trade places; the raster target, if it is WorkBuffer, moves
+// with it. Twice is no change.
+void SwapStereoCanvas();
+
+template <typename DrawPass>
+void DrawAnaglyphFrame(DrawPass&& drawPass, void (*compose)() = ComposeRedIntoBlue) {
+    drawPass(AnaglyphPassA);
+    SwapStereoCanvas();
+    drawPass(AnaglyphPassB);
+    SwapStereoCanvas();
+    compose();
+}
 
 // The opening scenes' camera: CameraUp (0, -1, 0), CameraTarget (0, 0, 0), CameraPosition
 // (0, 0, 10), EyeOffset (eyeX, 0, eyeZ); then SetSceneCamera.

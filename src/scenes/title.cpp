@@ -12,6 +12,7 @@
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"
+#include "scenes/stereo.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"

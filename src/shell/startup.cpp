@@ -82,6 +82,7 @@ void StartupLoad() {
     std::memcpy(Buffers.WorkBuffer, Buffers.TitleBackdrop, WorkPixels * sizeof(Pixel));
     CopyUpright(Buffers.TitleBackdrop, Buffers.WorkBuffer, WorkWidth, WorkHeight);
     FillBuffer(Buffers.WorkBuffer, 0);
+    FillBuffer(Buffers.ScratchBuffer, BlackEmpty); // the empty canvas of a stereo frame
     SetRasterTarget(WorkWidth, WorkHeight, 32, Buffers.WorkBuffer);
     CreateDemoClock(100);
 }

@@ -436,10 +436,12 @@ static void TimelineFrameAt(std::int32_t t) {
 
 void RestartSchedule() {
     Random.RandomSeed = TimelineStart.RandomSeed;
-    // The buffers as the first set-up found them: all 0 (StartupLoad and the memory
-    // module's start-up fill them so), the title backdrop and pictures untouched.
-    for (Pixel* buffer : {Buffers.WorkBuffer, Buffers.ScratchBuffer, Buffers.HoldBuffer})
+    // The buffers as the first set-up left them: all 0 (StartupLoad and the memory module's
+    // start-up fill them so) but ScratchBuffer, the empty canvas of a stereo frame, at
+    // 0xFF000000; the title backdrop and pictures untouched.
+    for (Pixel* buffer : {Buffers.WorkBuffer, Buffers.HoldBuffer})
         if (buffer) std::memset(buffer, 0, WorkPixels * sizeof(Pixel));
+    if (Buffers.ScratchBuffer) FillBuffer(Buffers.ScratchBuffer, BlackEmpty);
     if (Buffers.ScreenBuffer) std::memset(Buffers.ScreenBuffer, 0, ScreenPixels * sizeof(Pixel));
     SceneSettings.EyeSeparation = 0.1;
     RenderTarget = {WorkWidth, WorkHeight};

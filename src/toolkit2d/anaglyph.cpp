@@ -1,13 +1,12 @@
 // anaglyph.cpp - composition steps of the stereo frame, byte-wise over 64000 pixels.
 //
 // Every compose step is one pass over the two buffers: frame pixel := rule(pass A pixel
-// from S, pass B pixel from W), written into W, and S := 0xFF000000 behind it, so that the
-// frame needs no copy back from S. The SSE2 rules work on four pixels as 32-bit lanes; the
-// saturating add is the byte-wise unsigned one (_mm_adds_epu8) of S with W's red moved into
-// the blue byte and 0 elsewhere, which leaves S's other bytes as they are.
+// from W, pass B pixel from S), written back into W, and S := 0xFF000000 behind it. The
+// SSE2 rules work on four pixels as 32-bit lanes; the saturating add is the byte-wise
+// unsigned one (_mm_adds_epu8) of pass A with pass B's red moved into the blue byte and 0
+// elsewhere, which leaves pass A's other bytes as they are.
 #include "toolkit2d/anaglyph.h"
 
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,7 +23,7 @@ template <typename Rule> void ComposeScalar(Rule rule) {
     Pixel* w = Buffers.WorkBuffer;
     Pixel* s = Buffers.ScratchBuffer;
     for (int p = 0; p < WorkPixels; ++p) {
-        w[p] = rule(s[p], w[p]);
+        w[p] = rule(w[p], s[p]);
         s[p] = BlackEmpty;
     }
 }
@@ -39,8 +38,8 @@ template <typename Rule> void ComposeSse2(Rule rule) {
     auto* s = reinterpret_cast<__m128i*>(Buffers.ScratchBuffer);
     const __m128i empty = _mm_set1_epi32(static_cast<int>(BlackEmpty));
     for (int i = 0; i < WorkPixels / 4; ++i) {
-        const __m128i a = _mm_loadu_si128(s + i);
-        const __m128i b = _mm_loadu_si128(w + i);
+        const __m128i a = _mm_loadu_si128(w + i);
+        const __m128i b = _mm_loadu_si128(s + i);
         _mm_storeu_si128(w + i, rule(a, b));
         _mm_storeu_si128(s + i, empty);
     }
@@ -127,30 +126,6 @@ void ComposeRedAsBlue() {
 }
 void ComposeRedCyan() {
     ComposeRedCyanSse2();
-}
-
-void CopyWorkToScratchScalar() {
-    std::memcpy(Buffers.ScratchBuffer, Buffers.WorkBuffer, WorkPixels * sizeof(Pixel));
-    FillBuffer(Buffers.WorkBuffer, BlackEmpty);
-}
-
-// One pass: each W pixel is stored into S and W emptied behind it while its line is at hand.
-void CopyWorkToScratchSse2() {
-#if defined(__SSE2__)
-    auto* w = reinterpret_cast<__m128i*>(Buffers.WorkBuffer);
-    auto* s = reinterpret_cast<__m128i*>(Buffers.ScratchBuffer);
-    const __m128i empty = _mm_set1_epi32(static_cast<int>(BlackEmpty));
-    for (int i = 0; i < WorkPixels / 4; ++i) {
-        _mm_storeu_si128(s + i, _mm_loadu_si128(w + i));
-        _mm_storeu_si128(w + i, empty);
-    }
-#else
-    CopyWorkToScratchScalar();
-#endif
-}
-
-void CopyWorkToScratch() {
-    CopyWorkToScratchSse2();
 }
 
 void ResetDepth() {

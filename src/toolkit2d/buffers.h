@@ -34,7 +34,7 @@ constexpr int ScreenPictureLastRow = ScreenPictureFirstRow + 2 * WorkHeight - 1;
 struct SharedBuffersRecord {
     Pixel* ScreenBuffer;   // 640x480: the doubled work buffer in rows 40..439, text bands
     Pixel* WorkBuffer;     // 320x200: scenes draw here
-    Pixel* ScratchBuffer;  // 320x200: first eye of a stereo frame; left 0xFF000000
+    Pixel* ScratchBuffer;  // 320x200: second eye of a stereo frame; 0xFF000000 between
     Pixel* HoldBuffer;     // 320x200: previous picture during cross-fades
     Pixel* LoadingPicture; // 640x480: the opening picture, upright
     Pixel* EndPicture;     // 640x480: the closing picture

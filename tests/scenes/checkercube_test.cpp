@@ -61,14 +61,14 @@ TEST_F(CheckerCubeTest, BoardsHoldTheSame220CellsWithIPlusJOdd) {
 TEST_F(CheckerCubeTest, ComposeRedCyanTakesBlueAndGreenFromPassB) {
     Pixel* w = Buffers.WorkBuffer;
     Pixel* s = Buffers.ScratchBuffer;
-    const Pixel cases[][3] = {// scratch (pass A), work (pass B), result
+    const Pixel cases[][3] = {// work (pass A), scratch (pass B), result
                               {0x11223344u, 0x55667788u, 0x11227766u},
                               {0xFF000000u, 0x00FF00FFu, 0xFF0000FFu},
                               {0x80FFFFFFu, 0x0000FF00u, 0x80FFFF00u},
                               {0x00AB0000u, 0xFFCD0000u, 0x00AB00CDu}};
     for (int k = 0; k < 4; ++k) {
-        s[k] = cases[k][0];
-        w[k] = cases[k][1];
+        w[k] = cases[k][0];
+        s[k] = cases[k][1];
     }
     ComposeRedCyan();
     for (int k = 0; k < 4; ++k)

@@ -130,10 +130,10 @@ TEST_F(OpeningScenes, ScrollSlidesAndComposesInRedAndBlue) {
 }
 
 TEST_F(OpeningScenes, ComposeRedAsBlueMovesOnlyTheRedByte) {
-    work[0] = 0x12AB3456u;
-    scratch[0] = 0x89CDEF01u;
-    work[1] = 0;
-    scratch[1] = 0xFFFFFFFFu;
+    scratch[0] = 0x12AB3456u; // pass B
+    work[0] = 0x89CDEF01u;    // pass A
+    scratch[1] = 0;
+    work[1] = 0xFFFFFFFFu;
     ComposeRedAsBlue();
     EXPECT_EQ(work[0], 0x89CDEFABu);
     EXPECT_EQ(work[1], 0xFFFFFF00u);

@@ -24,7 +24,7 @@ class Anaglyph : public ::testing::Test {
 
 TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
     struct Case {
-        Pixel Work, Scratch, Expected;
+        Pixel PassB, PassA, Expected;
     };
     const Case cases[] = {
         {0x00C80000, 0x11223364, 0x112233FF}, // red 200 over blue 100: 255
@@ -35,8 +35,8 @@ TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
     };
     for (void (*compose)() : {ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2})
         for (const Case& c : cases) {
-            FillBuffer(Buffers.WorkBuffer, c.Work);
-            FillBuffer(Buffers.ScratchBuffer, c.Scratch);
+            FillBuffer(Buffers.WorkBuffer, c.PassA);
+            FillBuffer(Buffers.ScratchBuffer, c.PassB);
             compose();
             EXPECT_EQ(W(0), c.Expected);
             EXPECT_EQ(W(WorkPixels - 1), c.Expected);
@@ -47,10 +47,10 @@ TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
 
 TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
     for (void (*compose)() : {ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2}) {
-        FillBuffer(Buffers.ScratchBuffer, 0x40A0B0C0);
-        FillBuffer(Buffers.WorkBuffer, 0xFF7F0000); // not drawn: alpha 255
-        W(5) = 0x10330000;                          // drawn, red 0x33
-        W(6) = 0xFE7F0000;                          // drawn, farthest but one
+        FillBuffer(Buffers.WorkBuffer, 0x40A0B0C0);
+        FillBuffer(Buffers.ScratchBuffer, 0xFF7F0000); // not drawn: alpha 255
+        S(5) = 0x10330000;                             // drawn, red 0x33
+        S(6) = 0xFE7F0000;                             // drawn, farthest but one
         compose();
         EXPECT_EQ(W(0), 0x40A0B0C0u); // pass A's colours, green included
         EXPECT_EQ(W(5), 0x40A00033u); // blue := red of pass B, green := 0
@@ -59,10 +59,10 @@ TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
     }
 }
 
-// The SSE2 copy of pass A, then each SSE2 composition step against its scalar reference
-// (their own results are checked above): random buffers (a quarter of
-// pass B's pixels left undrawn, alpha 255), then every pair of the edge bytes 0, 1, 127,
-// 128, 254, 255 as pass B's red and pass A's blue, with pass B's alpha 0, 254 or 255.
+// Each SSE2 composition step against its scalar reference (their own results are checked
+// above): random buffers (a quarter of pass B's pixels left undrawn, alpha 255), then every
+// pair of the edge bytes 0, 1, 127, 128, 254, 255 as pass B's red and pass A's blue, with
+// pass B's alpha 0, 254 or 255.
 TEST_F(Anaglyph, Sse2ComposeEqualsScalarBitForBit) {
     struct Pair {
         void (*Scalar)();
@@ -92,23 +92,15 @@ TEST_F(Anaglyph, Sse2ComposeEqualsScalarBitForBit) {
                 ++p;
             }
     const std::size_t bytes = WorkPixels * sizeof(Pixel);
-    for (void (*copy)() : {CopyWorkToScratchScalar, CopyWorkToScratchSse2}) {
-        std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
-        copy();
-        for (int q = 0; q < WorkPixels; ++q) {
-            ASSERT_EQ(S(q), passB[q]) << q;
-            ASSERT_EQ(W(q), BlackEmpty) << q;
-        }
-    }
     for (const Pair& pair : pairs) {
-        std::memcpy(Buffers.ScratchBuffer, passA.data(), bytes);
-        std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
+        std::memcpy(Buffers.WorkBuffer, passA.data(), bytes);
+        std::memcpy(Buffers.ScratchBuffer, passB.data(), bytes);
         pair.Scalar();
         const std::vector<Pixel> frame(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
         for (int q = 0; q < WorkPixels; ++q)
             ASSERT_EQ(S(q), BlackEmpty) << q;
-        std::memcpy(Buffers.ScratchBuffer, passA.data(), bytes);
-        std::memcpy(Buffers.WorkBuffer, passB.data(), bytes);
+        std::memcpy(Buffers.WorkBuffer, passA.data(), bytes);
+        std::memcpy(Buffers.ScratchBuffer, passB.data(), bytes);
         pair.Sse2();
         for (int q = 0; q < WorkPixels; ++q) {
             ASSERT_EQ(W(q), frame[q]) << q;
@@ -123,38 +115,6 @@ TEST_F(Anaglyph, ResetDepthSetsOnlyAlpha) {
     ResetDepth();
     EXPECT_EQ(W(0), 0xFF123456u);
     EXPECT_EQ(W(7), 0xFFFFFFFFu);
-}
-
-// The two-pass frame: pass A sees the picture at entry, pass B an emptied WorkBuffer, and
-// the frame is pass A with pass B composed in; the compose step is the one passed.
-TEST_F(Anaglyph, DrawAnaglyphFrameRunsBothPassesAroundTheCopy) {
-    struct Case {
-        void (*Compose)();
-        Pixel Drawn;     // pass A 0x11220033 over entry 0x00000044, pass B 0x7F405500
-        Pixel Untouched; // neither pass drew: entry 0x00000044 in A, empty in B
-    };
-    const Case cases[] = {
-        {ComposeRedIntoBlue, 0x11220073, 0x00000044},       // blue 0x33 + red 0x40
-        {ComposeRedAsBlue, 0x11220040, 0x00000000},         // blue := red of B
-        {ComposeMaskedRedIntoBlue, 0x11220040, 0x00000044}, // only where B drew
-        {ComposeRedCyan, 0x11225540, 0x00000000},           // green and blue from B
-    };
-    for (const Case& c : cases) {
-        FillBuffer(Buffers.WorkBuffer, 0x00000044);
-        std::vector<Pixel> seen;
-        DrawAnaglyphFrame(
-            [&](AnaglyphPass pass) {
-                seen.push_back(W(WorkPixels / 2));
-                W(WorkPixels / 2) = pass == AnaglyphPassA ? 0x11220033u : 0x7F405500u;
-            },
-            c.Compose);
-        ASSERT_EQ(seen.size(), 2u);
-        EXPECT_EQ(seen[0], 0x00000044u) << "pass A draws over the picture at entry";
-        EXPECT_EQ(seen[1], BlackEmpty) << "pass B draws on an emptied WorkBuffer";
-        EXPECT_EQ(W(WorkPixels / 2), c.Drawn);
-        EXPECT_EQ(W(0), c.Untouched);
-        EXPECT_EQ(S(WorkPixels / 2), BlackEmpty);
-    }
 }
 
 } // namespace
