@@ -249,7 +249,7 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     }
 }
 
-void BlurGreen(Pixel* buffer) {
+void BlurGreenReference(Pixel* buffer) {
     auto green = [buffer](int x, int y) { return (buffer[y * WorkWidth + x] >> 8) & 0xFF; };
     for (int y = 1; y <= RenderTarget.Height - 2; ++y)
         for (int x = 1; x <= RenderTarget.Width - 2; ++x) {
@@ -259,4 +259,59 @@ void BlurGreen(Pixel* buffer) {
             Pixel& p = buffer[y * WorkWidth + x];
             p = (p & 0xFFFF00FFu) | ((sum / 8) << 8);
         }
+}
+
+namespace {
+
+inline Pixel GreenOf(Pixel p) {
+    return (p >> 8) & 0xFF;
+}
+
+// known[x] := the sum of the greens of (x - 1..x + 1) in up and down and of x + 1 in row, for
+// x = 1..last (four at a time with SSE2, each lane the scalar sum).
+void SumKnownNeighbours(Pixel* known, const Pixel* up, const Pixel* row, const Pixel* down,
+                        int last) {
+    int x = 1;
+#if defined(__SSE2__)
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    auto green = [byte](const Pixel* p) {
+        return _mm_and_si128(
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 8), byte);
+    };
+    for (; x + 3 <= last; x += 4) {
+        const __m128i above =
+            _mm_add_epi32(_mm_add_epi32(green(up + x - 1), green(up + x)), green(up + x + 1));
+        const __m128i below =
+            _mm_add_epi32(_mm_add_epi32(green(down + x - 1), green(down + x)), green(down + x + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(known + x),
+                         _mm_add_epi32(_mm_add_epi32(above, below), green(row + x + 1)));
+    }
+#endif
+    for (; x <= last; ++x)
+        known[x] = GreenOf(up[x - 1]) + GreenOf(up[x]) + GreenOf(up[x + 1]) + GreenOf(row[x + 1]) +
+                   GreenOf(down[x - 1]) + GreenOf(down[x]) + GreenOf(down[x + 1]);
+}
+
+} // namespace
+
+// Per row: first the seven neighbours that are final before the row starts (the row above,
+// already blurred; the right one and the row below, not yet), then the one serial step that
+// adds the left neighbour's new green.
+void BlurGreen(Pixel* buffer) {
+    const int width = RenderTarget.Width;
+    const int height = RenderTarget.Height;
+    if (width > WorkWidth || height > WorkHeight) {
+        BlurGreenReference(buffer);
+        return;
+    }
+    Pixel known[WorkWidth];
+    for (int y = 1; y <= height - 2; ++y) {
+        Pixel* row = buffer + y * WorkWidth;
+        SumKnownNeighbours(known, row - WorkWidth, row, row + WorkWidth, width - 2);
+        Pixel left = GreenOf(row[0]);
+        for (int x = 1; x <= width - 2; ++x) {
+            left = (known[x] + left) / 8;
+            row[x] = (row[x] & 0xFFFF00FFu) | (left << 8);
+        }
+    }
 }

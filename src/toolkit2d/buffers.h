@@ -95,5 +95,7 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
               Pixel* buffer);
 
 // In place, row-major over the inner pixels: green := floor(sum of the 8 neighbours' green
-// / 8); the neighbours above and to the left already hold their new values.
+// / 8); the neighbours above and to the left already hold their new values. The reference
+// does it pixel by pixel as it reads.
 void BlurGreen(Pixel* buffer);
+void BlurGreenReference(Pixel* buffer);

@@ -1,6 +1,7 @@
 // text.cpp - font cutting and the text writer.
 #include "toolkit2d/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files.h"
@@ -89,13 +90,14 @@ void WriteText(const char* text, std::int16_t x, std::int16_t y, std::int16_t sp
     Pixel* screen = Buffers.ScreenBuffer;
     for (int j = 0; j < n; ++j) {
         const GlyphSlot& slot = Font.Slots[GlyphSlotOf(text[j])];
-        for (int r = 0; r < GlyphRows; ++r) {
+        // Columns c with 0 < left + c < ScreenWidth, as whole row pieces.
+        const int first = std::max(0, 1 - left);
+        const int end = std::min<int>(slot.Width, ScreenWidth - left);
+        for (int r = 0; r < GlyphRows && first < end; ++r) {
             const int sy = y + r;
             if (sy <= 0 || sy >= ScreenHeight) continue;
-            for (int c = 0; c < slot.Width; ++c) {
-                const int sx = left + c;
-                if (sx > 0 && sx < ScreenWidth) screen[sy * ScreenWidth + sx] = slot.Pixels[r][c];
-            }
+            std::memcpy(screen + sy * ScreenWidth + left + first, slot.Pixels[r] + first,
+                        static_cast<std::size_t>(end - first) * sizeof(Pixel));
         }
         left += spacing + slot.Width;
     }

@@ -259,4 +259,23 @@ TEST(BlurGreen, EvenGreenStaysAndChangesCarryDownRight) {
     EXPECT_EQ(spot[1 * WorkWidth + 1] & 0xFFFF00FFu, 0x000000FFu); // other bytes untouched
 }
 
+// The row-at-a-time blur against the pixel-by-pixel reference: random greens, and targets
+// smaller than the buffer, where the rows and columns past the target stay as they are.
+TEST(BlurGreen, EqualsTheReferenceBitForBit) {
+    const RenderTargetRecord targets[] = {
+        {WorkWidth, WorkHeight}, {3, 3}, {2, 5}, {WorkWidth - 1, 17}, {1, 1}};
+    std::uint32_t seed = 99;
+    std::vector<Pixel> picture(WorkPixels);
+    for (Pixel& p : picture)
+        p = seed = seed * 1664525u + 1013904223u;
+    for (const RenderTargetRecord& target : targets) {
+        RenderTarget = target;
+        std::vector<Pixel> fast = picture, reference = picture;
+        BlurGreen(fast.data());
+        BlurGreenReference(reference.data());
+        EXPECT_EQ(fast, reference) << target.Width << "x" << target.Height;
+    }
+    RenderTarget = {WorkWidth, WorkHeight};
+}
+
 } // namespace

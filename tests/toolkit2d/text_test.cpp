@@ -134,6 +134,37 @@ TEST_F(TextWriter, WriteTextKeepsWhatTheGlyphsDoNotCover) {
     EXPECT_GT(glyphPixels, 0);
 }
 
+// Text across each edge of the screen: the glyph pixels that land inside 1..639 x 1..479 are
+// written, nothing else is (no wrap into the next row, column 0 and row 0 untouched).
+TEST_F(TextWriter, TextAcrossTheEdgesIsCutAtThem) {
+    struct Case {
+        std::int16_t X, Y;
+    };
+    const Case cases[] = {{4, 200}, {0, 0}, {636, 300}, {320, -60}, {320, 430}, {-20, 470}};
+    const char* text = "qwqw";
+    for (const Case& c : cases) {
+        std::vector<Pixel> expected(ScreenPixels, 0x00ABCDEFu);
+        int total = 0;
+        for (int i = 0; i < 3; ++i)
+            total += 5 + Font.Slots[GlyphSlotOf(text[i])].Width;
+        int left = c.X - total / 2;
+        for (int i = 0; i < 4; ++i) {
+            const GlyphSlot& slot = Font.Slots[GlyphSlotOf(text[i])];
+            for (int r = 0; r < GlyphRows; ++r)
+                for (int k = 0; k < slot.Width; ++k) {
+                    const int x = left + k, y = c.Y + r;
+                    if (x > 0 && x < ScreenWidth && y > 0 && y < ScreenHeight)
+                        expected[y * ScreenWidth + x] = slot.Pixels[r][k];
+                }
+            left += 5 + slot.Width;
+        }
+        std::fill(Buffers.ScreenBuffer, Buffers.ScreenBuffer + ScreenPixels, 0x00ABCDEFu);
+        WriteText(text, c.X, c.Y, 5);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Buffers.ScreenBuffer))
+            << c.X << "," << c.Y;
+    }
+}
+
 // DrawBandText: DrawText's bands; rows 40..439, which the doubling writes later, hold what
 // they held but where the glyphs reach (rows 435..439 here).
 TEST_F(TextWriter, DrawBandTextGivesTheBandsOfDrawText) {
