@@ -61,12 +61,13 @@ void AddStarPoint(std::int32_t x, std::int32_t y, std::int32_t k, std::uint8_t c
     const Pixel add = static_cast<Pixel>(std::clamp(k, 0, 255));
     Pixel& p = Buffers.WorkBuffer[y * WorkWidth + x];
     Pixel out = (p & 0x00FFFFFFu) | 0xFF000000u;
+    // min(byte + add, 255): the saturating-add table's entry, without its memory.
     if (colours & StarRed) {
-        const Pixel red = SaturatingAddTable[((out >> 16) & 0xFF) * 256 + add];
+        const Pixel red = std::min<Pixel>(((out >> 16) & 0xFF) + add, 255);
         out = (out & 0xFF00FFFFu) | (red << 16);
     }
     if (colours & StarBlue) {
-        const Pixel blue = SaturatingAddTable[(out & 0xFF) * 256 + add];
+        const Pixel blue = std::min<Pixel>((out & 0xFF) + add, 255);
         out = (out & 0xFFFFFF00u) | blue;
     }
     p = out;

@@ -257,19 +257,33 @@ static void Text(const char* text, std::int16_t spacing) {
     DrawBandText(text, TextX, TextY, spacing);
 }
 
+// Where each texel of the capture comes from: work buffer column of texel column j, and the
+// offset of the work buffer row of texel row i.
+struct CaptureMapRecord {
+    int Column[TextureSize];
+    int RowOffset[TextureSize];
+};
+
+static CaptureMapRecord MakeCaptureMap() {
+    CaptureMapRecord map;
+    for (int j = 0; j < TextureSize; ++j) {
+        map.Column[j] = 319 - RoundToInt32(319.0 * j / 255.0);
+        map.RowOffset[j] = (199 - RoundToInt32(199.0 * j / 255.0)) * WorkWidth;
+    }
+    return map;
+}
+
 // The work buffer scaled to 256x256 and turned by half a turn: texel (j, i) := pixel
-// (319 - R(319 j / 255), 199 - R(199 i / 255)).
+// (319 - R(319 j / 255), 199 - R(199 i / 255)). The map is the same every time: made once.
 static void CaptureWorkBuffer() {
     Note(TimelineStep::Capture);
     Pixel* texture = Textures.TextureSlots[8];
     if (!texture) return;
-    int column[TextureSize];
-    for (int j = 0; j < TextureSize; ++j)
-        column[j] = 319 - RoundToInt32(319.0 * j / 255.0);
+    static const CaptureMapRecord map = MakeCaptureMap();
     for (int i = 0; i < TextureSize; ++i) {
-        const Pixel* row = Buffers.WorkBuffer + (199 - RoundToInt32(199.0 * i / 255.0)) * WorkWidth;
+        const Pixel* row = Buffers.WorkBuffer + map.RowOffset[i];
         for (int j = 0; j < TextureSize; ++j)
-            texture[i * TextureSize + j] = row[column[j]];
+            texture[i * TextureSize + j] = row[map.Column[j]];
     }
 }
 
