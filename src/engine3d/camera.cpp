@@ -767,3 +767,75 @@ void ApplyTurnZYX(Vector3& out, const Vector3& in, const TurnZYXRecord& turn) {
 void TurnZYX(Vector3& v, double z, double y, double x) {
     ApplyTurnZYX(v, v, MakeTurnZYX(z, y, x));
 }
+
+namespace {
+
+// Component K (0 x, 1 y, 2 z) of v.
+template <int K> float& Part(Vector3& v) {
+    if constexpr (K == 0) return v.x;
+    if constexpr (K == 1) return v.y;
+    return v.z;
+}
+
+template <int K> float Part(const Vector3& v) {
+    if constexpr (K == 0) return v.x;
+    if constexpr (K == 1) return v.y;
+    return v.z;
+}
+
+// The add-back of a pivot of +0, rounded to float: +0 + r is r but for -0, which becomes +0.
+// The subtraction of such a pivot (x - (+0) is x) needs no instruction at all.
+inline float AddOriginBack(long double r) {
+    return static_cast<float>(0.0L + r);
+}
+
+// Components A and B (A before B in the rotation's formula) of out[0 .. count - 1] := those
+// of in turned in their plane about the origin: RotateZBy and RotateXBy with Y false,
+// RotateYBy with Y true. The sine and cosine stay in x87 registers over the whole array,
+// and the vertices are independent of each other, so their latency chains overlap.
+template <int A, int B, bool Y>
+void TurnPlane(Vector3* out, const Vector3* in, int count, const SineCosine& sc) {
+    const long double s = sc.Sine, c = sc.Cosine;
+    for (int v = 0; v < count; ++v) {
+        const long double a = Part<A>(in[v]), b = Part<B>(in[v]);
+        if constexpr (Y) {
+            Part<A>(out[v]) = AddOriginBack(a * c - b * s);
+            Part<B>(out[v]) = AddOriginBack(a * s + b * c);
+        } else {
+            Part<A>(out[v]) = AddOriginBack(a * c + b * s);
+            Part<B>(out[v]) = AddOriginBack(-a * s + b * c);
+        }
+    }
+}
+
+// TurnPlane, then component C (the axis) of out := that of in with the origin added back.
+template <int A, int B, int C, bool Y>
+void RotateArray(Vector3* out, const Vector3* in, int count, const SineCosine& sc) {
+    TurnPlane<A, B, Y>(out, in, count, sc);
+    for (int v = 0; v < count; ++v) {
+        Part<C>(out[v]) = AddOriginBack(Part<C>(in[v])); // read after A and B: out may be in
+    }
+}
+
+} // namespace
+
+void RotateXToArray(Vector3* out, const Vector3* in, int count, const SineCosine& sc) {
+    RotateArray<1, 2, 0, false>(out, in, count, sc);
+}
+
+void RotateYToArray(Vector3* out, const Vector3* in, int count, const SineCosine& sc) {
+    RotateArray<0, 2, 1, true>(out, in, count, sc);
+}
+
+void RotateZToArray(Vector3* out, const Vector3* in, int count, const SineCosine& sc) {
+    RotateArray<0, 1, 2, false>(out, in, count, sc);
+}
+
+// After RotateZToArray every component has had the origin added back once: no component is
+// -0 and every NaN is quiet, so adding it back again on the axis of the Y and X turns would
+// change no bit, and only their planes are turned.
+void ApplyTurnZYXToArray(Vector3* out, const Vector3* in, int count, const TurnZYXRecord& turn) {
+    RotateZToArray(out, in, count, turn.Z);
+    TurnPlane<0, 2, true>(out, out, count, turn.Y);
+    TurnPlane<1, 2, false>(out, out, count, turn.X);
+}

@@ -89,10 +89,10 @@ void SceneStarStreaks() {
 
     ResetMeshVertices(StarStreakMesh);
     Vector3* work = StarStreakMesh.WorkVertices;
-    for (int v = 0; v < StarStreakMesh.VertexCount; ++v) {
+    const int count = StarStreakMesh.VertexCount;
+    for (int v = 0; v < count; ++v)
         work[v].z = StreakDepth(StarStreakMesh.BaseVertices[v].z, t);
-        RotateZ(work[v], work[v], Camera.OriginVector, t);
-    }
+    if (count > 0) RotateZToArray(work, work, count, CachedSineCosine(t));
     DrawAnaglyphFrame([&](AnaglyphPass pass) {
         if (pass == AnaglyphPassB) {
             s.EyeOffset.x = -s.EyeOffset.x;
