@@ -424,9 +424,9 @@ TEST(Rotation, KeptAnglesGiveTheBitsOfAFreshComputation) {
 
 TEST(Rotation, ArraysGiveTheBitsOfOneVectorAtATime) {
     // Both zeros, denormals, huge values, infinities, quiet and signalling NaNs of both signs.
-    const std::uint32_t bits[] = {0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x00800000,
-                                  0x3F800000, 0xBFC00000, 0x7149F2CA, 0xFF7FFFFF, 0x7F800000,
-                                  0xFF800000, 0x7FC00000, 0xFFC12345, 0x7FA00001};
+    const std::uint32_t bits[] = {0x00000000, 0x80000000, 0x00000001, 0x80000001, 0x807FFFFF,
+                                  0x00800000, 0x3F800000, 0xBFC00000, 0x7149F2CA, 0xFF7FFFFF,
+                                  0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC12345, 0x7FA00001};
     std::vector<Vector3> in;
     for (std::uint32_t x : bits)
         for (std::uint32_t y : bits)
@@ -434,7 +434,9 @@ TEST(Rotation, ArraysGiveTheBitsOfOneVectorAtATime) {
                 in.push_back({std::bit_cast<float>(x), std::bit_cast<float>(y),
                               std::bit_cast<float>(z), static_cast<std::uint8_t>(in.size())});
     const int count = static_cast<int>(in.size());
-    const double angles[] = {0.0, -0.0, 90, 180, 37, -45.5, 1e-30, 1e6, std::nan(""), INFINITY};
+    // Sines of 0, -0 and tiny ones; the results of the smallest denormals round to zeros.
+    const double angles[] = {0.0,   -0.0,  90,     -90, 180,          37,      60,
+                             -45.5, 1e-30, 1e-300, 1e6, std::nan(""), INFINITY};
     const Vector3 origin = {0, 0, 0, 0};
     // out := f(in) one at a time and by the array form, into a distinct array and in place;
     // returns how many vectors differ in a bit (flag bytes of out included).
