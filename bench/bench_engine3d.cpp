@@ -305,6 +305,29 @@ void BM_LightMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_LightMesh)->Arg(0)->Arg(1)->Arg(2);
 
+// The rock's turn of 864 vertices by three spin angles: one vertex at a time (Arg 0) and the
+// whole array at once (Arg 1).
+void BM_TurnZYX(benchmark::State& state) {
+    constexpr int Count = 864;
+    static Vector3 in[Count], out[Count];
+    for (int v = 0; v < Count; ++v) {
+        in[v] = {static_cast<float>(std::sin(v) * 5), static_cast<float>(std::cos(v * 0.7) * 5),
+                 static_cast<float>(std::sin(v * 1.3) * 5), 0};
+    }
+    const TurnZYXRecord turn = MakeTurnZYX(1234.5, -321.25, 77.125);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            for (int v = 0; v < Count; ++v)
+                ApplyTurnZYX(out[v], in[v], turn);
+        } else {
+            ApplyTurnZYXToArray(out, in, Count, turn);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * Count);
+}
+BENCHMARK(BM_TurnZYX)->Arg(0)->Arg(1);
+
 // A 5000-vertex, 5000-face ASE file with its normals section, read into one mesh.
 void BM_ReadAseMesh(benchmark::State& state) {
     const std::filesystem::path folder =

@@ -74,8 +74,8 @@ void FinishCheckerboard(Mesh& mesh) {
 }
 
 void TurnAboutViewAxis(Mesh& mesh, double angle) {
-    for (int v = 0; v < mesh.VertexCount; ++v)
-        RotateZ(mesh.WorkVertices[v], mesh.WorkVertices[v], Camera.OriginVector, angle);
+    if (mesh.VertexCount <= 0) return;
+    RotateZToArray(mesh.WorkVertices, mesh.WorkVertices, mesh.VertexCount, CachedSineCosine(angle));
 }
 
 void DrawMesh(Mesh& mesh) {
@@ -197,13 +197,12 @@ void SceneCheckerCube() {
     ResetMeshVertices(CheckerMeshA);
     ResetMeshVertices(CheckerMeshB);
     const TurnZYXRecord tumble = MakeTurnZYX(t / 3.0, t / 3.0, t / 3.0);
-    for (int v = 0; v < HoleCubeMesh.VertexCount; ++v) {
-        Vector3 p = HoleCubeMesh.WorkVertices[v];
-        p.z += CubeDepth;
-        ApplyTurnZYX(p, p, tumble);
-        p.z -= CubeDepth;
-        HoleCubeMesh.WorkVertices[v] = p;
-    }
+    Vector3* cube = HoleCubeMesh.WorkVertices;
+    for (int v = 0; v < HoleCubeMesh.VertexCount; ++v)
+        cube[v].z += CubeDepth;
+    ApplyTurnZYXToArray(cube, cube, HoleCubeMesh.VertexCount, tumble);
+    for (int v = 0; v < HoleCubeMesh.VertexCount; ++v)
+        cube[v].z -= CubeDepth;
     TurnAboutViewAxis(CheckerMeshA, -t / 5.0);
     TurnAboutViewAxis(CheckerMeshB, t / 8.0);
 

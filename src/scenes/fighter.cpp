@@ -3,6 +3,8 @@
 //
 // t = DemoTime - 3060 (0..640 in the window). Angles in degrees: the craft turns about X
 // from 70 down to 6 degrees while its centre moves from (-18, -18, 0) to (46, 46, -32).
+#include <algorithm>
+
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "scenes/scenes.h"
@@ -17,13 +19,13 @@ namespace {
 constexpr double FighterEyeSeparation = 0.5;
 constexpr double FighterEyeZ = -7;
 
-// The fixed part of the craft's turn, then its tumble about X by a degrees.
-void TurnFighter(Vector3& v, double a) {
-    const Vector3& o = Camera.OriginVector;
-    RotateZ(v, v, o, 180);
-    RotateX(v, v, o, a);
-    RotateZ(v, v, o, 20);
-    RotateY(v, v, o, 20);
+// out[0 .. count - 1] := in turned: the fixed part of the craft's turn, then its tumble about
+// X by a degrees (RotateZ 180, RotateX a, RotateZ 20, RotateY 20 about the origin).
+void TurnFighter(Vector3* out, const Vector3* in, int count, double a) {
+    RotateZToArray(out, in, count, CachedSineCosine(180));
+    RotateXToArray(out, out, count, CachedSineCosine(a));
+    RotateZToArray(out, out, count, CachedSineCosine(20));
+    RotateYToArray(out, out, count, CachedSineCosine(20));
 }
 
 } // namespace
@@ -36,17 +38,16 @@ void SceneFighter() {
     Camera.ViewScaleY = 1;
     const double a = 70 - t / 10;
     Mesh& craft = FighterMesh;
-    for (int v = 0; v < craft.VertexCount; ++v) {
-        Vector3 p = craft.BaseVertices[v];
-        TurnFighter(p, a);
-        Vector3 n = craft.BaseVertexNormals[v];
-        TurnFighter(n, a);
-        craft.VertexNormals[v] = n;
+    const int count = std::max<int>(craft.VertexCount, 0);
+    std::copy(craft.BaseVertexNormals, craft.BaseVertexNormals + count, craft.VertexNormals);
+    TurnFighter(craft.VertexNormals, craft.VertexNormals, count, a);
+    TurnFighter(craft.WorkVertices, craft.BaseVertices, count, a);
+    for (int v = 0; v < count; ++v) {
         // The offsets are reals: the sums are made in double, then stored as floats.
         Vector3& work = craft.WorkVertices[v];
-        work.x = static_cast<float>(double(p.x) - 18 + t / 10);
-        work.y = static_cast<float>(double(p.y) - 18 + t / 10);
-        work.z = static_cast<float>(double(p.z) - t / 20);
+        work.x = static_cast<float>(double(work.x) - 18 + t / 10);
+        work.y = static_cast<float>(double(work.y) - 18 + t / 10);
+        work.z = static_cast<float>(double(work.z) - t / 20);
     }
     LightMesh(craft);
     RenderOpeningStereo(craft, FighterEyeZ, nullptr);

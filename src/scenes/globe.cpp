@@ -43,20 +43,21 @@ void SceneGlobe() {
     const double spin = DemoClock.DemoTimeFine / 100;
     Mesh& globe = GlobeMesh;
     const TurnZYXRecord spinTurn = SpinAnglesTurn();
-    for (int v = 0; v < globe.VertexCount; ++v) {
-        Vector3 p = globe.BaseVertices[v];
-        RotateY(p, p, Camera.OriginVector, spin);
-        RotateZ(p, p, Camera.OriginVector, GlobeTilt);
-        Vector3& work = globe.WorkVertices[v];
-        work.x = p.x;
-        work.y = p.y;
-        work.z = p.z;
-        NormalizeVectorExtended(p);
-        globe.VertexNormals[v] = p;
-        work.x = static_cast<float>(work.x - GlobeOffset);
-        work.y = static_cast<float>(work.y - GlobeOffset);
-        ApplyTurnZYX(work, work, spinTurn);
+    const int count = globe.VertexCount;
+    Vector3* work = globe.WorkVertices;
+    if (count > 0) {
+        RotateYToArray(work, globe.BaseVertices, count, CachedSineCosine(spin));
+        RotateZToArray(work, work, count, CachedSineCosine(GlobeTilt));
     }
+    for (int v = 0; v < count; ++v) {
+        Vector3 normal = work[v];
+        normal.flag = globe.BaseVertices[v].flag;
+        NormalizeVectorExtended(normal);
+        globe.VertexNormals[v] = normal;
+        work[v].x = static_cast<float>(work[v].x - GlobeOffset);
+        work[v].y = static_cast<float>(work[v].y - GlobeOffset);
+    }
+    ApplyTurnZYXToArray(work, work, count, spinTurn);
     LightMesh(globe);
     RenderOpeningStereo(globe, -3, nullptr);
 }

@@ -34,13 +34,13 @@ void SetUpLogo() {
 void PoseLogo(std::int32_t t) {
     Mesh& mesh = LogoMesh;
     ResetMeshVertices(mesh);
-    for (int i = 0; i < mesh.VertexCount; ++i) {
-        Vector3& p = mesh.WorkVertices[i];
-        p.z -= LogoCentreZ;
-        RotateY(p, p, Camera.OriginVector, t);
-        RotateX(p, p, Camera.OriginVector, -30);
-        p.z += LogoCentreZ;
-    }
+    Vector3* work = mesh.WorkVertices;
+    for (int i = 0; i < mesh.VertexCount; ++i)
+        work[i].z -= LogoCentreZ;
+    RotateYToArray(work, work, mesh.VertexCount, CachedSineCosine(t));
+    RotateXToArray(work, work, mesh.VertexCount, CachedSineCosine(-30));
+    for (int i = 0; i < mesh.VertexCount; ++i)
+        work[i].z += LogoCentreZ;
     ComputeMeshNormals(mesh);
     LightMesh(mesh);
 }

@@ -63,15 +63,15 @@ void PlaceRock(int k, double e) {
     const double shiftZ = -100.0 * k - DepthOffset(k);
     // Vertices from 1000 on hold the rocks' depths, so they are never placed.
     const int count = std::min<int>(RockMesh.VertexCount, RockDepthOffsetVertex);
+    // The turned vertices go to WorkVertices first, then move by the rock's offsets there.
+    ApplyTurnZYXToArray(RockMesh.WorkVertices, RockMesh.BaseVertices, count, turn);
+    ApplyTurnZYXToArray(RockMesh.VertexNormals, RockMesh.BaseVertexNormals, count, turn);
     for (int v = 0; v < count; ++v) {
-        Vector3 p{}, n{};
-        ApplyTurnZYX(p, RockMesh.BaseVertices[v], turn);
-        ApplyTurnZYX(n, RockMesh.BaseVertexNormals[v], turn);
-        RockMesh.VertexNormals[v] = n;
+        RockMesh.VertexNormals[v].flag = 0;
         Vector3& w = RockMesh.WorkVertices[v];
-        w.x = static_cast<float>(static_cast<double>(p.x) + rock.OffsetX);
-        w.y = static_cast<float>(static_cast<double>(p.y) + rock.OffsetY);
-        w.z = static_cast<float>(p.z + shiftZ);
+        w.x = static_cast<float>(static_cast<double>(w.x) + rock.OffsetX);
+        w.y = static_cast<float>(static_cast<double>(w.y) + rock.OffsetY);
+        w.z = static_cast<float>(w.z + shiftZ);
     }
     LightMesh(RockMesh);
 }

@@ -135,8 +135,7 @@ void SpinAndProjectStarSphereA() {
     const int count = std::clamp<int>(StarSphereA.VertexCount, 0, MaxMeshVertices);
     if (count > StarCount || !SphereStillSpun(count)) {
         const TurnZYXRecord turn = SpinAnglesTurn();
-        for (int v = 0; v < count; ++v)
-            ApplyTurnZYX(StarSphereA.WorkVertices[v], StarSphereA.BaseVertices[v], turn);
+        ApplyTurnZYXToArray(StarSphereA.WorkVertices, StarSphereA.BaseVertices, count, turn);
         ProjectedSphere.Valid = false;
         SpunSphere.Valid = count <= StarCount;
         if (SpunSphere.Valid) {

@@ -5,6 +5,8 @@
 // are dark. The star object spins one degree per DemoTime unit about its own centre.
 #include "scenes/starstreaks.h"
 
+#include <algorithm>
+
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
@@ -89,10 +91,10 @@ void SceneStarStreaks() {
 
     ResetMeshVertices(StarStreakMesh);
     Vector3* work = StarStreakMesh.WorkVertices;
-    for (int v = 0; v < StarStreakMesh.VertexCount; ++v) {
+    const int count = StarStreakMesh.VertexCount;
+    for (int v = 0; v < count; ++v)
         work[v].z = StreakDepth(StarStreakMesh.BaseVertices[v].z, t);
-        RotateZ(work[v], work[v], Camera.OriginVector, t);
-    }
+    if (count > 0) RotateZToArray(work, work, count, CachedSineCosine(t));
     DrawAnaglyphFrame([&](AnaglyphPass pass) {
         if (pass == AnaglyphPassB) {
             s.EyeOffset.x = -s.EyeOffset.x;
@@ -117,23 +119,22 @@ void SetUpStarObject() {
 void SceneStarObject() {
     SceneSettingsRecord& s = SceneSettings;
     const double angle = DemoClock.DemoTime; // degrees: T itself
-    const Vector3& origin = Camera.OriginVector;
     ResetMeshVertices(StarMesh);
-    for (int v = 0; v < StarMesh.VertexCount; ++v) {
-        Vector3 n = StarMesh.BaseVertexNormals[v];
-        RotateX(n, n, origin, 20);
-        RotateY(n, n, origin, angle);
-        RotateZ(n, n, origin, 50);
-        StarMesh.VertexNormals[v] = n;
-
-        Vector3 p = StarMesh.WorkVertices[v];
-        p.z += StarObjectDepth;
-        RotateX(p, p, origin, 20);
-        RotateY(p, p, origin, angle);
-        RotateZ(p, p, origin, 50);
-        p.z -= StarObjectDepth;
-        StarMesh.WorkVertices[v] = p;
+    // RotateX 20, RotateY angle, RotateZ 50 of the normals and of the vertices about the
+    // object's centre.
+    const int count = std::max<int>(StarMesh.VertexCount, 0);
+    Vector3* normals = StarMesh.VertexNormals;
+    Vector3* work = StarMesh.WorkVertices;
+    std::copy(StarMesh.BaseVertexNormals, StarMesh.BaseVertexNormals + count, normals);
+    for (int v = 0; v < count; ++v)
+        work[v].z += StarObjectDepth;
+    for (Vector3* turned : {normals, work}) {
+        RotateXToArray(turned, turned, count, CachedSineCosine(20));
+        RotateYToArray(turned, turned, count, CachedSineCosine(angle));
+        RotateZToArray(turned, turned, count, CachedSineCosine(50));
     }
+    for (int v = 0; v < count; ++v)
+        work[v].z -= StarObjectDepth;
     LightMesh(StarMesh);
 
     Camera.ViewScaleX = 0.1;

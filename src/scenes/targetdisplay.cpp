@@ -93,10 +93,12 @@ void SceneTargetDisplay() {
     SceneSettings.EyeSeparation = TargetEyeSeparation;
     Camera.ViewScaleX = TargetViewScale;
     Camera.ViewScaleY = TargetViewScale;
-    for (int v = 0; v < GlobeMesh.VertexCount; ++v) {
-        Vector3& work = GlobeMesh.WorkVertices[v];
-        RotateY(work, GlobeMesh.BaseVertices[v], Camera.OriginVector, time);
-        Vector3 normal = work;
+    const int count = GlobeMesh.VertexCount;
+    if (count > 0)
+        RotateYToArray(GlobeMesh.WorkVertices, GlobeMesh.BaseVertices, count,
+                       CachedSineCosine(time));
+    for (int v = 0; v < count; ++v) {
+        Vector3 normal = GlobeMesh.WorkVertices[v];
         NormalizeVectorExtended(normal);
         GlobeMesh.VertexNormals[v] = normal;
     }

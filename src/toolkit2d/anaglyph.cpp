@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/processor.h"
 #include "toolkit2d/buffers.h"
 
 namespace {
@@ -114,22 +115,36 @@ void ComposeRedCyanSse2() {
 }
 #endif
 
-// The plain names: SSE2 (the scalar reference where SSE2 is missing).
+// The plain names: AVX2 where the processor has it, else SSE2 (the scalar reference where
+// SSE2 is missing).
+#if defined(VANTOREL_HAVE_AVX2_ANAGLYPH)
+namespace {
+const bool UseAvx2 = ProcessorHasAvx2();
+} // namespace
+#define VANTOREL_ANAGLYPH_STEP(avx2, other) (UseAvx2 ? (avx2)() : (other)())
+#else
+#define VANTOREL_ANAGLYPH_STEP(avx2, other) (other)()
+#endif
+
 void ComposeRedIntoBlue() {
-    ComposeRedIntoBlueSse2();
+    VANTOREL_ANAGLYPH_STEP(ComposeRedIntoBlueAvx2, ComposeRedIntoBlueSse2);
 }
 void ComposeMaskedRedIntoBlue() {
-    ComposeMaskedRedIntoBlueSse2();
+    VANTOREL_ANAGLYPH_STEP(ComposeMaskedRedIntoBlueAvx2, ComposeMaskedRedIntoBlueSse2);
 }
 void ComposeRedAsBlue() {
-    ComposeRedAsBlueSse2();
+    VANTOREL_ANAGLYPH_STEP(ComposeRedAsBlueAvx2, ComposeRedAsBlueSse2);
 }
 void ComposeRedCyan() {
-    ComposeRedCyanSse2();
+    VANTOREL_ANAGLYPH_STEP(ComposeRedCyanAvx2, ComposeRedCyanSse2);
 }
 
-void ResetDepth() {
+void ResetDepthScalar() {
     Pixel* w = Buffers.WorkBuffer;
     for (int p = 0; p < WorkPixels; ++p)
         w[p] |= 0xFF000000u;
+}
+
+void ResetDepth() {
+    VANTOREL_ANAGLYPH_STEP(ResetDepthAvx2, ResetDepthScalar);
 }

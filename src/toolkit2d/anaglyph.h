@@ -4,9 +4,10 @@
 // the frame into W and leaves S filled with 0xFF000000, the empty canvas of the next frame's
 // pass B.
 //
-// Every composition step has a scalar reference and an SSE2 version giving the same bytes;
-// the plain name uses SSE2 on x86-64. Each step reads pass A from W and pass B from S, and
-// gives W := the frame below and S := 0xFF000000 at every one of the 64000 pixels.
+// Every composition step has a scalar reference and SSE2 and AVX2 versions giving the same
+// bytes; the plain name uses AVX2 where the processor has it, else SSE2 on x86-64. Each step reads
+// pass A from W and pass B from S, and gives W := the frame below and S := 0xFF000000 at every one
+// of the 64000 pixels.
 #pragma once
 
 // The two passes of a stereo frame, as DrawAnaglyphFrame hands them to the scene.
@@ -31,3 +32,14 @@ void ComposeRedCyanScalar();
 void ComposeRedCyanSse2();
 // Alpha (depth) byte of every W pixel := 255; colours unchanged.
 void ResetDepth();
+void ResetDepthScalar();
+
+#if defined(__x86_64__)
+// Compiled for AVX2 (anaglyph_avx2.cpp); call only where ProcessorHasAvx2().
+#define VANTOREL_HAVE_AVX2_ANAGLYPH 1
+void ComposeRedIntoBlueAvx2();
+void ComposeMaskedRedIntoBlueAvx2();
+void ComposeRedAsBlueAvx2();
+void ComposeRedCyanAvx2();
+void ResetDepthAvx2();
+#endif

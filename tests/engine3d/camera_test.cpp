@@ -422,6 +422,71 @@ TEST(Rotation, KeptAnglesGiveTheBitsOfAFreshComputation) {
     EXPECT_FALSE(std::signbit(CachedSineCosine(0.0).Sine));
 }
 
+TEST(Rotation, ArraysGiveTheBitsOfOneVectorAtATime) {
+    // Both zeros, denormals, huge values, infinities, quiet and signalling NaNs of both signs.
+    const std::uint32_t bits[] = {0x00000000, 0x80000000, 0x00000001, 0x80000001, 0x807FFFFF,
+                                  0x00800000, 0x3F800000, 0xBFC00000, 0x7149F2CA, 0xFF7FFFFF,
+                                  0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC12345, 0x7FA00001};
+    std::vector<Vector3> in;
+    for (std::uint32_t x : bits)
+        for (std::uint32_t y : bits)
+            for (std::uint32_t z : bits)
+                in.push_back({std::bit_cast<float>(x), std::bit_cast<float>(y),
+                              std::bit_cast<float>(z), static_cast<std::uint8_t>(in.size())});
+    const int count = static_cast<int>(in.size());
+    // Sines of 0, -0 and tiny ones; the results of the smallest denormals round to zeros.
+    const double angles[] = {0.0,   -0.0,  90,     -90, 180,          37,      60,
+                             -45.5, 1e-30, 1e-300, 1e6, std::nan(""), INFINITY};
+    const Vector3 origin = {0, 0, 0, 0};
+    // out := f(in) one at a time and by the array form, into a distinct array and in place;
+    // returns how many vectors differ in a bit (flag bytes of out included).
+    const auto mismatches = [&](auto one, auto array) {
+        std::vector<Vector3> expected(in.size()), apart(in.size()), inPlace = in;
+        int differ = 0;
+        for (int v = 0; v < count; ++v) {
+            expected[v].flag = apart[v].flag = 7;
+            one(expected[v], in[v]);
+        }
+        array(apart.data(), in.data());
+        array(inPlace.data(), inPlace.data());
+        for (int v = 0; v < count; ++v) {
+            const bool same = SameBits(expected[v], apart[v]) && apart[v].flag == 7 &&
+                              SameBits(expected[v], inPlace[v]) && inPlace[v].flag == in[v].flag;
+            differ += same ? 0 : 1;
+        }
+        return differ;
+    };
+    for (double angle : angles) {
+        const SineCosine sc = AngleSineCosine(angle);
+        EXPECT_EQ(
+            mismatches([&](Vector3& o, const Vector3& i) { RotateXBy(o, i, origin, sc); },
+                       [&](Vector3* o, const Vector3* i) { RotateXToArray(o, i, count, sc); }),
+            0)
+            << "X " << angle;
+        EXPECT_EQ(
+            mismatches([&](Vector3& o, const Vector3& i) { RotateYBy(o, i, origin, sc); },
+                       [&](Vector3* o, const Vector3* i) { RotateYToArray(o, i, count, sc); }),
+            0)
+            << "Y " << angle;
+        EXPECT_EQ(
+            mismatches([&](Vector3& o, const Vector3& i) { RotateZBy(o, i, origin, sc); },
+                       [&](Vector3* o, const Vector3* i) { RotateZToArray(o, i, count, sc); }),
+            0)
+            << "Z " << angle;
+    }
+    const double turns[][3] = {{37, -45.5, 90},         {0.0, -0.0, 180},     {1e-30, 1e6, -0.0},
+                               {std::nan(""), 37, 0.0}, {37, INFINITY, -0.0}, {-0.0, -0.0, -0.0}};
+    for (const auto& t : turns) {
+        const TurnZYXRecord turn = MakeTurnZYX(t[0], t[1], t[2]);
+        EXPECT_EQ(mismatches([&](Vector3& o, const Vector3& i) { ApplyTurnZYX(o, i, turn); },
+                             [&](Vector3* o, const Vector3* i) {
+                                 ApplyTurnZYXToArray(o, i, count, turn);
+                             }),
+                  0)
+            << t[0] << " " << t[1] << " " << t[2];
+    }
+}
+
 TEST_F(CameraTest, ProjectMeshPairsGiveThePerVertexFormulaBitForBit) {
     // Odd and even vertex counts (the last vertex alone), an affine view matrix (w = 1) and
     // one with a varying w, so that pairs with and without the division occur.

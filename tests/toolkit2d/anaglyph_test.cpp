@@ -5,11 +5,31 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/processor.h"
 #include "platform/runtime.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
 
 namespace {
+
+using Step = void (*)();
+
+// The versions of one step this build and processor run: scalar, SSE2 (where the step has
+// one) and, where the processor has it, AVX2.
+std::vector<Step> Versions(Step scalar, Step sse2, [[maybe_unused]] Step avx2) {
+    std::vector<Step> steps = {scalar};
+    if (sse2) steps.push_back(sse2);
+#if defined(VANTOREL_HAVE_AVX2_ANAGLYPH)
+    if (ProcessorHasAvx2()) steps.push_back(avx2);
+#endif
+    return steps;
+}
+
+#if defined(VANTOREL_HAVE_AVX2_ANAGLYPH)
+#define AVX2_OR_NULL(step) step
+#else
+#define AVX2_OR_NULL(step) nullptr
+#endif
 
 class Anaglyph : public ::testing::Test {
   protected:
@@ -33,7 +53,8 @@ TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
         {0x00FFFFFF, 0xFFFFFF00, 0xFFFFFFFF}, // 255 + 0
         {0x00FF0000, 0x000000FF, 0x000000FF}, // 255 + 255
     };
-    for (void (*compose)() : {ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2})
+    for (Step compose : Versions(ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2,
+                                 AVX2_OR_NULL(ComposeRedIntoBlueAvx2)))
         for (const Case& c : cases) {
             FillBuffer(Buffers.WorkBuffer, c.PassA);
             FillBuffer(Buffers.ScratchBuffer, c.PassB);
@@ -46,7 +67,8 @@ TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
 }
 
 TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
-    for (void (*compose)() : {ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2}) {
+    for (Step compose : Versions(ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2,
+                                 AVX2_OR_NULL(ComposeMaskedRedIntoBlueAvx2))) {
         FillBuffer(Buffers.WorkBuffer, 0x40A0B0C0);
         FillBuffer(Buffers.ScratchBuffer, 0xFF7F0000); // not drawn: alpha 255
         S(5) = 0x10330000;                             // drawn, red 0x33
@@ -59,20 +81,19 @@ TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
     }
 }
 
-// Each SSE2 composition step against its scalar reference (their own results are checked
-// above): random buffers (a quarter of pass B's pixels left undrawn, alpha 255), then every
-// pair of the edge bytes 0, 1, 127, 128, 254, 255 as pass B's red and pass A's blue, with
-// pass B's alpha 0, 254 or 255.
-TEST_F(Anaglyph, Sse2ComposeEqualsScalarBitForBit) {
-    struct Pair {
-        void (*Scalar)();
-        void (*Sse2)();
-    };
-    const Pair pairs[] = {
-        {ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2},
-        {ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2},
-        {ComposeRedAsBlueScalar, ComposeRedAsBlueSse2},
-        {ComposeRedCyanScalar, ComposeRedCyanSse2},
+// Each SSE2 and AVX2 composition step, and ResetDepth, against its scalar reference (their
+// own results are checked above and below): random buffers (a quarter of pass B's pixels
+// left undrawn, alpha 255), then every pair of the edge bytes 0, 1, 127, 128, 254, 255 as
+// pass B's red and pass A's blue, with pass B's alpha 0, 254 or 255.
+TEST_F(Anaglyph, VectorStepsEqualScalarBitForBit) {
+    const std::vector<Step> steps[] = {
+        Versions(ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2,
+                 AVX2_OR_NULL(ComposeRedIntoBlueAvx2)),
+        Versions(ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2,
+                 AVX2_OR_NULL(ComposeMaskedRedIntoBlueAvx2)),
+        Versions(ComposeRedAsBlueScalar, ComposeRedAsBlueSse2, AVX2_OR_NULL(ComposeRedAsBlueAvx2)),
+        Versions(ComposeRedCyanScalar, ComposeRedCyanSse2, AVX2_OR_NULL(ComposeRedCyanAvx2)),
+        Versions(ResetDepthScalar, nullptr, AVX2_OR_NULL(ResetDepthAvx2)),
     };
     std::vector<Pixel> passA(WorkPixels), passB(WorkPixels);
     std::uint32_t seed = 12345;
@@ -92,29 +113,34 @@ TEST_F(Anaglyph, Sse2ComposeEqualsScalarBitForBit) {
                 ++p;
             }
     const std::size_t bytes = WorkPixels * sizeof(Pixel);
-    for (const Pair& pair : pairs) {
-        std::memcpy(Buffers.WorkBuffer, passA.data(), bytes);
-        std::memcpy(Buffers.ScratchBuffer, passB.data(), bytes);
-        pair.Scalar();
-        const std::vector<Pixel> frame(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
-        for (int q = 0; q < WorkPixels; ++q)
-            ASSERT_EQ(S(q), BlackEmpty) << q;
-        std::memcpy(Buffers.WorkBuffer, passA.data(), bytes);
-        std::memcpy(Buffers.ScratchBuffer, passB.data(), bytes);
-        pair.Sse2();
-        for (int q = 0; q < WorkPixels; ++q) {
-            ASSERT_EQ(W(q), frame[q]) << q;
-            ASSERT_EQ(S(q), BlackEmpty) << q;
+    for (const std::vector<Step>& versions : steps) {
+        std::vector<Pixel> frame, scratch;
+        for (Step step : versions) {
+            std::memcpy(Buffers.WorkBuffer, passA.data(), bytes);
+            std::memcpy(Buffers.ScratchBuffer, passB.data(), bytes);
+            step();
+            if (frame.empty()) { // the scalar reference
+                frame.assign(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
+                scratch.assign(Buffers.ScratchBuffer, Buffers.ScratchBuffer + WorkPixels);
+                continue;
+            }
+            for (int q = 0; q < WorkPixels; ++q) {
+                ASSERT_EQ(W(q), frame[q]) << q;
+                ASSERT_EQ(S(q), scratch[q]) << q;
+            }
         }
     }
 }
 
 TEST_F(Anaglyph, ResetDepthSetsOnlyAlpha) {
-    FillBuffer(Buffers.WorkBuffer, 0x00123456);
-    W(7) = 0x80FFFFFF;
-    ResetDepth();
-    EXPECT_EQ(W(0), 0xFF123456u);
-    EXPECT_EQ(W(7), 0xFFFFFFFFu);
+    for (Step reset : Versions(ResetDepthScalar, nullptr, AVX2_OR_NULL(ResetDepthAvx2))) {
+        FillBuffer(Buffers.WorkBuffer, 0x00123456);
+        W(7) = 0x80FFFFFF;
+        reset();
+        EXPECT_EQ(W(0), 0xFF123456u);
+        EXPECT_EQ(W(7), 0xFFFFFFFFu);
+        EXPECT_EQ(W(WorkPixels - 1), 0xFF123456u);
+    }
 }
 
 } // namespace
