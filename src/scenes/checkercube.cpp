@@ -37,14 +37,10 @@ constexpr int DotWaves = 10;
 constexpr int DotBlueOffset = 5; // the blue dot stands this far left of the red one
 
 constexpr Pixel RedMask = 0x00FF0000u;
-constexpr Pixel GreenMask = 0x0000FF00u;
 constexpr Pixel BlueMask = 0x000000FFu;
 
 inline Pixel Red(Pixel p) {
     return (p >> 16) & 0xFF;
-}
-inline Pixel Green(Pixel p) {
-    return (p >> 8) & 0xFF;
 }
 inline Pixel Blue(Pixel p) {
     return p & 0xFF;
