@@ -223,11 +223,12 @@ HalfFunction HalfFor(SpanFunction span) {
 
 // Rows y0 .. y1 - 1 of one half with the per-pixel gradient (which becomes
 // Rasterizer.Gradient). Rows above 0 are skipped in closed form; the walk stops at Height. With a
-// half walker the visible rows go to it in one call and the long edge is advanced over them in
-// closed form (the short edge is not used again). Returns false when rows were left below the
-// target (nothing more to draw).
+// half walker the visible rows go to it in one call and, when longUsedAgain, the long edge is
+// advanced over them in closed form (the short edge is not used again). Returns false when rows
+// were left below the target (nothing more to draw).
 [[gnu::always_inline]] inline bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1,
-                                            const AttributeLanes& gradient, HalfFunction half) {
+                                            const AttributeLanes& gradient, HalfFunction half,
+                                            bool longUsedAgain) {
     std::int64_t y = y0;
     if (y < 0) {
         const std::int64_t skipped = std::min<std::int64_t>(y1, 0) - y;
@@ -251,8 +252,12 @@ HalfFunction HalfFor(SpanFunction span) {
                                    l.Dx,
                                    static_cast<std::int32_t>(y),
                                    static_cast<std::int32_t>(stop - y)};
+            // The long edge leaves the walk's copy behind before the call, so that nothing
+            // after the call waits on it.
+            if (longUsedAgain) {
+                AdvanceEdge(l, stop - y);
+            }
             half(walk);
-            AdvanceEdge(l, stop - y);
             RasterTarget.CurrentRow = static_cast<std::int32_t>(stop);
         }
         return y1 <= RasterTarget.Height;
@@ -311,10 +316,10 @@ void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const Ra
         ComputeGradient(lowerEdge, longEdge, lowerGradient);
     }
     Rasterizer.Gradient = upperGradient;
-    if (upper && !DrawHalf(upperEdge, longEdge, yT, yM, upperGradient, half)) {
+    if (upper && !DrawHalf(upperEdge, longEdge, yT, yM, upperGradient, half, lower)) {
         return;
     }
     if (lower) {
-        DrawHalf(lowerEdge, longEdge, yM, yB, lowerGradient, half);
+        DrawHalf(lowerEdge, longEdge, yM, yB, lowerGradient, half, false);
     }
 }
