@@ -77,6 +77,12 @@ struct Edge {
     std::int32_t Dx;
     AttributeLanes Lanes;
     AttributeLanes Dl;
+#if defined(__SSE2__)
+    // For the gradients: Dx in the low 32 bits, and the lane steps before their truncation
+    // to 16 bits (lanes 0..3 and 4..7 as 32-bit quotients).
+    __m128i DxVector;
+    __m128i Steps0123, Steps4567;
+#endif
 };
 
 #if defined(__SSE2__)
@@ -86,7 +92,7 @@ inline __m128i LowHalves(__m128i q0123, __m128i q4567) {
     return _mm_packs_epi32(signExtendLow(q0123), signExtendLow(q4567));
 }
 
-// Two truncated quotients n * 65536 / d of the two 32-bit n in the low half (|n * 65536| <=
+// Two truncated quotients n / d of the two 32-bit n in the low half (multiples of 65536, |n| <=
 // 2^31), as 32-bit integers in the low half: one IEEE division of two doubles, left out when
 // both n are 0 (the quotients are then 0; the spare lanes are 0 on every triangle the renderer
 // draws). A quotient of 2^31 converts to the integer indefinite 0x80000000, whose low 16 bits
@@ -95,7 +101,7 @@ inline __m128i ScaledQuotientPair(__m128i n, __m128d divisor) {
     if (_mm_cvtsi128_si64(n) == 0) {
         return _mm_setzero_si128();
     }
-    return TruncatingQuotients(_mm_mul_pd(_mm_cvtepi32_pd(n), _mm_set1_pd(65536.0)), divisor);
+    return TruncatingQuotients(_mm_cvtepi32_pd(n), divisor);
 }
 
 // ScaledQuotientPair of four 32-bit n.
@@ -115,15 +121,20 @@ inline void Widen(__m128i lanes, __m128i& low, __m128i& high) {
 // 32-bit (to.x - from.x) * 65536 divided by dy, truncating toward zero; each lane step is
 // (to * 256 - from * 256) div dy, truncated to 16 bits; the lanes are divided four at a time
 // in single precision (TruncatingQuotientsSingle, exact for these numerators).
-Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy) {
+[[gnu::always_inline]] inline Edge MakeEdge(const RasterVertex& from, const RasterVertex& to,
+                                            std::int64_t dy) {
     const std::int16_t x0 = static_cast<std::int16_t>(from.x);
     const std::int16_t x1 = static_cast<std::int16_t>(to.x);
     const double rows = static_cast<double>(dy);
     Edge e;
     e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
     const std::int32_t span = WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
-    e.Dx = WrapInt32(TruncatingQuotient(span, rows));
 #if defined(__SSE2__)
+    // The quotient lies in -2^31 .. 2^31 - 1: the 32-bit truncation is exact, and it stays in
+    // a vector register for the gradient's divisor.
+    e.DxVector =
+        _mm_cvttpd_epi32(_mm_div_sd(_mm_cvtsi32_sd(_mm_setzero_pd(), span), _mm_set_sd(rows)));
+    e.Dx = _mm_cvtsi128_si32(e.DxVector);
     const __m128i zero = _mm_setzero_si128();
     const __m128i a =
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from.Attributes)), zero);
@@ -134,12 +145,11 @@ Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy)
     __m128i low, high;
     Widen(_mm_sub_epi16(b, a), low, high);
     const __m128 divisor = _mm_set1_ps(static_cast<float>(dy));
-    const __m128i q0123 =
-        TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(low, 8)), divisor);
-    const __m128i q4567 =
-        TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(high, 8)), divisor);
-    _mm_store_si128(reinterpret_cast<__m128i*>(e.Dl.Lane), LowHalves(q0123, q4567));
+    e.Steps0123 = TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(low, 8)), divisor);
+    e.Steps4567 = TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(high, 8)), divisor);
+    _mm_store_si128(reinterpret_cast<__m128i*>(e.Dl.Lane), LowHalves(e.Steps0123, e.Steps4567));
 #else
+    e.Dx = WrapInt32(TruncatingQuotient(span, rows));
     for (int k = 0; k < LaneCount; ++k) {
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(from.Attributes[k] * 256);
         e.Dl.Lane[k] = static_cast<std::uint16_t>(TruncatingQuotientSingle(
@@ -151,18 +161,21 @@ Edge MakeEdge(const RasterVertex& from, const RasterVertex& to, std::int64_t dy)
 }
 
 // g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits; the
-// lanes divided in pairs.
-void ComputeGradient(const Edge& s, const Edge& l, AttributeLanes& gradient) {
-    const double dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
+// lanes divided in pairs. With SSE2 the numerators come straight from the 32-bit lane
+// quotients: (qS - qL) << 16 keeps the low 16 bits of the difference, shifted, which is the
+// signed 16-bit difference times 65536 (the same integer, so the same double), and the
+// divisor stays in vector registers.
+[[gnu::always_inline]] inline void ComputeGradient(const Edge& s, const Edge& l,
+                                                   AttributeLanes& gradient) {
 #if defined(__SSE2__)
-    const __m128i d = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(s.Dl.Lane)),
-                                    _mm_load_si128(reinterpret_cast<const __m128i*>(l.Dl.Lane)));
-    __m128i low, high;
-    Widen(d, low, high);
-    const __m128d divisor = _mm_set1_pd(dx);
+    const __m128d dx = _mm_cvtepi32_pd(_mm_sub_epi32(s.DxVector, l.DxVector));
+    const __m128d divisor = _mm_unpacklo_pd(dx, dx);
+    const __m128i n0123 = _mm_slli_epi32(_mm_sub_epi32(s.Steps0123, l.Steps0123), 16);
+    const __m128i n4567 = _mm_slli_epi32(_mm_sub_epi32(s.Steps4567, l.Steps4567), 16);
     _mm_store_si128(reinterpret_cast<__m128i*>(gradient.Lane),
-                    LowHalves(ScaledQuotients(low, divisor), ScaledQuotients(high, divisor)));
+                    LowHalves(ScaledQuotients(n0123, divisor), ScaledQuotients(n4567, divisor)));
 #else
+    const double dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
     for (int k = 0; k < LaneCount; ++k) {
         const std::int16_t d = static_cast<std::int16_t>(s.Dl.Lane[k] - l.Dl.Lane[k]);
         gradient.Lane[k] = WrapUint16(TruncatingQuotient(d * 65536.0, dx));
@@ -208,11 +221,14 @@ HalfFunction HalfFor(SpanFunction span) {
     return nullptr;
 }
 
-// Rows y0 .. y1 - 1 of one half. Rows above 0 are skipped in closed form; the walk stops
-// at Height. With a half walker the visible rows go to it in one call and the long edge is
-// advanced over them in closed form (the short edge is not used again). Returns false when
-// rows were left below the target (nothing more to draw).
-bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1, HalfFunction half) {
+// Rows y0 .. y1 - 1 of one half with the per-pixel gradient (which becomes
+// Rasterizer.Gradient). Rows above 0 are skipped in closed form; the walk stops at Height. With a
+// half walker the visible rows go to it in one call and, when longUsedAgain, the long edge is
+// advanced over them in closed form (the short edge is not used again). Returns false when rows
+// were left below the target (nothing more to draw).
+[[gnu::always_inline]] inline bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1,
+                                            const AttributeLanes& gradient, HalfFunction half,
+                                            bool longUsedAgain) {
     std::int64_t y = y0;
     if (y < 0) {
         const std::int64_t skipped = std::min<std::int64_t>(y1, 0) - y;
@@ -221,7 +237,7 @@ bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1, HalfFunction h
         y += skipped;
     }
     const std::int64_t stop = std::min<std::int64_t>(y1, RasterTarget.Height);
-    const AttributeLanes& gradient = Rasterizer.Gradient;
+    Rasterizer.Gradient = gradient;
     RasterTarget.CurrentRow = static_cast<std::int32_t>(std::max<std::int64_t>(y, 0));
     if (half != nullptr) {
         if (y < stop) {
@@ -236,8 +252,12 @@ bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1, HalfFunction h
                                    l.Dx,
                                    static_cast<std::int32_t>(y),
                                    static_cast<std::int32_t>(stop - y)};
+            // The long edge leaves the walk's copy behind before the call, so that nothing
+            // after the call waits on it.
+            if (longUsedAgain) {
+                AdvanceEdge(l, stop - y);
+            }
             half(walk);
-            AdvanceEdge(l, stop - y);
             RasterTarget.CurrentRow = static_cast<std::int32_t>(stop);
         }
         return y1 <= RasterTarget.Height;
@@ -274,23 +294,32 @@ void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const Ra
     const RasterVertex& bottom = *v[2];
     const std::int64_t yT = top.y, yM = middle.y, yB = bottom.y;
     const HalfFunction half = HalfFor(Rasterizer.CurrentSpan);
+    // Every edge and gradient before the first row is drawn: their divisions overlap one
+    // another instead of waiting behind the upper half's walk. The gradient depends on the
+    // edges' steps only, which walking leaves alone.
+    const bool upper = yM > yT, lower = yB > yM;
     Edge longEdge = MakeEdge(top, bottom, yB - yT);
-    // Zero unless a half with unequal edge steps computes them.
-    Rasterizer.Gradient = {};
-    if (yM > yT) {
-        Edge shortEdge = MakeEdge(top, middle, yM - yT);
-        if (shortEdge.Dx != longEdge.Dx) {
-            ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
-        }
-        if (!DrawHalf(shortEdge, longEdge, yT, yM, half)) {
-            return;
-        }
+    Edge upperEdge, lowerEdge;
+    if (upper) {
+        upperEdge = MakeEdge(top, middle, yM - yT);
     }
-    if (yB > yM) {
-        Edge shortEdge = MakeEdge(middle, bottom, yB - yM);
-        if (yM - yT <= 1 && shortEdge.Dx != longEdge.Dx) {
-            ComputeGradient(shortEdge, longEdge, Rasterizer.Gradient);
-        }
-        DrawHalf(shortEdge, longEdge, yM, yB, half);
+    if (lower) {
+        lowerEdge = MakeEdge(middle, bottom, yB - yM);
+    }
+    // Zero unless a half with unequal edge steps computes them.
+    AttributeLanes upperGradient = {};
+    if (upper && upperEdge.Dx != longEdge.Dx) {
+        ComputeGradient(upperEdge, longEdge, upperGradient);
+    }
+    AttributeLanes lowerGradient = upperGradient;
+    if (lower && yM - yT <= 1 && lowerEdge.Dx != longEdge.Dx) {
+        ComputeGradient(lowerEdge, longEdge, lowerGradient);
+    }
+    Rasterizer.Gradient = upperGradient;
+    if (upper && !DrawHalf(upperEdge, longEdge, yT, yM, upperGradient, half, lower)) {
+        return;
+    }
+    if (lower) {
+        DrawHalf(lowerEdge, longEdge, yM, yB, lowerGradient, half, false);
     }
 }

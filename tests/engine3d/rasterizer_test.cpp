@@ -310,12 +310,13 @@ void ReferenceHalf(ReferenceEdge& s, ReferenceEdge& l, std::int64_t rows, const 
     }
 }
 
-void ReferenceTriangle(RasterVertex t, RasterVertex m, RasterVertex b) {
+// Returns the gradient the lower half (or the upper, without one) was walked with.
+AttributeLanes ReferenceTriangle(RasterVertex t, RasterVertex m, RasterVertex b) {
     if (m.y < t.y) std::swap(t, m);
     if (b.y < m.y) std::swap(m, b);
     if (m.y < t.y) std::swap(t, m);
     if (t.y == b.y || t.y >= RasterTarget.Height || b.y < 0) {
-        return;
+        return {};
     }
     ReferenceEdge l = ReferenceMakeEdge(t, b, std::int64_t{b.y} - t.y);
     AttributeLanes g = {};
@@ -331,6 +332,7 @@ void ReferenceTriangle(RasterVertex t, RasterVertex m, RasterVertex b) {
         RasterTarget.CurrentRow = m.y;
         ReferenceHalf(s, l, std::int64_t{b.y} - m.y, g);
     }
+    return g;
 }
 
 } // namespace
@@ -354,11 +356,20 @@ TEST_F(RasterizerTest, ClosedFormRowSkipEqualsTheRowByRowWalk) {
         TestPicture fast, slow;
         MakeTestPicture(fast);
         SelectSpan(static_cast<std::uint8_t>(trial % 3), 0, 0, 0);
+        Rasterizer.Gradient = {};
         DrawTriangle(c[0], c[1], c[2]);
+        const AttributeLanes gradient = Rasterizer.Gradient;
         MakeTestPicture(slow);
         SelectSpan(static_cast<std::uint8_t>(trial % 3), 0, 0, 0);
-        ReferenceTriangle(c[0], c[1], c[2]);
+        const AttributeLanes reference = ReferenceTriangle(c[0], c[1], c[2]);
         ASSERT_EQ(fast.Pixels, slow.Pixels) << "trial " << trial;
+        // Every lane of the set-up's gradients (the spare ones too), where the triangle is walked.
+        if (!TriangleMissesTarget(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y)) {
+            for (int k = 0; k < LaneCount; ++k) {
+                ASSERT_EQ(gradient.Lane[k], reference.Lane[k])
+                    << "trial " << trial << " lane " << k;
+            }
+        }
         drawing += DrawnRows(fast) > 0 ? 1 : 0;
     }
     EXPECT_GT(drawing, 50); // many trials reach the picture
