@@ -161,7 +161,7 @@ void TurnZYX(Vector3& v, double z, double y, double x);
 // The rotations and the turn of whole arrays, for 0 <= i < count: out[i] := in[i] rotated
 // about the origin (+0, +0, +0), as Camera.OriginVector is: bit for bit what RotateXBy,
 // RotateYBy, RotateZBy about it and ApplyTurnZYX give one vector at a time (flag bytes of out
-// kept). out and in are the same array or do not overlap.
+// kept); nothing for a count of 0 or less. out and in are the same array or do not overlap.
 void RotateXToArray(Vector3* out, const Vector3* in, int count, const SineCosine& sc);
 void RotateYToArray(Vector3* out, const Vector3* in, int count, const SineCosine& sc);
 void RotateZToArray(Vector3* out, const Vector3* in, int count, const SineCosine& sc);

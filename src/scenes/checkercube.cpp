@@ -70,7 +70,6 @@ void FinishCheckerboard(Mesh& mesh) {
 }
 
 void TurnAboutViewAxis(Mesh& mesh, double angle) {
-    if (mesh.VertexCount <= 0) return;
     RotateZToArray(mesh.WorkVertices, mesh.WorkVertices, mesh.VertexCount, CachedSineCosine(angle));
 }
 

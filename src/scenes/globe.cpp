@@ -45,10 +45,8 @@ void SceneGlobe() {
     const TurnZYXRecord spinTurn = SpinAnglesTurn();
     const int count = globe.VertexCount;
     Vector3* work = globe.WorkVertices;
-    if (count > 0) {
-        RotateYToArray(work, globe.BaseVertices, count, CachedSineCosine(spin));
-        RotateZToArray(work, work, count, CachedSineCosine(GlobeTilt));
-    }
+    RotateYToArray(work, globe.BaseVertices, count, CachedSineCosine(spin));
+    RotateZToArray(work, work, count, CachedSineCosine(GlobeTilt));
     for (int v = 0; v < count; ++v) {
         Vector3 normal = work[v];
         normal.flag = globe.BaseVertices[v].flag;

@@ -94,7 +94,7 @@ void SceneStarStreaks() {
     const int count = StarStreakMesh.VertexCount;
     for (int v = 0; v < count; ++v)
         work[v].z = StreakDepth(StarStreakMesh.BaseVertices[v].z, t);
-    if (count > 0) RotateZToArray(work, work, count, CachedSineCosine(t));
+    RotateZToArray(work, work, count, CachedSineCosine(t));
     DrawAnaglyphFrame([&](AnaglyphPass pass) {
         if (pass == AnaglyphPassB) {
             s.EyeOffset.x = -s.EyeOffset.x;

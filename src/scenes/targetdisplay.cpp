@@ -94,9 +94,7 @@ void SceneTargetDisplay() {
     Camera.ViewScaleX = TargetViewScale;
     Camera.ViewScaleY = TargetViewScale;
     const int count = GlobeMesh.VertexCount;
-    if (count > 0)
-        RotateYToArray(GlobeMesh.WorkVertices, GlobeMesh.BaseVertices, count,
-                       CachedSineCosine(time));
+    RotateYToArray(GlobeMesh.WorkVertices, GlobeMesh.BaseVertices, count, CachedSineCosine(time));
     for (int v = 0; v < count; ++v) {
         Vector3 normal = GlobeMesh.WorkVertices[v];
         NormalizeVectorExtended(normal);

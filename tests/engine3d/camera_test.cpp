@@ -485,6 +485,18 @@ TEST(Rotation, ArraysGiveTheBitsOfOneVectorAtATime) {
                   0)
             << t[0] << " " << t[1] << " " << t[2];
     }
+    // A count of 0 or less turns nothing (the callers pass mesh counts unchecked).
+    Vector3 untouched[1] = {{1, 2, 3, 4}};
+    for (int none : {0, -1, INT32_MIN}) {
+        const SineCosine sc = AngleSineCosine(30);
+        RotateXToArray(untouched, untouched, none, sc);
+        RotateYToArray(untouched, untouched, none, sc);
+        RotateZToArray(untouched, untouched, none, sc);
+        ApplyTurnZYXToArray(untouched, untouched, none, MakeTurnZYX(10, 20, 30));
+        EXPECT_EQ(untouched[0].x, 1.0f);
+        EXPECT_EQ(untouched[0].y, 2.0f);
+        EXPECT_EQ(untouched[0].z, 3.0f);
+    }
 }
 
 TEST_F(CameraTest, ProjectMeshPairsGiveThePerVertexFormulaBitForBit) {
