@@ -124,8 +124,9 @@ static void StartRecording() {
     Offline.Recording = true;
 }
 
-void StartOffline() {
+void StartOffline(OfflineFrameSink sink) {
     Offline = OfflineRecord{};
+    Offline.Sink = sink;
     Offline.LastProgressPermille = -1;
     Offline.Active = true;
     Offline.Recording = false;
@@ -137,7 +138,9 @@ void StartOffline() {
     AudioSetVirtualPosition(0);
     Presentation.OfflinePresenter = OfflinePresent;
     AddExitProcedure(OfflineExitProcedure);
-    if (Options.Mode == RunMode::Record) {
+    if (sink) {
+        Options.ShotCount = 0;
+    } else if (Options.Mode == RunMode::Record) {
         StartRecording();
     } else {
         char message[OfflinePathCapacity + 128];
@@ -240,7 +243,7 @@ static void WriteShot(int t, const StereoPicture& picture) {
 }
 
 bool OfflineFrameRead(std::int32_t t) {
-    return Offline.Recording ||
+    return Offline.Recording || Offline.Sink ||
            (Offline.NextShot < Options.ShotCount && t >= Options.ShotTimes[Offline.NextShot]);
 }
 
@@ -251,7 +254,9 @@ void OfflinePresent(const std::uint32_t* frame) {
     const auto output = [frame] {
         return StereoCompose(Options.Stereo, frame, StereoOutput.Output, StereoArrangement::Rows);
     };
-    if (Offline.Recording) {
+    if (Offline.Sink) {
+        Offline.Sink(t, output());
+    } else if (Offline.Recording) {
         const StereoPicture out = output();
         if (!ProcessWrite(out.Pixels, static_cast<std::size_t>(out.Width) * out.Height * 4))
             OfflineFailure("ffmpeg stopped taking frames; no video was written");
@@ -264,7 +269,7 @@ void OfflinePresent(const std::uint32_t* frame) {
     // The position frame k + 1 sees: floor((k + 1) * 44100 / F) * 4 bytes after the restart.
     const std::int64_t samples = Offline.Frame * AudioSampleRate / Offline.Fps;
     AudioSetVirtualPosition(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
-    if (Offline.Recording) {
+    if (Offline.Recording || Offline.Sink) {
         ShowProgress(false);
     } else if (Offline.NextShot >= Options.ShotCount) {
         if (StandardErrorIsTerminal()) ShowProgress(true);
@@ -275,6 +280,11 @@ void OfflinePresent(const std::uint32_t* frame) {
 }
 
 void OfflineScheduleEnded() {
+    if (Offline.Sink) {
+        ShowProgress(true);
+        Offline.Finished = true;
+        return;
+    }
     if (Offline.Recording) {
         ShowProgress(true);
         const int code = ProcessFinish();

@@ -21,9 +21,14 @@
 
 #include <cstdint>
 
+#include "toolkit2d/stereoout.h"
+
 constexpr int DefaultShotsFps = 100;
 constexpr int DefaultRecordFps = 60;
 constexpr int OfflinePathCapacity = 4096;
+
+// Receives every frame of the run, at DemoTime t, as the stereo output stage composes it.
+using OfflineFrameSink = void (*)(std::int32_t t, const StereoPicture& picture);
 
 struct OfflineRecord {
     bool Active;
@@ -37,15 +42,19 @@ struct OfflineRecord {
     int NextShot;                  // index into Options.ShotTimes
     double StartSeconds;           // monotonic time of the restart, for the progress bar
     int LastProgressPermille;
-    int MadeFolders; // --shots: folders made for DIR, removed again (when empty) on failure
+    OfflineFrameSink Sink; // set: every frame goes here, to the end of the schedule
+    bool Finished;         // the sink has had the last frame
+    int MadeFolders;       // --shots: folders made for DIR, removed again (when empty) on failure
     char PartialFile[OfflinePathCapacity];
     char FinalFile[OfflinePathCapacity];
 };
 extern OfflineRecord Offline;
 
 // From Options: selects the virtual audio output, routes the presentation here, prepares
-// the shots folder or starts ffmpeg. Call before the modules start.
-void StartOffline();
+// the shots folder or starts ffmpeg. Call before the modules start. With a sink (the frame
+// hashes of tools/framehash) nothing is written: every frame of the schedule and of the
+// closing picture's hold goes to the sink, and Options' shots and video are not used.
+void StartOffline(OfflineFrameSink sink = nullptr);
 // The Timeline calls this right after RestartDemoClock.
 void OfflineClockRestarted();
 // The Timeline calls this after the end sequence: completes the video, or reports shots
