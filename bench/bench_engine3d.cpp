@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "engine3d/asereader.h"
-#include "engine3d/camera.h"
 #include "engine3d/lighting.h"
+#include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
+#include "engine3d/rotations.h"
 #include "engine3d/spans.h"
 #include "platform/files.h"
 #include "stereoroom.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine3d/camera.h"
+#include "engine3d/projection.h"
 #include "stereoroom.h"
 
 namespace {

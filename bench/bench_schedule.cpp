@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string>
 
-#include "engine3d/camera.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "scenes/scenes.h"

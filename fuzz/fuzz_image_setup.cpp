@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine3d/camera.h"
 #include "engine3d/renderer.h"
 #include "fuzzengine.h"
 #include "fuzzfiles.h"

@@ -6,6 +6,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
+#include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 

@@ -2,9 +2,9 @@
 #include "scenes/cubefield.h"
 
 #include "engine3d/asereader.h"
-#include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
+#include "engine3d/projection.h"
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenelights.h"

@@ -8,6 +8,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/renderer.h"
+#include "engine3d/rotations.h"
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/globemesh.h"

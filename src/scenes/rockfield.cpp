@@ -6,7 +6,9 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
+#include "engine3d/projection.h"
 #include "engine3d/renderer.h"
+#include "engine3d/rotations.h"
 #include "scenes/scenes.h"
 #include "scenes/stereo.h"
 #include "toolkit2d/anaglyph.h"

@@ -5,6 +5,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
+#include "engine3d/rotations.h"
 #include "images/textures.h"
 #include "scenes/scenelights.h"
 #include "scenes/scenes.h"

@@ -11,6 +11,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
+#include "engine3d/projection.h"
 #include "engine3d/renderer.h"
 #include "images/imagefiles.h"
 #include "images/imagesetup.h"

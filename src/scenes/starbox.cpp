@@ -9,6 +9,7 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/normals.h"
+#include "engine3d/projection.h"
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/globemesh.h"

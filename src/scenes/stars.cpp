@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine3d/camera.h"
+#include "engine3d/projection.h"
+#include "engine3d/rotations.h"
 #include "scenes/scenes.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/rounding.h"

@@ -18,8 +18,9 @@
 
 #include <cstdint>
 
-#include "engine3d/camera.h"
 #include "engine3d/mesh.h"
+#include "engine3d/projection.h"
+#include "engine3d/rotations.h"
 
 constexpr int StarCount = 3001;          // vertices of each star mesh
 constexpr double StarSphereRadius = 256; // base distance of every sphere star

@@ -4,8 +4,10 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
+#include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
+#include "engine3d/rotations.h"
 #include "scenes/scenes.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"

@@ -12,6 +12,8 @@
 #include "engine3d/fixedmath.h"
 #include "engine3d/lighting.h"
 #include "engine3d/normals.h"
+#include "engine3d/projection.h"
+#include "engine3d/rotations.h"
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "scenes/globemesh.h"

@@ -5,6 +5,7 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
+#include "engine3d/projection.h"
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"

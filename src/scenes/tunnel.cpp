@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine3d/camera.h"
+#include "engine3d/projection.h"
 #include "engine3d/renderer.h"
 #include "images/textures.h"
 #include "scenes/scenes.h"

@@ -17,6 +17,8 @@
 #include "engine3d/mesh.h"
 #include "engine3d/normals.h"
 #include "engine3d/pdoreader.h"
+#include "engine3d/projection.h"
+#include "engine3d/rotations.h"
 #include "generatedgroup.h"
 #include "images/textures.h"
 #include "meshes.h"

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "engine3d/camera.h"
+#include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
+#include "engine3d/rotations.h"
 #include "enginetest.h"
 #include "testmesh.h"
 #include "toolkit2d/rounding.h"

@@ -9,6 +9,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/pdoreader.h"
+#include "engine3d/projection.h"
 #include "enginetest.h"
 #include "testmesh.h"
 

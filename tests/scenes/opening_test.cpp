@@ -9,6 +9,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
 #include "engine3d/rasterizer.h"
+#include "engine3d/rotations.h"
 #include "images/imagefiles.h"
 #include "images/imagesetup.h"
 #include "images/textures.h"

@@ -6,6 +6,7 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/lighting.h"
+#include "engine3d/rotations.h"
 #include "scenefixture.h"
 #include "scenes/rockfield.h"
 #include "scenes/scenes.h"

@@ -8,6 +8,7 @@
 
 #include "engine3d/asereader.h"
 #include "engine3d/camera.h"
+#include "engine3d/rotations.h"
 #include "scenefixture.h"
 #include "scenes/cubeflight.h"
 #include "scenes/roomflight.h"

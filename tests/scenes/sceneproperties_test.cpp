@@ -13,8 +13,10 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/normals.h"
+#include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
+#include "engine3d/rotations.h"
 #include "images/imagesetup.h"
 #include "images/textures.h"
 #include "platform/audio.h"

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine3d/camera.h"
+#include "engine3d/projection.h"
+#include "engine3d/rotations.h"
 #include "scenes/scenes.h"
 #include "scenes/stars.h"
 #include "toolkit2d/buffers.h"

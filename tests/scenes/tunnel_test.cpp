@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine3d/camera.h"
+#include "engine3d/projection.h"
 #include "images/textures.h"
 #include "scenefixture.h"
 #include "scenes/scenes.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine3d/camera.h"
+#include "engine3d/projection.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/renderer.h"
 #include "images/imagesetup.h"

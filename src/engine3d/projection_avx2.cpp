@@ -1,15 +1,16 @@
-// camera_avx2.cpp - the AVX2 twin of ProjectMesh's vertex pass: four vertices at a time, each
+// projection_avx2.cpp - the AVX2 twin of ProjectMesh's vertex pass: four vertices at a time, each
 // lane the scalar steps (ViewTransformOne, then ProjectOne on the stored floats) in the same
 // order; AVX doubles round as scalar doubles do and no multiply is fused, so the same bits.
 //
 // Only the functions below are compiled for AVX2 (each by its target attribute); ProjectMesh
 // calls them only where Projection.Quads says the processor has AVX2.
-#include "engine3d/camera.h"
+#include "engine3d/projection.h"
 
 #if defined(VANTOREL_HAVE_AVX2_PROJECTION)
 
 #include <immintrin.h>
 
+#include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
 
 namespace {
