@@ -193,11 +193,11 @@ void RegisterSpanLengths() {
         SpanSet Spans;
     };
     std::vector<NamedSet> sets = {{"scalar", ScalarSpans}};
-#if defined(VANTOREL_HAVE_SSE2_SPANS)
+#if defined(VANTOREL_SSE2)
     sets.push_back({"sse2", Sse2Spans});
 #endif
-#if defined(VANTOREL_HAVE_AVX2_SPANS)
-    if (ProcessorHasAvx2()) {
+#if defined(VANTOREL_AVX2)
+    if (Processor.Available == SimdLevel::Avx2) {
         sets.push_back({"avx2", Avx2Spans});
     }
 #endif

@@ -9,13 +9,12 @@
 
 #include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
-#include "platform/processor.h"
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 #include <emmintrin.h>
 #endif
 
-ProjectionRecord Projection = {{}, {}, ProcessorHasAvx2()};
+ProjectionRecord Projection;
 
 namespace {
 
@@ -291,7 +290,7 @@ inline void SortCorners(const float (&z)[3], int (&order)[3]) {
     order[2] = k2;
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 // Two vertices at a time: the scalar loops' operations in the same order per lane (SSE2
 // doubles round as scalar doubles do), so the same IEEE results.
 
@@ -388,10 +387,28 @@ inline void ClipVertexPair(Vector3* view, const std::int32_t (&index)[3], const 
 }
 #endif
 
+// ClipVertexPair's scalar twin: the two edges one at a time by AppendClipVertex, after
+// clipVertices clip vertices (mesh.VertexCount is the vertexCount of ClipListedFaces).
+inline void ClipVertexPairScalar(Mesh& mesh, const std::int32_t (&index)[3], const float (&z)[3],
+                                 const std::uint8_t (&uv)[3][2], const int (&behind)[2],
+                                 const int (&front)[2], int clipVertices, CopyCorner& n1,
+                                 CopyCorner& n2) {
+    mesh.ClipVertexCount = static_cast<std::int16_t>(clipVertices);
+    CopyCorner* const out[2] = {&n1, &n2};
+    for (int k = 0; k < 2; ++k) {
+        const int b = behind[k], t = front[k];
+        const ClipCorner n = AppendClipVertex(mesh, {index[b], z[b], uv[b][0], uv[b][1]},
+                                              {index[t], z[t], uv[t][0], uv[t][1]});
+        *out[k] = {n.Index, n.U, n.V};
+    }
+}
+
 // ScanFacesInOrder's clipping of the faces ClassifyFaces listed (every corner below
 // vertexCount, so mesh.VertexCount and FaceCount are vertexCount and faceCount whenever
-// there is room), with the clip vertices of a face computed as a pair where SSE2 is there.
-void ClipListedFaces(Mesh& mesh, int vertexCount, int faceCount, int listed, FaceScan& scan) {
+// there is room), with the clip vertices of a face computed as a pair where pairs is set (SSE2)
+// and one at a time by the scalar twin otherwise.
+void ClipListedFaces(Mesh& mesh, int vertexCount, int faceCount, int listed,
+                     [[maybe_unused]] bool pairs, FaceScan& scan) {
     int clipVertices = mesh.ClipVertexCount;
     int clipFaces = mesh.ClipFaceCount;
     const Vector3* view = mesh.ViewVertices;
@@ -420,19 +437,15 @@ void ClipListedFaces(Mesh& mesh, int vertexCount, int faceCount, int listed, Fac
         const int behind[2] = {oneInFront ? c[1] : c[2], c[2]};
         const int front[2] = {c[0], oneInFront ? c[0] : c[1]};
         CopyCorner n1, n2;
-#if defined(__SSE2__)
-        ClipVertexPair(mesh.ViewVertices, index, z, uv, behind, front, vertexCount + clipVertices,
-                       n1, n2);
-#else
-        mesh.ClipVertexCount = static_cast<std::int16_t>(clipVertices);
-        CopyCorner* const out[2] = {&n1, &n2};
-        for (int k = 0; k < 2; ++k) {
-            const int b = behind[k], t = front[k];
-            const ClipCorner n = AppendClipVertex(mesh, {index[b], z[b], uv[b][0], uv[b][1]},
-                                                  {index[t], z[t], uv[t][0], uv[t][1]});
-            *out[k] = {n.Index, n.U, n.V};
-        }
+#if defined(VANTOREL_SSE2)
+        if (pairs) {
+            ClipVertexPair(mesh.ViewVertices, index, z, uv, behind, front,
+                           vertexCount + clipVertices, n1, n2);
+        } else
 #endif
+        {
+            ClipVertexPairScalar(mesh, index, z, uv, behind, front, clipVertices, n1, n2);
+        }
         clipVertices += 2;
         const int p = oneInFront ? c[0] : c[1];
         WriteClipFace(mesh, faceCount + clipFaces, f, {index[p], uv[p][0], uv[p][1]}, n2, n1);
@@ -458,13 +471,14 @@ void ProjectMesh(Mesh& mesh) {
     const auto& v = Camera.ViewMatrix.m;
     int i = 0;
     int projectedFrom = 0; // the vertices below it have their screen points already
-#if defined(VANTOREL_HAVE_AVX2_PROJECTION)
-    if (Projection.Quads) {
+    const bool pairs = Processor.Level >= SimdLevel::Sse2;
+#if defined(VANTOREL_AVX2)
+    if (Processor.Level >= SimdLevel::Avx2) {
         i = projectedFrom = ViewAndProjectQuads(mesh, vertexCount);
     }
 #endif
-#if defined(__SSE2__)
-    for (; i + 1 < vertexCount; i += 2) {
+#if defined(VANTOREL_SSE2)
+    for (; pairs && i + 1 < vertexCount; i += 2) {
         ViewTransformPair(v, mesh.WorkVertices[i], mesh.WorkVertices[i + 1], mesh.ViewVertices[i],
                           mesh.ViewVertices[i + 1], Projection.FrontZ + i);
     }
@@ -478,14 +492,14 @@ void ProjectMesh(Mesh& mesh) {
     FaceScan scan;
     int listed = 0;
     const int rest = ClassifyFaces(mesh, vertexCount, faceCount, scan, listed);
-    ClipListedFaces(mesh, vertexCount, faceCount, listed, scan);
+    ClipListedFaces(mesh, vertexCount, faceCount, listed, pairs, scan);
     ScanFacesInOrder(mesh, rest, vertexCount, faceCount, scan);
 
     const auto& p = Camera.ProjectionMatrix.m;
     const int projected = vertexCount + mesh.ClipVertexCount;
     i = projectedFrom;
-#if defined(__SSE2__)
-    for (; i + 1 < projected; i += 2) {
+#if defined(VANTOREL_SSE2)
+    for (; pairs && i + 1 < projected; i += 2) {
         ProjectPair(p, mesh.ViewVertices[i], mesh.ViewVertices[i + 1], mesh.ScreenPoints[i],
                     mesh.ScreenPoints[i + 1]);
     }

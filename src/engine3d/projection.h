@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine3d/mesh.h"
+#include "platform/processor.h"
 
 constexpr double NearPlaneZ = 0.01;
 
@@ -26,18 +27,16 @@ void ProjectMeshReference(Mesh& mesh);
 // ProjectMesh's scratch, of the mesh it projected last: for each view vertex below
 // VertexCount its z where it lies in front of the near plane, else -1; and the faces that
 // cross the plane (those before the first face naming a vertex at or past VertexCount), in
-// order. Quads: ProjectMesh takes the vertices four at a time (ViewAndProjectQuads); set at
-// start-up where the processor has AVX2, cleared by tests to check the pairs.
+// order. ProjectMesh takes the vertices four at a time (ViewAndProjectQuads) at
+// Processor.Level Avx2, in pairs at Sse2, and one at a time at Scalar (platform/processor.h).
 struct ProjectionRecord {
     float FrontZ[MaxMeshVertices];
     std::int16_t CrossingFaces[MaxMeshFaces];
-    bool Quads;
 };
 extern ProjectionRecord Projection;
 
-#if defined(__x86_64__) || defined(__i386__)
-// Compiled for AVX2 (projection_avx2.cpp); call only where the processor has it.
-#define VANTOREL_HAVE_AVX2_PROJECTION 1
+#if defined(VANTOREL_AVX2)
+// Compiled for AVX2 (projection_avx2.cpp); call only at Processor.Level Avx2.
 // ProjectMesh's vertex pass for vertices 0 .. 4 * (count / 4) - 1, four at a time: their
 // view vertices, Projection.FrontZ entries and screen points, bit for bit as one at a time.
 // Returns the number of vertices done.

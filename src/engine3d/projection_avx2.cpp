@@ -2,16 +2,18 @@
 // lane the scalar steps (ViewTransformOne, then ProjectOne on the stored floats) in the same
 // order; AVX doubles round as scalar doubles do and no multiply is fused, so the same bits.
 //
-// Only the functions below are compiled for AVX2 (each by its target attribute); ProjectMesh
-// calls them only where Projection.Quads says the processor has AVX2.
+// Only the functions of this file are compiled for AVX2 (the region of platform/processor.h,
+// after every include); ProjectMesh calls them only at Processor.Level Avx2.
 #include "engine3d/projection.h"
 
-#if defined(VANTOREL_HAVE_AVX2_PROJECTION)
+#if defined(VANTOREL_AVX2)
 
 #include <immintrin.h>
 
 #include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
+
+VANTOREL_AVX2_BEGIN
 
 namespace {
 
@@ -20,20 +22,20 @@ struct Row4 {
     __m256d r[4];
 };
 
-[[gnu::target("avx2")]] inline Row4 SpreadRow(const double r[4]) {
+inline Row4 SpreadRow(const double r[4]) {
     return {
         {_mm256_set1_pd(r[0]), _mm256_set1_pd(r[1]), _mm256_set1_pd(r[2]), _mm256_set1_pd(r[3])}};
 }
 
 // ((r0 * x + r1 * y) + r2 * z) + r3 for the four vertices of x, y, z.
-[[gnu::target("avx2")]] inline __m256d MatrixRow(const Row4& row, __m256d x, __m256d y, __m256d z) {
+inline __m256d MatrixRow(const Row4& row, __m256d x, __m256d y, __m256d z) {
     const __m256d sum = _mm256_add_pd(_mm256_mul_pd(row.r[0], x), _mm256_mul_pd(row.r[1], y));
     return _mm256_add_pd(_mm256_add_pd(sum, _mm256_mul_pd(row.r[2], z)), row.r[3]);
 }
 
 // FastRoundToInt32 of the four x and four y into four screen points: the shifter rounding
 // for all when every lane lies inside the int32 range, else lane by lane.
-[[gnu::target("avx2")]] inline void RoundPoints(__m256d x, __m256d y, ScreenPoint* out) {
+inline void RoundPoints(__m256d x, __m256d y, ScreenPoint* out) {
     const __m256d low = _mm256_set1_pd(-2147483648.5), high = _mm256_set1_pd(2147483647.5);
     const __m256d inside = _mm256_and_pd(
         _mm256_and_pd(_mm256_cmp_pd(x, low, _CMP_GT_OQ), _mm256_cmp_pd(x, high, _CMP_LT_OQ)),
@@ -56,7 +58,7 @@ struct Row4 {
 }
 
 // x, y and z of a view vertex (its flag byte and what follows are not written).
-[[gnu::target("avx2")]] inline void StoreView(Vector3& out, __m128 xy, int half, float z) {
+inline void StoreView(Vector3& out, __m128 xy, int half, float z) {
     if (half == 0) {
         _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), xy);
     } else {
@@ -67,7 +69,7 @@ struct Row4 {
 
 } // namespace
 
-[[gnu::target("avx2")]] int ViewAndProjectQuads(Mesh& mesh, int count) {
+int ViewAndProjectQuads(Mesh& mesh, int count) {
     const auto& vm = Camera.ViewMatrix.m;
     const auto& pm = Camera.ProjectionMatrix.m;
     const Row4 v[4] = {SpreadRow(vm[0]), SpreadRow(vm[1]), SpreadRow(vm[2]), SpreadRow(vm[3])};
@@ -122,5 +124,7 @@ struct Row4 {
     }
     return quads;
 }
+
+VANTOREL_AVX2_END
 
 #endif

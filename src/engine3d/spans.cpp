@@ -1,10 +1,9 @@
 // spans.cpp - the span functions: scalar references and their SSE2 twins.
 #include "engine3d/spans.h"
 
-#include <cstdlib>
-#include <string_view>
+#include "platform/processor.h"
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 #include "engine3d/spanwalk.h"
 #endif
 
@@ -132,26 +131,27 @@ void SpanAdditiveScalar(std::int32_t edgeS, std::int32_t edgeL, const AttributeL
                   });
 }
 
-#if defined(VANTOREL_HAVE_SSE2_SPANS)
+#if defined(VANTOREL_SSE2)
 
 constinit const SpanSet Sse2Spans = VectorSpanSet<Sse2>();
 
 #endif
 
-SpanSet ChooseSpanSet() {
-    const char* forced = std::getenv("VANTOREL_SPANS");
-    const std::string_view name = forced != nullptr ? forced : "";
-    if (name == "scalar") {
+SpanSet SpanSetFor(SimdLevel level) {
+    switch (level) {
+#if defined(VANTOREL_AVX2)
+    case SimdLevel::Avx2:
+        return Avx2Spans;
+#endif
+#if defined(VANTOREL_SSE2)
+    case SimdLevel::Sse2:
+        return Sse2Spans;
+#endif
+    default:
         return ScalarSpans;
     }
-#if defined(VANTOREL_HAVE_AVX2_SPANS)
-    if (name != "sse2" && ProcessorHasAvx2()) {
-        return Avx2Spans;
-    }
-#endif
-#if defined(VANTOREL_HAVE_SSE2_SPANS)
-    return Sse2Spans;
-#else
-    return ScalarSpans;
-#endif
+}
+
+SpanSet ChooseSpanSet() {
+    return SpanSetFor(Processor.Level);
 }

@@ -1,5 +1,6 @@
 // spans.h - the four span functions, each as a scalar reference and SSE2 and AVX2 twins that
-// give the same bytes; the rasterizer picks one set at start-up (ChooseSpanSet).
+// give the same bytes; the rasterizer takes the set of Processor.Level (platform/processor.h)
+// at start-up (ChooseSpanSet).
 //
 // Per pixel, with u, v, r, g, b, d the upper bytes of lanes 0, 1, 4, 5, 6, 7, T the texel
 // CurrentTexture[v * 256 + u], Mod(c, t) = ModulateTable[c * 256 + t] and P the target
@@ -50,18 +51,16 @@ constexpr SpanSet ScalarSpans = {SpanTextureScalar,
                                  nullptr,
                                  nullptr};
 
-#if defined(__SSE2__)
-#define VANTOREL_HAVE_SSE2_SPANS 1
+#if defined(VANTOREL_SSE2)
 extern const SpanSet Sse2Spans;
 #endif
 
-#if defined(__x86_64__) || defined(__i386__)
-// Compiled for AVX2 (spans_avx2.cpp); call only where ProcessorHasAvx2().
-#define VANTOREL_HAVE_AVX2_SPANS 1
+#if defined(VANTOREL_AVX2)
+// Compiled for AVX2 (spans_avx2.cpp); call only where Processor.Available is Avx2.
 extern const SpanSet Avx2Spans;
 #endif
 
-// The set named by the environment variable VANTOREL_SPANS ("scalar", "sse2" or "avx2",
-// when this build and processor have it: for measuring and checking), else the AVX2 set
-// where the processor has it, else the SSE2 set (always on x86-64), else the scalar set.
+// The set of a level (at most Processor.Available): ScalarSpans, Sse2Spans or Avx2Spans.
+SpanSet SpanSetFor(SimdLevel level);
+// SpanSetFor(Processor.Level).
 SpanSet ChooseSpanSet();

@@ -6,24 +6,18 @@
 // the texel's even bytes, green and depth its odd ones. The last one to seven pixels of a row
 // are one more group, the pixels past the row written back as they were read.
 //
-// Only this file is compiled for AVX2 (by the target pragma below, after every header, so
-// that no inline function of a header is compiled for AVX2); its functions run only when
-// ChooseSpanSet found AVX2.
+// Only this file's functions are compiled for AVX2 (the region of platform/processor.h, after
+// every header but the internal spanwalk.h); they run only at Processor.Level Avx2.
 #include "engine3d/spans.h"
 
-#if defined(VANTOREL_HAVE_AVX2_SPANS)
+#if defined(VANTOREL_AVX2)
 
 #include <immintrin.h>
 
 #include "engine3d/rasterizer.h"
 #include "engine3d/spanrow.h"
 
-#if defined(__clang__) // Clang takes the target as an attribute of every function below
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+VANTOREL_AVX2_BEGIN
 
 // After the pragma: the shared walks are compiled for AVX2 in this file (internal linkage).
 #include "engine3d/spanwalk.h"
@@ -191,10 +185,6 @@ struct Avx2 {
 
 constinit const SpanSet Avx2Spans = VectorSpanSet<Avx2>();
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+VANTOREL_AVX2_END
 
 #endif

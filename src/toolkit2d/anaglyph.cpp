@@ -7,12 +7,12 @@
 // elsewhere, which leaves pass A's other bytes as they are.
 #include "toolkit2d/anaglyph.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/processor.h"
 #include "toolkit2d/buffers.h"
+
+#if defined(VANTOREL_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,7 +29,7 @@ template <typename Rule> void ComposeScalar(Rule rule) {
     }
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 inline __m128i RedAsBlueBytes(__m128i b) {
     return _mm_and_si128(_mm_srli_epi32(b, 16), _mm_set1_epi32(0xFF));
 }
@@ -70,7 +70,7 @@ void ComposeRedCyanScalar() {
         [](Pixel a, Pixel b) { return (a & 0xFFFF0000u) | (b & 0x0000FF00u) | RedAsBlueByte(b); });
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 void ComposeRedIntoBlueSse2() {
     ComposeSse2([](__m128i a, __m128i b) { return _mm_adds_epu8(a, RedAsBlueBytes(b)); });
 }
@@ -115,28 +115,31 @@ void ComposeRedCyanSse2() {
 }
 #endif
 
-// The plain names: AVX2 where the processor has it, else SSE2 (the scalar reference where
-// SSE2 is missing).
-#if defined(VANTOREL_HAVE_AVX2_ANAGLYPH)
-namespace {
-const bool UseAvx2 = ProcessorHasAvx2();
-} // namespace
-#define VANTOREL_ANAGLYPH_STEP(avx2, other) (UseAvx2 ? (avx2)() : (other)())
+// The plain names: the version of Processor.Level (SSE2 without a version of its own: the
+// scalar one).
+#if defined(VANTOREL_AVX2)
+#define VANTOREL_ANAGLYPH_STEP(avx2, sse2, scalar)                                                 \
+    (Processor.Level == SimdLevel::Avx2   ? (avx2)()                                               \
+     : Processor.Level == SimdLevel::Sse2 ? (sse2)()                                               \
+                                          : (scalar)())
 #else
-#define VANTOREL_ANAGLYPH_STEP(avx2, other) (other)()
+#define VANTOREL_ANAGLYPH_STEP(avx2, sse2, scalar)                                                 \
+    (Processor.Level == SimdLevel::Sse2 ? (sse2)() : (scalar)())
 #endif
 
 void ComposeRedIntoBlue() {
-    VANTOREL_ANAGLYPH_STEP(ComposeRedIntoBlueAvx2, ComposeRedIntoBlueSse2);
+    VANTOREL_ANAGLYPH_STEP(ComposeRedIntoBlueAvx2, ComposeRedIntoBlueSse2,
+                           ComposeRedIntoBlueScalar);
 }
 void ComposeMaskedRedIntoBlue() {
-    VANTOREL_ANAGLYPH_STEP(ComposeMaskedRedIntoBlueAvx2, ComposeMaskedRedIntoBlueSse2);
+    VANTOREL_ANAGLYPH_STEP(ComposeMaskedRedIntoBlueAvx2, ComposeMaskedRedIntoBlueSse2,
+                           ComposeMaskedRedIntoBlueScalar);
 }
 void ComposeRedAsBlue() {
-    VANTOREL_ANAGLYPH_STEP(ComposeRedAsBlueAvx2, ComposeRedAsBlueSse2);
+    VANTOREL_ANAGLYPH_STEP(ComposeRedAsBlueAvx2, ComposeRedAsBlueSse2, ComposeRedAsBlueScalar);
 }
 void ComposeRedCyan() {
-    VANTOREL_ANAGLYPH_STEP(ComposeRedCyanAvx2, ComposeRedCyanSse2);
+    VANTOREL_ANAGLYPH_STEP(ComposeRedCyanAvx2, ComposeRedCyanSse2, ComposeRedCyanScalar);
 }
 
 void ResetDepthScalar() {
@@ -146,5 +149,5 @@ void ResetDepthScalar() {
 }
 
 void ResetDepth() {
-    VANTOREL_ANAGLYPH_STEP(ResetDepthAvx2, ResetDepthScalar);
+    VANTOREL_ANAGLYPH_STEP(ResetDepthAvx2, ResetDepthScalar, ResetDepthScalar);
 }

@@ -5,10 +5,12 @@
 // pass B.
 //
 // Every composition step has a scalar reference and SSE2 and AVX2 versions giving the same
-// bytes; the plain name uses AVX2 where the processor has it, else SSE2 on x86-64. Each step reads
+// bytes; the plain name runs the version of Processor.Level (platform/processor.h). Each step reads
 // pass A from W and pass B from S, and gives W := the frame below and S := 0xFF000000 at every one
 // of the 64000 pixels.
 #pragma once
+
+#include "platform/processor.h"
 
 // The two passes of a stereo frame, as DrawAnaglyphFrame hands them to the scene.
 enum AnaglyphPass { AnaglyphPassA = 0, AnaglyphPassB = 1 };
@@ -34,9 +36,8 @@ void ComposeRedCyanSse2();
 void ResetDepth();
 void ResetDepthScalar();
 
-#if defined(__x86_64__)
-// Compiled for AVX2 (anaglyph_avx2.cpp); call only where ProcessorHasAvx2().
-#define VANTOREL_HAVE_AVX2_ANAGLYPH 1
+#if defined(VANTOREL_AVX2)
+// Compiled for AVX2 (anaglyph_avx2.cpp); call only where Processor.Available is Avx2.
 void ComposeRedIntoBlueAvx2();
 void ComposeMaskedRedIntoBlueAvx2();
 void ComposeRedAsBlueAvx2();

@@ -33,19 +33,20 @@ inline void FillPixels(Pixel* buffer, Pixel colour) {
         buffer[i] = colour;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VANTOREL_AVX2)
+VANTOREL_AVX2_BEGIN
 // The same loop compiled for AVX2: 32-byte stores, twice as many bytes per cycle.
-__attribute__((target("avx2"))) void FillPixelsAvx2(Pixel* buffer, Pixel colour) {
+void FillPixelsAvx2(Pixel* buffer, Pixel colour) {
     FillPixels(buffer, colour);
 }
+VANTOREL_AVX2_END
 #endif
 
 } // namespace
 
 void FillBuffer(Pixel* buffer, Pixel colour) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = ProcessorHasAvx2();
-    if (avx2) {
+#if defined(VANTOREL_AVX2)
+    if (Processor.Level == SimdLevel::Avx2) {
         FillPixelsAvx2(buffer, colour);
         return;
     }

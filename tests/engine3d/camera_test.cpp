@@ -1,4 +1,5 @@
 // camera_test.cpp - camera matrices, projection, near-plane clipping, depth range, rotations.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "engine3d/rasterizer.h"
 #include "engine3d/rotations.h"
 #include "enginetest.h"
+#include "platform/processor.h"
 #include "testmesh.h"
 #include "toolkit2d/rounding.h"
 
@@ -661,11 +663,14 @@ TEST_F(CameraTest, ProjectMeshGivesTheReferenceBitForBit) {
         {"vertex arrays full", MaxMeshVertices - 9, 400, true, false, 0, 0},
         {"all at once", 97, 300, false, true, 6, 6},
     };
-    const bool quads = Projection.Quads;
+    const SimdLevel kept = Processor.Level;
     for (const ProjectionCase& c : cases) {
         for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-            Projection.Quads = quads && seed % 2 == 0; // the pairs on odd seeds
-            SCOPED_TRACE(testing::Message() << c.Name << ", seed " << seed);
+            // One at a time, pairs and quads, as far as this build and processor go.
+            const int level = static_cast<int>(seed % 3);
+            Processor.Level = std::min(static_cast<SimdLevel>(level), Processor.Available);
+            SCOPED_TRACE(testing::Message() << c.Name << ", seed " << seed << ", level "
+                                            << static_cast<int>(Processor.Level));
             TestMesh fast, reference;
             MakeProjectionMesh(fast, c, seed);
             CopyMesh(reference, fast);
@@ -704,5 +709,5 @@ TEST_F(CameraTest, ProjectMeshGivesTheReferenceBitForBit) {
             EXPECT_EQ(differences, 0);
         }
     }
-    Projection.Quads = quads;
+    Processor.Level = kept;
 }

@@ -105,7 +105,7 @@ TEST_F(RasterizerTest, SpanTableFollowsTheModes) {
         }
     }
     EXPECT_EQ(Rasterizer.Spans.TextureShadeDepth, ChooseSpanSet().TextureShadeDepth);
-#if defined(VANTOREL_HAVE_SSE2_SPANS)
+#if defined(VANTOREL_SSE2)
     EXPECT_NE(Rasterizer.Spans.TextureShadeDepth, ScalarSpans.TextureShadeDepth);
 #endif
 }

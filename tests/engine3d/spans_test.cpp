@@ -19,7 +19,7 @@
 #include "enginetest.h"
 #include "testmesh.h"
 
-#if defined(VANTOREL_HAVE_SSE2_SPANS)
+#if defined(VANTOREL_SSE2)
 
 namespace {
 
@@ -28,14 +28,14 @@ struct NamedSet {
     SpanSet Spans;
 };
 
-// The vector sets this processor runs.
+// The vector sets this build and processor run: those of the levels above Scalar up to
+// Processor.Available.
 std::vector<NamedSet> VectorSets() {
-    std::vector<NamedSet> sets = {{"SSE2", Sse2Spans}};
-#if defined(VANTOREL_HAVE_AVX2_SPANS)
-    if (ProcessorHasAvx2()) {
-        sets.push_back({"AVX2", Avx2Spans});
+    std::vector<NamedSet> sets;
+    const char* names[] = {"scalar", "SSE2", "AVX2"};
+    for (int level = 1; level <= static_cast<int>(Processor.Available); ++level) {
+        sets.push_back({names[level], SpanSetFor(static_cast<SimdLevel>(level))});
     }
-#endif
     return sets;
 }
 
@@ -374,23 +374,27 @@ TEST(Spans, WholeFramesAreTheSameWithEitherSet) {
 
 #endif
 
-TEST(Spans, ChooseSpanSetPrefersAvx2ThenSse2AndObeysTheForcingVariable) {
-    unsetenv("VANTOREL_SPANS");
-#if defined(VANTOREL_HAVE_AVX2_SPANS)
-    EXPECT_EQ(ChooseSpanSet().Additive,
-              ProcessorHasAvx2() ? Avx2Spans.Additive : Sse2Spans.Additive);
-#elif defined(VANTOREL_HAVE_SSE2_SPANS)
-    EXPECT_EQ(ChooseSpanSet().Additive, Sse2Spans.Additive);
-#else
-    EXPECT_EQ(ChooseSpanSet().Additive, ScalarSpans.Additive);
+TEST(Spans, ChooseSpanSetTakesTheSetOfTheChosenLevel) {
+    const SimdLevel kept = Processor.Level;
+    struct Case {
+        SimdLevel Level;
+        SpanSet Expected;
+    };
+    std::vector<Case> cases = {{SimdLevel::Scalar, ScalarSpans}};
+#if defined(VANTOREL_SSE2)
+    cases.push_back({SimdLevel::Sse2, Sse2Spans});
 #endif
-    setenv("VANTOREL_SPANS", "scalar", 1);
-    EXPECT_EQ(ChooseSpanSet().Additive, ScalarSpans.Additive);
-    EXPECT_EQ(ChooseSpanSet().AdditiveHalf, nullptr);
-#if defined(VANTOREL_HAVE_SSE2_SPANS)
-    setenv("VANTOREL_SPANS", "sse2", 1);
-    EXPECT_EQ(ChooseSpanSet().Additive, Sse2Spans.Additive);
-    EXPECT_EQ(ChooseSpanSet().TextureShadeDepthHalf, Sse2Spans.TextureShadeDepthHalf);
+#if defined(VANTOREL_AVX2)
+    if (Processor.Available == SimdLevel::Avx2) {
+        cases.push_back({SimdLevel::Avx2, Avx2Spans});
+    }
 #endif
-    unsetenv("VANTOREL_SPANS");
+    for (const Case& c : cases) {
+        Processor.Level = c.Level;
+        const SpanSet chosen = ChooseSpanSet();
+        EXPECT_EQ(chosen.Additive, c.Expected.Additive) << static_cast<int>(c.Level);
+        EXPECT_EQ(chosen.TextureShadeDepthHalf, c.Expected.TextureShadeDepthHalf);
+    }
+    EXPECT_EQ(SpanSetFor(SimdLevel::Scalar).AdditiveHalf, nullptr);
+    Processor.Level = kept;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/processor.h"
@@ -12,24 +13,22 @@
 
 namespace {
 
-using Step = void (*)();
+using Step = std::function<void()>;
 
-// The versions of one step this build and processor run: scalar, SSE2 (where the step has
-// one) and, where the processor has it, AVX2.
-std::vector<Step> Versions(Step scalar, Step sse2, [[maybe_unused]] Step avx2) {
-    std::vector<Step> steps = {scalar};
-    if (sse2) steps.push_back(sse2);
-#if defined(VANTOREL_HAVE_AVX2_ANAGLYPH)
-    if (ProcessorHasAvx2()) steps.push_back(avx2);
-#endif
+// A plain step at every level this build and processor run, scalar first: each call sets
+// Processor.Level for the step, as the start-up choice and VANTOREL_SIMD would.
+std::vector<Step> Versions(void (*step)()) {
+    std::vector<Step> steps;
+    for (int level = 0; level <= static_cast<int>(Processor.Available); ++level) {
+        steps.push_back([step, level] {
+            const SimdLevel kept = Processor.Level;
+            Processor.Level = static_cast<SimdLevel>(level);
+            step();
+            Processor.Level = kept;
+        });
+    }
     return steps;
 }
-
-#if defined(VANTOREL_HAVE_AVX2_ANAGLYPH)
-#define AVX2_OR_NULL(step) step
-#else
-#define AVX2_OR_NULL(step) nullptr
-#endif
 
 class Anaglyph : public ::testing::Test {
   protected:
@@ -53,8 +52,7 @@ TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
         {0x00FFFFFF, 0xFFFFFF00, 0xFFFFFFFF}, // 255 + 0
         {0x00FF0000, 0x000000FF, 0x000000FF}, // 255 + 255
     };
-    for (Step compose : Versions(ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2,
-                                 AVX2_OR_NULL(ComposeRedIntoBlueAvx2)))
+    for (Step compose : Versions(ComposeRedIntoBlue))
         for (const Case& c : cases) {
             FillBuffer(Buffers.WorkBuffer, c.PassA);
             FillBuffer(Buffers.ScratchBuffer, c.PassB);
@@ -67,8 +65,7 @@ TEST_F(Anaglyph, ComposeRedIntoBlueAddsWithSaturation) {
 }
 
 TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
-    for (Step compose : Versions(ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2,
-                                 AVX2_OR_NULL(ComposeMaskedRedIntoBlueAvx2))) {
+    for (Step compose : Versions(ComposeMaskedRedIntoBlue)) {
         FillBuffer(Buffers.WorkBuffer, 0x40A0B0C0);
         FillBuffer(Buffers.ScratchBuffer, 0xFF7F0000); // not drawn: alpha 255
         S(5) = 0x10330000;                             // drawn, red 0x33
@@ -87,13 +84,9 @@ TEST_F(Anaglyph, ComposeMaskedRedIntoBlueOnlyWherePassBDrew) {
 // pass B's red and pass A's blue, with pass B's alpha 0, 254 or 255.
 TEST_F(Anaglyph, VectorStepsEqualScalarBitForBit) {
     const std::vector<Step> steps[] = {
-        Versions(ComposeRedIntoBlueScalar, ComposeRedIntoBlueSse2,
-                 AVX2_OR_NULL(ComposeRedIntoBlueAvx2)),
-        Versions(ComposeMaskedRedIntoBlueScalar, ComposeMaskedRedIntoBlueSse2,
-                 AVX2_OR_NULL(ComposeMaskedRedIntoBlueAvx2)),
-        Versions(ComposeRedAsBlueScalar, ComposeRedAsBlueSse2, AVX2_OR_NULL(ComposeRedAsBlueAvx2)),
-        Versions(ComposeRedCyanScalar, ComposeRedCyanSse2, AVX2_OR_NULL(ComposeRedCyanAvx2)),
-        Versions(ResetDepthScalar, nullptr, AVX2_OR_NULL(ResetDepthAvx2)),
+        Versions(ComposeRedIntoBlue), Versions(ComposeMaskedRedIntoBlue),
+        Versions(ComposeRedAsBlue),   Versions(ComposeRedCyan),
+        Versions(ResetDepth),
     };
     std::vector<Pixel> passA(WorkPixels), passB(WorkPixels);
     std::uint32_t seed = 12345;
@@ -133,7 +126,7 @@ TEST_F(Anaglyph, VectorStepsEqualScalarBitForBit) {
 }
 
 TEST_F(Anaglyph, ResetDepthSetsOnlyAlpha) {
-    for (Step reset : Versions(ResetDepthScalar, nullptr, AVX2_OR_NULL(ResetDepthAvx2))) {
+    for (Step reset : Versions(ResetDepth)) {
         FillBuffer(Buffers.WorkBuffer, 0x00123456);
         W(7) = 0x80FFFFFF;
         reset();
