@@ -15,7 +15,9 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
+#include "platform/processor.h"
+
+#if defined(VANTOREL_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -41,7 +43,7 @@ inline std::int32_t FastRoundToInt32(double x) {
     return 0; // NaN
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 // FastRoundToInt32 of both lanes of x into first (lane 0) and second: the same shifter
 // rounding two at a time when both lie inside the int32 range, else lane by lane.
 inline void FastRoundPairToInt32(__m128d x, std::int32_t& first, std::int32_t& second) {
@@ -97,7 +99,7 @@ inline std::int32_t TruncatingQuotientSingle(float n, float d) {
     return static_cast<std::int32_t>(n / d);
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 // TruncatingQuotientSingle of four numerators by four divisors: the same division.
 inline __m128i TruncatingQuotientsSingle(__m128 n, __m128 d) {
     return _mm_cvttps_epi32(_mm_div_ps(n, d));

@@ -7,7 +7,9 @@
 
 #include "engine3d/fixedmath.h"
 
-#if defined(__SSE2__)
+#include "platform/processor.h"
+
+#if defined(VANTOREL_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -107,7 +109,7 @@ void LightFacesFlat(Mesh& mesh, const Light& light, int faceCount) {
     }
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 // Two vertices at a time: the scalar steps in the same order per lane (SSE2 doubles round as
 // scalar doubles do, and _mm_cvtpd_ps as a cast to float), so the same IEEE results.
 
@@ -198,7 +200,7 @@ void LightMeshSmooth(Mesh& mesh, int faceCount, int vertexCount, int lightCount)
         }
         const bool directional = light.Kind == LightDirectional;
         int v = 0;
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
         if (directional) {
             const LightLanes lanes = MakeLightLanes(light);
             const Vector3* normals = mesh.VertexNormals;

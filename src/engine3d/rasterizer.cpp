@@ -8,6 +8,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
 #include "engine3d/spans.h"
+#include "platform/processor.h"
 
 alignas(64) std::array<Pixel, TexturePixels> BlankTexture;
 std::uint8_t ModulateTable[65536];
@@ -77,7 +78,7 @@ struct Edge {
     std::int32_t Dx;
     AttributeLanes Lanes;
     AttributeLanes Dl;
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     // For the gradients: Dx in the low 32 bits, and the lane steps before their truncation
     // to 16 bits (lanes 0..3 and 4..7 as 32-bit quotients).
     __m128i DxVector;
@@ -85,7 +86,7 @@ struct Edge {
 #endif
 };
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 // Eight 16-bit lanes from the low 16 bits of eight 32-bit quotients (two registers of four).
 inline __m128i LowHalves(__m128i q0123, __m128i q4567) {
     const auto signExtendLow = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
@@ -121,15 +122,22 @@ inline void Widen(__m128i lanes, __m128i& low, __m128i& high) {
 // 32-bit (to.x - from.x) * 65536 divided by dy, truncating toward zero; each lane step is
 // (to * 256 - from * 256) div dy, truncated to 16 bits; the lanes are divided four at a time
 // in single precision (TruncatingQuotientsSingle, exact for these numerators).
-[[gnu::always_inline]] inline Edge MakeEdge(const RasterVertex& from, const RasterVertex& to,
-                                            std::int64_t dy) {
+// MakeEdgeSse2 keeps the steps in vector registers for the gradient too; MakeEdgeScalar is its
+// scalar twin (X, Dx, Lanes and Dl the same bits).
+// Both: X := from's column in 16.16; returns the 32-bit (to.x - from.x) * 65536.
+inline std::int32_t StartEdge(const RasterVertex& from, const RasterVertex& to, Edge& e) {
     const std::int16_t x0 = static_cast<std::int16_t>(from.x);
     const std::int16_t x1 = static_cast<std::int16_t>(to.x);
+    e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
+    return WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
+}
+
+#if defined(VANTOREL_SSE2)
+[[gnu::always_inline]] inline Edge MakeEdgeSse2(const RasterVertex& from, const RasterVertex& to,
+                                                std::int64_t dy) {
     const double rows = static_cast<double>(dy);
     Edge e;
-    e.X = WrapInt32(static_cast<std::int64_t>(x0) * 65536);
-    const std::int32_t span = WrapInt32((static_cast<std::int64_t>(x1) - x0) * 65536);
-#if defined(__SSE2__)
+    const std::int32_t span = StartEdge(from, to, e);
     // The quotient lies in -2^31 .. 2^31 - 1: the 32-bit truncation is exact, and it stays in
     // a vector register for the gradient's divisor.
     e.DxVector =
@@ -148,7 +156,16 @@ inline void Widen(__m128i lanes, __m128i& low, __m128i& high) {
     e.Steps0123 = TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(low, 8)), divisor);
     e.Steps4567 = TruncatingQuotientsSingle(_mm_cvtepi32_ps(_mm_slli_epi32(high, 8)), divisor);
     _mm_store_si128(reinterpret_cast<__m128i*>(e.Dl.Lane), LowHalves(e.Steps0123, e.Steps4567));
-#else
+    return e;
+}
+
+#endif
+
+[[gnu::always_inline]] inline Edge MakeEdgeScalar(const RasterVertex& from, const RasterVertex& to,
+                                                  std::int64_t dy) {
+    const double rows = static_cast<double>(dy);
+    Edge e;
+    const std::int32_t span = StartEdge(from, to, e);
     e.Dx = WrapInt32(TruncatingQuotient(span, rows));
     for (int k = 0; k < LaneCount; ++k) {
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(from.Attributes[k] * 256);
@@ -156,51 +173,93 @@ inline void Widen(__m128i lanes, __m128i& low, __m128i& high) {
             static_cast<float>((to.Attributes[k] - from.Attributes[k]) * 256),
             static_cast<float>(dy)));
     }
-#endif
     return e;
 }
 
 // g[k] = ((dlS[k] - dlL[k]) as signed 16 bits * 65536) div (dxS - dxL), low 16 bits; the
-// lanes divided in pairs. With SSE2 the numerators come straight from the 32-bit lane
+// lanes divided in pairs. In ComputeGradientSse2 the numerators come straight from the 32-bit lane
 // quotients: (qS - qL) << 16 keeps the low 16 bits of the difference, shifted, which is the
 // signed 16-bit difference times 65536 (the same integer, so the same double), and the
 // divisor stays in vector registers.
-[[gnu::always_inline]] inline void ComputeGradient(const Edge& s, const Edge& l,
-                                                   AttributeLanes& gradient) {
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
+[[gnu::always_inline]] inline void ComputeGradientSse2(const Edge& s, const Edge& l,
+                                                       AttributeLanes& gradient) {
     const __m128d dx = _mm_cvtepi32_pd(_mm_sub_epi32(s.DxVector, l.DxVector));
     const __m128d divisor = _mm_unpacklo_pd(dx, dx);
     const __m128i n0123 = _mm_slli_epi32(_mm_sub_epi32(s.Steps0123, l.Steps0123), 16);
     const __m128i n4567 = _mm_slli_epi32(_mm_sub_epi32(s.Steps4567, l.Steps4567), 16);
     _mm_store_si128(reinterpret_cast<__m128i*>(gradient.Lane),
                     LowHalves(ScaledQuotients(n0123, divisor), ScaledQuotients(n4567, divisor)));
-#else
+}
+
+#endif
+
+// Its scalar twin, on the edges of MakeEdgeScalar.
+[[gnu::always_inline]] inline void ComputeGradientScalar(const Edge& s, const Edge& l,
+                                                         AttributeLanes& gradient) {
     const double dx = WrapInt32(static_cast<std::int64_t>(s.Dx) - l.Dx);
     for (int k = 0; k < LaneCount; ++k) {
         const std::int16_t d = static_cast<std::int16_t>(s.Dl.Lane[k] - l.Dl.Lane[k]);
         gradient.Lane[k] = WrapUint16(TruncatingQuotient(d * 65536.0, dx));
     }
-#endif
 }
 
 // Advances an edge by rows rows (rows >= 0): exactly the wrapped result of stepping.
-void AdvanceEdge(Edge& e, std::int64_t rows) {
+#if defined(VANTOREL_SSE2)
+void AdvanceEdgeSse2(Edge& e, std::int64_t rows) {
     const std::uint64_t n = static_cast<std::uint64_t>(rows);
     e.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(
         static_cast<std::uint32_t>(e.X) + n * static_cast<std::uint32_t>(e.Dx)));
-#if defined(__SSE2__)
     // Modulo 2^16 only the low 16 bits of the count matter.
     const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(e.Lanes.Lane));
     const __m128i steps = _mm_load_si128(reinterpret_cast<const __m128i*>(e.Dl.Lane));
     const __m128i count = _mm_set1_epi16(static_cast<short>(n & 0xFFFF));
     _mm_store_si128(reinterpret_cast<__m128i*>(e.Lanes.Lane),
                     _mm_add_epi16(lanes, _mm_mullo_epi16(steps, count)));
-#else
+}
+
+#endif
+
+// Its scalar twin.
+void AdvanceEdgeScalar(Edge& e, std::int64_t rows) {
+    const std::uint64_t n = static_cast<std::uint64_t>(rows);
+    e.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        static_cast<std::uint32_t>(e.X) + n * static_cast<std::uint32_t>(e.Dx)));
     for (int k = 0; k < LaneCount; ++k) {
         e.Lanes.Lane[k] = static_cast<std::uint16_t>(e.Lanes.Lane[k] + n * e.Dl.Lane[k]);
     }
-#endif
 }
+
+// The edge steps of one triangle: the SSE2 ones where Vector (and SSE2 is compiled), else the
+// scalar twins; one triangle never mixes them (the SSE2 gradient reads MakeEdgeSse2's fields).
+template <bool Vector>
+[[gnu::always_inline]] inline Edge MakeEdge(const RasterVertex& from, const RasterVertex& to,
+                                            std::int64_t dy) {
+#if defined(VANTOREL_SSE2)
+    if constexpr (Vector) return MakeEdgeSse2(from, to, dy);
+#endif
+    return MakeEdgeScalar(from, to, dy);
+}
+template <bool Vector>
+[[gnu::always_inline]] inline void ComputeGradient(const Edge& s, const Edge& l,
+                                                   AttributeLanes& gradient) {
+#if defined(VANTOREL_SSE2)
+    if constexpr (Vector) return ComputeGradientSse2(s, l, gradient);
+#endif
+    ComputeGradientScalar(s, l, gradient);
+}
+template <bool Vector> inline void AdvanceEdge(Edge& e, std::int64_t rows) {
+#if defined(VANTOREL_SSE2)
+    if constexpr (Vector) return AdvanceEdgeSse2(e, rows);
+#endif
+    AdvanceEdgeScalar(e, rows);
+}
+
+#if defined(VANTOREL_SSE2)
+constexpr bool VectorEdges = true;
+#else
+constexpr bool VectorEdges = false;
+#endif
 
 inline void StepEdge(Edge& e) {
     e.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.X) +
@@ -226,14 +285,15 @@ HalfFunction HalfFor(SpanFunction span) {
 // half walker the visible rows go to it in one call and, when longUsedAgain, the long edge is
 // advanced over them in closed form (the short edge is not used again). Returns false when rows
 // were left below the target (nothing more to draw).
+template <bool Vector>
 [[gnu::always_inline]] inline bool DrawHalf(Edge& s, Edge& l, std::int64_t y0, std::int64_t y1,
                                             const AttributeLanes& gradient, HalfFunction half,
                                             bool longUsedAgain) {
     std::int64_t y = y0;
     if (y < 0) {
         const std::int64_t skipped = std::min<std::int64_t>(y1, 0) - y;
-        AdvanceEdge(s, skipped);
-        AdvanceEdge(l, skipped);
+        AdvanceEdge<Vector>(s, skipped);
+        AdvanceEdge<Vector>(l, skipped);
         y += skipped;
     }
     const std::int64_t stop = std::min<std::int64_t>(y1, RasterTarget.Height);
@@ -255,7 +315,7 @@ HalfFunction HalfFor(SpanFunction span) {
             // The long edge leaves the walk's copy behind before the call, so that nothing
             // after the call waits on it.
             if (longUsedAgain) {
-                AdvanceEdge(l, stop - y);
+                AdvanceEdge<Vector>(l, stop - y);
             }
             half(walk);
             RasterTarget.CurrentRow = static_cast<std::int32_t>(stop);
@@ -281,7 +341,10 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
     }
 }
 
-void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
+namespace {
+
+template <bool Vector>
+void DrawOnTarget(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
     if (RasterTarget.Pixels == nullptr || Rasterizer.CurrentSpan == nullptr) {
         return;
     }
@@ -298,28 +361,39 @@ void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const Ra
     // another instead of waiting behind the upper half's walk. The gradient depends on the
     // edges' steps only, which walking leaves alone.
     const bool upper = yM > yT, lower = yB > yM;
-    Edge longEdge = MakeEdge(top, bottom, yB - yT);
+    Edge longEdge = MakeEdge<Vector>(top, bottom, yB - yT);
     Edge upperEdge, lowerEdge;
     if (upper) {
-        upperEdge = MakeEdge(top, middle, yM - yT);
+        upperEdge = MakeEdge<Vector>(top, middle, yM - yT);
     }
     if (lower) {
-        lowerEdge = MakeEdge(middle, bottom, yB - yM);
+        lowerEdge = MakeEdge<Vector>(middle, bottom, yB - yM);
     }
     // Zero unless a half with unequal edge steps computes them.
     AttributeLanes upperGradient = {};
     if (upper && upperEdge.Dx != longEdge.Dx) {
-        ComputeGradient(upperEdge, longEdge, upperGradient);
+        ComputeGradient<Vector>(upperEdge, longEdge, upperGradient);
     }
     AttributeLanes lowerGradient = upperGradient;
     if (lower && yM - yT <= 1 && lowerEdge.Dx != longEdge.Dx) {
-        ComputeGradient(lowerEdge, longEdge, lowerGradient);
+        ComputeGradient<Vector>(lowerEdge, longEdge, lowerGradient);
     }
     Rasterizer.Gradient = upperGradient;
-    if (upper && !DrawHalf(upperEdge, longEdge, yT, yM, upperGradient, half, lower)) {
+    if (upper && !DrawHalf<Vector>(upperEdge, longEdge, yT, yM, upperGradient, half, lower)) {
         return;
     }
     if (lower) {
-        DrawHalf(lowerEdge, longEdge, yM, yB, lowerGradient, half, false);
+        DrawHalf<Vector>(lowerEdge, longEdge, yM, yB, lowerGradient, half, false);
     }
+}
+
+} // namespace
+
+void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
+    DrawOnTarget<VectorEdges>(a, b, c);
+}
+
+void DrawTriangleOnTargetScalar(const RasterVertex& a, const RasterVertex& b,
+                                const RasterVertex& c) {
+    DrawOnTarget<false>(a, b, c);
 }

@@ -181,3 +181,8 @@ void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVert
 // DrawTriangle for corners of which TriangleMissesTarget is already known to be false (the
 // renderer tests before it builds the corners).
 void DrawTriangleOnTarget(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+// DrawTriangleOnTarget with the edges, their steps and the gradients set up by the scalar
+// twins of the SSE2 set-up (the only ones where SSE2 is not compiled): the same pixels, bit
+// for bit (the tests compare the two).
+void DrawTriangleOnTargetScalar(const RasterVertex& a, const RasterVertex& b,
+                                const RasterVertex& c);

@@ -8,6 +8,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
 #include "engine3d/rasterizer.h"
+#include "platform/processor.h"
 
 RendererRecord Renderer;
 
@@ -23,7 +24,7 @@ std::uint8_t DepthByte(float z, DepthScale scale) {
     return FastLowByte((z - scale.Min) / scale.Range * 255);
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 // The depth bytes of vertices i and i + 1: the scalar steps lane by lane (SSE2 doubles round
 // as scalar doubles do), then FastRoundPairToInt32.
 void DepthBytePair(const Vector3* view, int i, DepthScale scale, std::uint8_t* out) {
@@ -121,7 +122,7 @@ void RenderMesh(Mesh& mesh) {
     const int depthBytes =
         std::clamp<int>(mesh.VertexCount + mesh.ClipVertexCount, 0, MaxMeshVertices);
     int i = 0;
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     for (; i + 1 < depthBytes; i += 2) {
         DepthBytePair(mesh.ViewVertices, i, scale, Renderer.DepthBytes);
     }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "platform/processor.h"
+
+#if defined(VANTOREL_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -40,7 +42,7 @@ void ScaleRow24(const std::uint8_t* source, const int* columns, int width,
     if (x < width) std::memcpy(destination + 3 * x, source + 3 * columns[x], 3);
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 
 inline int Load32(const std::uint8_t* p) {
     int v;
@@ -90,7 +92,7 @@ void ScaleRow16Sse2(const std::uint8_t* source, const int* columns, int width,
 #endif
 
 ScaleRowFunction FastRow(int bytesPerPixel) {
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     if (bytesPerPixel == 4) return ScaleRow32Sse2;
     if (bytesPerPixel == 2) return ScaleRow16Sse2;
 #endif

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "platform/processor.h"
+
+#if defined(VANTOREL_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -84,7 +86,7 @@ void Present16RGB555Scalar(const Pixel* source, std::uint8_t* destination, int p
     Present16Scalar<Word555>(source, destination, pitch);
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 
 // Four pixels to four 32-bit lanes holding the 5-5-5 word (at most 0x7FFF). Red and blue
 // are placed by one multiply-add of their 16-bit halves: (b & 0xF8) * 1 + (r & 0xF8) * 1024
@@ -167,7 +169,7 @@ void DoubleWorkBufferScalar(const Pixel* work, Pixel* screen) {
 }
 
 void DoubleWorkBufferSse2(const Pixel* work, Pixel* screen) {
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     for (int r = 0; r < WorkHeight; ++r) {
         const auto* s = reinterpret_cast<const __m128i*>(work + r * WorkWidth);
         auto* upper = reinterpret_cast<__m128i*>(screen + (DisplayRowFirst + 2 * r) * ScreenWidth);

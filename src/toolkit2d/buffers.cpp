@@ -7,13 +7,13 @@
 // exactly a + floor((b - a) * f / 256). The scalar versions compute the formulas directly.
 #include "toolkit2d/buffers.h"
 
+#include "platform/processor.h"
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
+
+#if defined(VANTOREL_SSE2)
 #include <emmintrin.h>
 #endif
-
-#include "platform/processor.h"
 
 SharedBuffersRecord Buffers;
 RenderTargetRecord RenderTarget = {WorkWidth, WorkHeight};
@@ -90,7 +90,7 @@ void CrossFadeBuffersScalar(std::uint8_t level, Pixel* destination, const Pixel*
     }
 }
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 void FadeBufferSse2(Pixel* buffer, Pixel factor) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i f = _mm_unpacklo_epi8(_mm_set1_epi32(int(factor)), zero); // 2 pixels' bytes
@@ -126,7 +126,7 @@ void CrossFadeBuffersSse2(std::uint8_t level, Pixel* destination, const Pixel* b
 #endif
 
 void FadeBuffer(Pixel* buffer, Pixel factor) {
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     FadeBufferSse2(buffer, factor);
 #else
     FadeBufferScalar(buffer, factor);
@@ -134,7 +134,7 @@ void FadeBuffer(Pixel* buffer, Pixel factor) {
 }
 
 void CrossFadeBuffers(std::uint8_t level, Pixel* destination, const Pixel* b, const Pixel* a) {
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     CrossFadeBuffersSse2(level, destination, b, a);
 #else
     CrossFadeBuffersScalar(level, destination, b, a);
@@ -273,7 +273,7 @@ inline Pixel GreenOf(Pixel p) {
 void SumKnownNeighbours(Pixel* known, const Pixel* up, const Pixel* row, const Pixel* down,
                         int last) {
     int x = 1;
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     const __m128i byte = _mm_set1_epi32(0xFF);
     auto green = [byte](const Pixel* p) {
         return _mm_and_si128(

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "platform/processor.h"
+
+#if defined(VANTOREL_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -101,7 +103,7 @@ struct ScalarKernels {
 
 // --- SSE2 ----------------------------------------------------------------------------------
 
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
 
 // 16 pixels at a time as byte planes: one register holds one channel of 16 pixels, so that
 // the rule's minimum, difference and saturating sums are one instruction each.
@@ -300,7 +302,7 @@ StereoPicture StereoComposeScalar(StereoMode mode, const Pixel* frame, Pixel* ou
 
 StereoPicture StereoComposeSse2(StereoMode mode, const Pixel* frame, Pixel* output,
                                 StereoArrangement arrangement) {
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     return Compose<Sse2Kernels>(mode, frame, output, arrangement);
 #else
     return Compose<ScalarKernels>(mode, frame, output, arrangement);

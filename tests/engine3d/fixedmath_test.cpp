@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine3d/fixedmath.h"
+#include "platform/processor.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void ExpectExactQuotient(std::int64_t n, std::int64_t d) {
         << n << " / " << d;
     ASSERT_EQ(TruncatingQuotient(static_cast<double>(n), static_cast<double>(-d)), -expected)
         << n << " / " << -d;
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
     if (expected > INT32_MIN && expected <= INT32_MAX) {
         std::int32_t pair[4];
         _mm_storeu_si128(
@@ -112,7 +113,7 @@ TEST(TruncatingQuotientSingle, EveryLaneNumeratorEqualsIntegerDivision) {
             }
             ASSERT_EQ(std::memcmp(expected, scalar, sizeof expected), 0)
                 << difference << " / " << d;
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
             std::int32_t vector[4];
             const __m128 n = _mm_setr_ps(static_cast<float>(difference * 256),
                                          static_cast<float>((difference + 1) * 256),

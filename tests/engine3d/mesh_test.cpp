@@ -8,6 +8,7 @@
 #include "engine3d/fixedmath.h"
 #include "engine3d/mesh.h"
 #include "enginetest.h"
+#include "platform/processor.h"
 #include "testmesh.h"
 
 TEST(FixedMath, FastRoundingEqualsTheProgramsRounding) {
@@ -37,7 +38,7 @@ TEST(FixedMath, FastRoundingEqualsTheProgramsRounding) {
     for (double x : cases) {
         EXPECT_EQ(FastRoundToInt32(x), RoundToInt32(x)) << x;
         EXPECT_EQ(FastLowByte(x), LowByte(x)) << x;
-#if defined(__SSE2__)
+#if defined(VANTOREL_SSE2)
         // The pair version, with every case beside an in-range value and beside every case
         // (one lane out of range sends both lanes the scalar way).
         for (double y : cases) {

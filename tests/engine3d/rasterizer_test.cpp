@@ -337,6 +337,7 @@ AttributeLanes ReferenceTriangle(RasterVertex t, RasterVertex m, RasterVertex b)
 
 } // namespace
 
+// The edge set-up, its scalar twin and the closed-form skip against the row-by-row walk.
 TEST_F(RasterizerTest, ClosedFormRowSkipEqualsTheRowByRowWalk) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> x(-40000, 40000); // wraps as 16-bit columns
@@ -359,6 +360,19 @@ TEST_F(RasterizerTest, ClosedFormRowSkipEqualsTheRowByRowWalk) {
         Rasterizer.Gradient = {};
         DrawTriangle(c[0], c[1], c[2]);
         const AttributeLanes gradient = Rasterizer.Gradient;
+        // The scalar twins of the edge set-up (all the scalar build has): the same bits.
+        TestPicture twin;
+        MakeTestPicture(twin);
+        SelectSpan(static_cast<std::uint8_t>(trial % 3), 0, 0, 0);
+        Rasterizer.Gradient = {};
+        if (!TriangleMissesTarget(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y)) {
+            DrawTriangleOnTargetScalar(c[0], c[1], c[2]);
+        }
+        ASSERT_EQ(twin.Pixels, fast.Pixels) << "scalar twin, trial " << trial;
+        for (int k = 0; k < LaneCount; ++k) {
+            ASSERT_EQ(Rasterizer.Gradient.Lane[k], gradient.Lane[k])
+                << "scalar twin, trial " << trial << " lane " << k;
+        }
         MakeTestPicture(slow);
         SelectSpan(static_cast<std::uint8_t>(trial % 3), 0, 0, 0);
         const AttributeLanes reference = ReferenceTriangle(c[0], c[1], c[2]);
