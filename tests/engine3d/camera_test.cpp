@@ -31,10 +31,7 @@ void SetCornerUV(Face& face, int k, int u, int v) {
 
 } // namespace
 
-class CameraTest : public ::testing::Test {
-  protected:
-    void SetUp() override { StartEngineForTests(); }
-};
+using CameraTest = EngineTest;
 
 TEST_F(CameraTest, DefaultCameraMapsTheDocumentedPoints) {
     TestMesh mesh;

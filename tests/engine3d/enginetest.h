@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine3d/mesh.h"
 #include "toolkit2d/buffers.h"
 
 // Builds the saturating-add table, sets RenderTarget to 320x200 and runs StartRasterizer.
 void StartEngineForTests();
+
+// The fixture of the engine tests that need only that start-up.
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { StartEngineForTests(); }
+};
 
 // A 320x200 picture filled with fill, set as the raster target.
 struct TestPicture {

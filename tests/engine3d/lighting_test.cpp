@@ -31,10 +31,7 @@ void ExpectCorner(const Face& face, int k, int red, int green, int blue) {
 
 } // namespace
 
-class LightingTest : public ::testing::Test {
-  protected:
-    void SetUp() override { StartEngineForTests(); }
-};
+using LightingTest = EngineTest;
 
 TEST_F(LightingTest, ShadingModeZeroIsWhiteWhateverTheLights) {
     TestMesh mesh;

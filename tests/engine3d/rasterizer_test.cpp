@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine3d/camera.h"
 #include "engine3d/fixedmath.h"
 #include "engine3d/rasterizer.h"
 #include "engine3d/spans.h"
@@ -110,14 +111,29 @@ TEST_F(RasterizerTest, SpanTableFollowsTheModes) {
 #endif
 }
 
-TEST_F(RasterizerTest, SetRasterTargetFillsTheRecord) {
-    std::vector<Pixel> pixels(100 * 50);
+// A target of its own size: a triangle over the whole plane fills exactly its width x height
+// pixels, row after row, and leaves the memory after them alone; the depth span is current
+// again and the projection's depth range starts afresh.
+TEST_F(RasterizerTest, SetRasterTargetMakesATargetOfItsOwnSize) {
+    const int width = 100, height = 50;
+    std::vector<Pixel> pixels(width * height * 3, BlackEmpty);
     Rasterizer.CurrentSpan = Rasterizer.Spans.Additive;
-    SetRasterTarget(100, 50, 32, pixels.data());
-    EXPECT_EQ(RasterTarget.Pixels, pixels.data());
-    EXPECT_EQ(RasterTarget.SizeBytes, 100 * 50 * 4);
+    Camera.DepthMin = -5;
+    Camera.DepthMax = 7;
+    SetRasterTarget(width, height, 32, pixels.data());
+    EXPECT_EQ(RasterTarget.SizeBytes, width * height * 4);
     EXPECT_EQ(RasterTarget.BytesPerPixel, 4);
     EXPECT_EQ(Rasterizer.CurrentSpan, Rasterizer.Spans.TextureShadeDepth);
+    EXPECT_EQ(Camera.DepthMin, 0);
+    EXPECT_EQ(Camera.DepthMax, 0);
+    SelectSpan(0, 1, 0, 0);
+    DrawTriangle(Corner(-500, -500), Corner(2000, -500), Corner(-500, 2000));
+    int drawn = 0, beyond = 0;
+    for (int p = 0; p < static_cast<int>(pixels.size()); ++p) {
+        (p < width * height ? drawn : beyond) += pixels[p] != BlackEmpty ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, width * height);
+    EXPECT_EQ(beyond, 0);
 }
 
 TEST_F(RasterizerTest, RightEndIsExclusiveAndTheBottomRowIsNotDrawn) {

@@ -1,4 +1,4 @@
-// deviations_test.cpp - engine rules whose faults no other test would see: the real mean of
+// enginerules_test.cpp - engine rules whose faults no other test would see: the real mean of
 // CentreMesh, PDO records beyond the mesh capacity, the bubble pass's tie rule in
 // ProjectMesh, and smooth directional lighting that leaves unused vertices alone.
 #include <cstring>
@@ -15,10 +15,7 @@
 
 namespace {
 
-class EngineRulesTest : public ::testing::Test {
-  protected:
-    void SetUp() override { StartEngineForTests(); }
-};
+using EngineRulesTest = EngineTest;
 
 // S = 2 in x (vertex 0 counts twice), M = 2 / 3 as a double: 1 - M rounds to 0.333333343;
 // the same steps in floats give 0.333333313.
