@@ -107,9 +107,7 @@ TEST_F(CameraTest, OneVertexInFrontGivesOneFaceOnTwoNewVertices) {
     EXPECT_EQ(copy.Hidden, 0);
     EXPECT_EQ(copy.Additive, 1);
     // Corners (P0, N2, N1): N1 on the edge from B, N2 on the edge from C.
-    EXPECT_EQ(copy.A, 0);
-    EXPECT_EQ(copy.B, 4);
-    EXPECT_EQ(copy.C, 3);
+    EXPECT_TRUE(FaceIs(copy, {0, 4, 3, {{101, 0}, {51, 124}, {150, 20}}}));
     const Vector3& n1 = mesh.ViewVertices[3];
     const Vector3& n2 = mesh.ViewVertices[4];
     EXPECT_FLOAT_EQ(n1.x, 0.495f);
@@ -118,12 +116,8 @@ TEST_F(CameraTest, OneVertexInFrontGivesOneFaceOnTwoNewVertices) {
     EXPECT_FLOAT_EQ(n2.x, 0);
     EXPECT_FLOAT_EQ(n2.y, -0.495f);
     EXPECT_EQ(n2.z, 0.01f);
-    const int expectedUV[3][2] = {{101, 0}, {51, 124}, {150, 20}};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(copy.CornerUV[k][0], expectedUV[k][0]) << k;
-        EXPECT_EQ(copy.CornerUV[k][1], expectedUV[k][1]) << k;
-        EXPECT_EQ(copy.CornerColours[k][0], 10 + k); // colours stay in their positions
-    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(copy.CornerColours[k][0], 10 + k) << k; // colours stay in their positions
     EXPECT_EQ(mesh.ScreenPoints[3].x, 160 + std::lround(120 * 0.495 / 1.01));
 }
 
@@ -143,20 +137,8 @@ TEST_F(CameraTest, TwoVerticesInFrontGiveTwoFaces) {
     // P0 = B (z 2), P1 = A (z 1), P2 = C. N1 on C-B (vertex 3), N2 on C-A (vertex 4).
     const Face& first = mesh.Faces[1];
     const Face& second = mesh.Faces[2];
-    EXPECT_EQ(first.A, 0);
-    EXPECT_EQ(first.B, 4);
-    EXPECT_EQ(first.C, 3);
-    EXPECT_EQ(second.A, 1);
-    EXPECT_EQ(second.B, 0);
-    EXPECT_EQ(second.C, 3);
-    const int firstUV[3][2] = {{101, 0}, {51, 124}, {10, 186}};
-    const int secondUV[3][2] = {{30, 60}, {101, 0}, {10, 186}};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(first.CornerUV[k][0], firstUV[k][0]) << k;
-        EXPECT_EQ(first.CornerUV[k][1], firstUV[k][1]) << k;
-        EXPECT_EQ(second.CornerUV[k][0], secondUV[k][0]) << k;
-        EXPECT_EQ(second.CornerUV[k][1], secondUV[k][1]) << k;
-    }
+    EXPECT_TRUE(FaceIs(first, {0, 4, 3, {{101, 0}, {51, 124}, {10, 186}}}));
+    EXPECT_TRUE(FaceIs(second, {1, 0, 3, {{30, 60}, {101, 0}, {10, 186}}}));
     EXPECT_EQ(first.Hidden, 0);
     EXPECT_EQ(second.Hidden, 0);
     EXPECT_FLOAT_EQ(mesh.ViewVertices[3].x, static_cast<float>(1 * (1.01 / 3)));

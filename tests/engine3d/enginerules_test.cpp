@@ -129,16 +129,9 @@ TEST_F(EngineRulesTest, EqualDepthsKeepTheirOrderInTheBubblePass) {
     EXPECT_FLOAT_EQ(n1.x, -1 + 0.505f);
     EXPECT_FLOAT_EQ(n2.x, 1 - 0.505f);
     const Face& copy = mesh.Faces[1];
-    EXPECT_EQ(copy.A, 1);
-    EXPECT_EQ(copy.B, 4);
-    EXPECT_EQ(copy.C, 3);
     // uv: (100, 200), then N2 = (200, 0) + 0.505 ((100, 200) - (200, 0)) = (149.5, 101),
     // then N1 = (50.5, 101); halves to even.
-    const int expected[3][2] = {{100, 200}, {150, 101}, {50, 101}};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(copy.CornerUV[k][0], expected[k][0]) << k;
-        EXPECT_EQ(copy.CornerUV[k][1], expected[k][1]) << k;
-    }
+    EXPECT_TRUE(FaceIs(copy, {1, 4, 3, {{100, 200}, {150, 101}, {50, 101}}}));
 }
 
 // A vertex without the used flag keeps the intensity it held: a face that still names it

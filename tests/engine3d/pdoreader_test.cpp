@@ -218,20 +218,8 @@ TEST_F(PdoReaderTest, Add3sbToMeshMakesTwoTexturedTrianglesPerQuad) {
     EXPECT_EQ(mesh.BaseVertices[3].y, 0.5f);
     const Face& first = mesh.Faces[0];
     const Face& second = mesh.Faces[1];
-    EXPECT_EQ(first.A, 1);
-    EXPECT_EQ(first.B, 2);
-    EXPECT_EQ(first.C, 3);
-    EXPECT_EQ(second.A, 1);
-    EXPECT_EQ(second.B, 3);
-    EXPECT_EQ(second.C, 4);
-    const int uvFirst[3][2] = {{0, 0}, {255, 0}, {255, 255}};
-    const int uvSecond[3][2] = {{0, 0}, {255, 255}, {0, 255}};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(first.CornerUV[k][0], uvFirst[k][0]);
-        EXPECT_EQ(first.CornerUV[k][1], uvFirst[k][1]);
-        EXPECT_EQ(second.CornerUV[k][0], uvSecond[k][0]);
-        EXPECT_EQ(second.CornerUV[k][1], uvSecond[k][1]);
-    }
+    EXPECT_TRUE(FaceIs(first, {1, 2, 3, {{0, 0}, {255, 0}, {255, 255}}}));
+    EXPECT_TRUE(FaceIs(second, {1, 3, 4, {{0, 0}, {255, 255}, {0, 255}}}));
     EXPECT_EQ(first.Texture, stone.data());
     EXPECT_EQ(second.HasTexture, 1);
     EXPECT_EQ(mesh.Faces[2].Texture, BlankTexture.data());
