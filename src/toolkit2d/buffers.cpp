@@ -164,32 +164,54 @@ void ScrollTexture(Pixel* texture, std::uint8_t dx, std::uint8_t dy) {
     std::memcpy(texture, scratch, TextureBytes);
 }
 
-static int Sign(int v) {
+namespace {
+
+int Sign(int v) {
     return (v > 0) - (v < 0);
 }
 
-void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Pixel colour,
-              Pixel* buffer) {
+// A line's integer walk from one step on: the point and the accumulator at that step, the
+// steps left to visit (0: none), and the walk's constant axis, sides and steps.
+struct LineWalk {
+    int x, y, acc, steps;
+    bool xLong; // the long axis is x (|dx| > |dy|)
+    int longSide, shortSide;
+    int diagonalX, diagonalY, straightX, straightY;
+};
+
+// The whole walk from (x1, y1) to (x2, y2): longSide + 1 steps from the first end point.
+LineWalk WholeLine(int x1, int y1, int x2, int y2) {
     const int dx = x2 - x1, dy = y2 - y1;
     const int sx = Sign(dx), sy = Sign(dy);
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const bool xLong = ady < adx;
-    int longSide, shortSide, straightX, straightY;
-    if (xLong) {
-        longSide = adx, shortSide = ady, straightX = sx, straightY = 0;
+    LineWalk walk = {x1, y1, 0, 0, ady < adx, 0, 0, sx, sy, 0, 0};
+    if (walk.xLong) {
+        walk.longSide = adx, walk.shortSide = ady, walk.straightX = sx;
     } else {
-        longSide = ady, shortSide = adx, straightX = 0, straightY = sy;
+        walk.longSide = ady, walk.shortSide = adx, walk.straightY = sy;
     }
-    // Step k moves the long axis by its sign and the short axis where acc reaches longSide,
-    // which happens floor((longSide / 2 + k * shortSide) / longSide) times in k steps: both
-    // coordinates run monotonically from one end to the other (so they never wrap), and the
-    // steps whose long coordinate lies inside the target form one range, and so do the
-    // steps whose point lies inside. The walk starts at the first step of the long range with
-    // acc and the position as stepping gives them, and stops after the last point inside.
-    const int longStart = xLong ? x1 : y1;
-    const int longSign = xLong ? sx : sy;
-    const int longLimit = xLong ? RenderTarget.Width : RenderTarget.Height;
+    walk.acc = walk.longSide / 2;
+    walk.steps = walk.longSide + 1;
+    return walk;
+}
+
+// Clips a whole walk to the width x height target: afterwards it starts at the first step
+// that can lie inside and has no more steps than reach the last point inside (steps 0 when
+// none does), with the point and the accumulator as stepping gives them.
+//
+// Step k moves the long axis by its sign and the short axis where acc reaches longSide,
+// which happens floor((longSide / 2 + k * shortSide) / longSide) times in k steps: both
+// coordinates run monotonically from one end to the other (so they never wrap), and the
+// steps whose long coordinate lies inside the target form one range, and so do the steps
+// whose point lies inside.
+void ClipLine(LineWalk& walk, int width, int height) {
+    const bool xLong = walk.xLong;
+    const int longSide = walk.longSide, shortSide = walk.shortSide;
+    const int longStart = xLong ? walk.x : walk.y;
+    const int longSign = xLong ? walk.diagonalX : walk.diagonalY;
+    const int longLimit = xLong ? width : height;
     int first = 0, last = longSide;
+    walk.steps = 0;
     if (longSign > 0) {
         first = std::max(first, -longStart);
         last = std::min(last, longLimit - 1 - longStart);
@@ -202,9 +224,9 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     // The short coordinate moves on the diagonal steps only: when it starts outside and
     // moves in, the first step with enough of them, the least k with longSide / 2 + k *
     // shortSide >= needed * longSide.
-    const int shortStart = xLong ? y1 : x1;
-    const int shortSign = xLong ? sy : sx;
-    const int shortLimit = xLong ? RenderTarget.Height : RenderTarget.Width;
+    const int shortStart = xLong ? walk.y : walk.x;
+    const int shortSign = xLong ? walk.diagonalY : walk.diagonalX;
+    const int shortLimit = xLong ? height : width;
     std::int64_t needed = 0;
     if (shortStart < 0) {
         needed = -static_cast<std::int64_t>(shortStart);
@@ -224,30 +246,48 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
     if (first > last) {
         return;
     }
-    int acc = longSide / 2, diagonal = 0;
+    int diagonal = 0;
     if (first > 0) {
-        const std::int64_t sum = acc + static_cast<std::int64_t>(first) * shortSide;
+        const std::int64_t sum = walk.acc + static_cast<std::int64_t>(first) * shortSide;
         diagonal = static_cast<int>(sum / longSide);
-        acc = static_cast<int>(sum % longSide);
+        walk.acc = static_cast<int>(sum % longSide);
     }
-    int x = x1 + (first - diagonal) * straightX + diagonal * sx;
-    int y = y1 + (first - diagonal) * straightY + diagonal * sy;
+    walk.x += (first - diagonal) * walk.straightX + diagonal * walk.diagonalX;
+    walk.y += (first - diagonal) * walk.straightY + diagonal * walk.diagonalY;
+    walk.steps = last - first + 1;
+}
+
+// Visits the walk's steps and plots each point inside the width x height target, at
+// buffer[y * WorkWidth + x]; stops at the first point outside after one inside (the points
+// inside are one run of steps).
+void WalkLine(LineWalk walk, int width, int height, Pixel colour, Pixel* buffer) {
     bool entered = false;
-    for (int step = first; step <= last; ++step) {
-        if (x >= 0 && x < RenderTarget.Width && y >= 0 && y < RenderTarget.Height) {
-            buffer[y * WorkWidth + x] = colour;
+    for (; walk.steps > 0; --walk.steps) {
+        if (walk.x >= 0 && walk.x < width && walk.y >= 0 && walk.y < height) {
+            buffer[walk.y * WorkWidth + walk.x] = colour;
             entered = true;
         } else if (entered) {
-            return; // the points inside are one run of steps: it has ended
+            return;
         }
-        acc += shortSide;
-        if (acc >= longSide) {
-            acc -= longSide;
-            x += sx, y += sy;
+        walk.acc += walk.shortSide;
+        if (walk.acc >= walk.longSide) {
+            walk.acc -= walk.longSide;
+            walk.x += walk.diagonalX, walk.y += walk.diagonalY;
         } else {
-            x += straightX, y += straightY;
+            walk.x += walk.straightX, walk.y += walk.straightY;
         }
     }
+}
+
+} // namespace
+
+void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Pixel colour,
+              Pixel* buffer) {
+    const int width = std::min<int>(RenderTarget.Width, WorkWidth);
+    const int height = std::min<int>(RenderTarget.Height, WorkHeight);
+    LineWalk walk = WholeLine(x1, y1, x2, y2);
+    ClipLine(walk, width, height);
+    WalkLine(walk, width, height, colour, buffer);
 }
 
 void BlurGreenReference(Pixel* buffer) {

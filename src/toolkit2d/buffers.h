@@ -43,7 +43,9 @@ struct SharedBuffersRecord {
 };
 extern SharedBuffersRecord Buffers;
 
-// Width and height of the current drawing target: 320x200 while the scenes run.
+// Width and height of the current drawing target: 320x200 while the scenes run. DrawLine
+// and BlurGreen bound their work by it and address the buffer by its fixed rows of WorkWidth
+// pixels, so a smaller target is the buffer's upper left corner.
 struct RenderTargetRecord {
     std::int32_t Width;
     std::int32_t Height;
@@ -88,9 +90,11 @@ std::uint32_t RandomBelow(std::uint32_t n);
 // ((x - dx) mod 256, (y - dy) mod 256). Uses Buffers.TextureScratch.
 void ScrollTexture(Pixel* texture, std::uint8_t dx, std::uint8_t dy);
 
-// One-pixel line from (x1, y1) to (x2, y2), both ends included, by an integer walk; points
-// outside the render target are not drawn (the walk visits only the steps whose long-axis
-// coordinate lies inside it). Coordinates are 16-bit.
+// One-pixel line from (x1, y1) to (x2, y2), both ends included, by an integer walk; point
+// (x, y) is buffer[y * WorkWidth + x]. The render target is the upper left Width x Height of
+// the buffer's rows of WorkWidth, cut to the buffer's WorkWidth x WorkHeight: points outside
+// it are not drawn (the walk is first clipped to the steps that can lie inside, then walked).
+// Coordinates are 16-bit.
 void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Pixel colour,
               Pixel* buffer);
 

@@ -54,26 +54,36 @@ const SeekCase SeekCases[] = {
     {26791, "last frame"},
 };
 
+// The seeks at most two at a time, as CTest counts them (PROCESSORS in tests/CMakeLists.txt).
+constexpr std::size_t SeeksAtOnce = 2;
+
 TEST(Seek, LandsOnTheFrameOfARunFromTheStart) {
     const std::string data = std::string(VANTOREL_BUILD_DIR) + "/data";
     ASSERT_TRUE(std::filesystem::exists(data + "/images/open.tga"))
         << "the data target was not built";
     const std::string out = MakeTemporaryFolder("seek");
-    // The seeks run while the shared render of the whole schedule from the start is read
-    // (or made).
-    std::vector<RunningProgram> seeks;
-    for (const SeekCase& c : SeekCases) {
+    const auto startSeek = [&](const SeekCase& c) {
         const std::string t = std::to_string(c.DemoTime);
-        seeks.push_back(StartProgram({VANTOREL_EXECUTABLE, "--data", data, "--shots",
-                                      out + "/seek-" + t, "--start", t, "--at", t}));
-    }
+        return StartProgram({VANTOREL_EXECUTABLE, "--data", data, "--shots", out + "/seek-" + t,
+                             "--start", t, "--at", t});
+    };
+    // The first seeks run while the shared render of the whole schedule from the start is
+    // read (or made); each seek that ends makes room for the next.
+    std::vector<RunningProgram> seeks;
+    for (std::size_t i = 0; i < SeeksAtOnce && i < std::size(SeekCases); ++i)
+        seeks.push_back(startSeek(SeekCases[i]));
     const RenderedShots& full = SharedShots(GeneratedShots);
     ASSERT_TRUE(full.Made) << full.Errors;
     ASSERT_EQ(full.ExitCode, 0) << full.Errors;
-    for (std::size_t i = 0; i < seeks.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(SeekCases); ++i) {
         const SeekCase& c = SeekCases[i];
         const ProgramResult seek = FinishProgram(seeks[i], 600);
-        ASSERT_EQ(seek.ExitCode, 0) << c.DemoTime << ": " << seek.Errors;
+        if (i + SeeksAtOnce < std::size(SeekCases))
+            seeks.push_back(startSeek(SeekCases[i + SeeksAtOnce]));
+        if (seek.ExitCode != 0) {
+            ADD_FAILURE() << c.DemoTime << " ended with " << seek.ExitCode << ": " << seek.Errors;
+            continue;
+        }
         const std::string t = std::to_string(c.DemoTime);
         const std::vector<std::uint8_t> expected =
             ReadTestFileBytes(full.Folder + "/" + t + ".png");

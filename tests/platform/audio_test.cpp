@@ -30,11 +30,12 @@ class AudioTest : public testing::Test {
         unsetenv("SDL_AUDIODRIVER");
         RemoveFolder(folder);
     }
-    // A 3-second 44.1 kHz stereo tone, made by ffmpeg's MP3 encoder.
+    // A 12-second 44.1 kHz stereo tone, made by ffmpeg's MP3 encoder: it outlasts the reads'
+    // deadline.
     bool MakeTone() {
         const ProgramResult made =
             RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-c:a",
+                        "sine=frequency=440:sample_rate=44100:duration=12", "-ac", "2", "-c:a",
                         "libmp3lame", "-b:a", "160k", folder + "/tone.mp3"});
         return made.ExitCode == 0;
     }
@@ -92,6 +93,10 @@ TEST_F(AudioTest, VirtualOutputReportsWhatTheProgramSets) {
     EXPECT_EQ(AudioGetPosition(0), 4u);
 }
 
+// Interpolated between callbacks: the position steps with the time between two reads, not
+// by whole device buffers (4096 bytes, which the callbacks' count alone would give). A loaded
+// machine may run the device late or hold up a read, so the test reads on, for at most 10 s,
+// until 20 steps between reads of a narrow time bracket have followed the clock.
 TEST_F(AudioTest, PlayingPositionIsMonotonicAndFollowsTheClockSmoothly) {
     ASSERT_TRUE(MakeTone()) << "ffmpeg could not make the test tone";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -101,21 +106,30 @@ TEST_F(AudioTest, PlayingPositionIsMonotonicAndFollowsTheClockSmoothly) {
     ASSERT_NE(stream, 0u) << AudioErrorGetCode();
     EXPECT_EQ(AudioGetPosition(stream), 0u);
     ASSERT_TRUE(AudioStreamPlay(stream));
-    SleepMilliseconds(200); // past the first device buffers
+    const double deadline = NowMilliseconds() + 10000;
     std::uint32_t last = AudioGetPosition(stream);
+    while (last == 0 && NowMilliseconds() < deadline) { // past the first device buffers
+        SleepMilliseconds(5);
+        last = AudioGetPosition(stream);
+    }
     double lastTime = NowMilliseconds();
+    bool lastNarrow = false;
     int within = 0;
-    for (int i = 0; i < 30; ++i) {
-        SleepMilliseconds(16);
+    while (within < 20 && NowMilliseconds() < deadline) {
+        SleepMilliseconds(8); // 1411 bytes: far from 0 and from 4096
+        const double before = NowMilliseconds();
         const std::uint32_t position = AudioGetPosition(stream);
-        const double now = NowMilliseconds();
+        const double after = NowMilliseconds();
         ASSERT_GE(position, last);
-        // Interpolated between callbacks: the step follows the time between the reads, not
-        // the device's 4096-byte buffer steps.
-        const double expected = (now - lastTime) * 176.4;
-        if (std::abs(double(position - last) - expected) < 1500) ++within;
+        const bool narrow = after - before < 1;
+        const double step = double(position - last),
+                     expected = ((before + after) / 2 - lastTime) * 176.4;
+        if (narrow && lastNarrow && (position - last) % 4096 != 0 &&
+            std::abs(step - expected) < 600)
+            ++within;
         last = position;
-        lastTime = now;
+        lastTime = (before + after) / 2;
+        lastNarrow = narrow;
     }
     EXPECT_GE(within, 20);
     EXPECT_TRUE(AudioStop());

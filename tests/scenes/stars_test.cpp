@@ -59,6 +59,50 @@ TEST_F(StarsTest, AddStarPointSkipsPointsOutside) {
     EXPECT_EQ(work[WorkPixels - 1], 0xFFFF00FFu);
 }
 
+// The cuts are strict: a star exactly at depth 30 (the sphere's view z, the box's base z)
+// or on the edge column is not drawn; the next float nearer the far side is.
+TEST_F(StarsTest, StarsOnTheirCutsAreNotDrawn) {
+    struct Case {
+        float Z;
+        int X;
+        bool Sphere;   // drawn by DrawStarSphereA(12): view z > 30, x > 12
+        Pixel BoxBlue; // added by DrawStarBox(blue, 30, 60): base z > 30, x < 60; 0 not drawn
+    };
+    const float justIn = std::nextafter(30.0f, 100.0f), justOut = std::nextafter(30.0f, 0.0f);
+    const Case cases[] = {
+        {30, 50, false, 0},      {justIn, 51, true, 255}, // round(285 - just above 30)
+        {justOut, 52, false, 0}, {100, 53, true, 185},    {100, 12, false, 185},
+        {100, 13, true, 185},    {100, 60, true, 0},      {100, 59, true, 185},
+    };
+    constexpr int n = sizeof cases / sizeof cases[0];
+    Random.RandomSeed = 1;
+    SetUpStarSpheres();
+    SetUpStarBox();
+    StarSphereA.VertexCount = StarBox.VertexCount = n;
+    for (int v = 0; v < n; ++v) {
+        const Case& c = cases[v];
+        StarSphereA.ViewVertices[v] = {0, 0, c.Z, 0};
+        StarSphereA.VertexNormals[v] = {0, 0, 0, 0}; // brightness 0: adds 255
+        StarSphereA.ScreenPoints[v] = {c.X, 7 + v};
+        StarBox.BaseVertices[v] = {0, 0, c.Z, 0};
+        StarBox.ScreenPoints[v] = {c.X, 7 + v};
+    }
+    DrawStarSphereA(12);
+    for (int v = 0; v < n; ++v)
+        EXPECT_EQ(work[(7 + v) * WorkWidth + cases[v].X],
+                  cases[v].Sphere ? 0xFFFF00FFu : BlackEmpty)
+            << "sphere star " << v << " at z " << cases[v].Z;
+    work.assign(WorkPixels, BlackEmpty);
+    DrawStarBox(StarBlue, 30, 60);
+    for (int v = 0; v < n; ++v)
+        EXPECT_EQ(work[(7 + v) * WorkWidth + cases[v].X],
+                  cases[v].BoxBlue ? 0xFF000000u | cases[v].BoxBlue : BlackEmpty)
+            << "box star " << v << " at z " << cases[v].Z;
+    Random.RandomSeed = 1;
+    SetUpStarSpheres(); // whole again for the tests after
+    SetUpStarBox();
+}
+
 TEST_F(StarsTest, StarSetUpsDrawTheirCountsAndStayInTheirShapes) {
     Random.RandomSeed = 0;
     SetUpStarSpheres();

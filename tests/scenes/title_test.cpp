@@ -100,4 +100,31 @@ TEST_F(TitleSceneTest, StereoTitleOverTheBackdrop) {
     }
 }
 
+// Pass B over the backdrop, where pass A did not draw, is masked in: its red becomes the
+// blue and the green goes, so neither byte depends on the backdrop (the unmasked composition
+// would add the backdrop's blue to it and keep its green: purple fringes). Two backdrops
+// that differ in every colour byte tell the fringe from the backdrop and the title.
+TEST_F(TitleSceneTest, PassBOverTheBackdropHidesTheBackdropsBlueAndGreen) {
+    constexpr Pixel Other = 0x80CC33EEu;
+    const auto frameOver = [](Pixel backdrop) {
+        FillBuffer(Buffers.TitleBackdrop, backdrop);
+        SetSceneTime(7311);
+        SceneTitle();
+        return std::vector<Pixel>(Buffers.WorkBuffer, Buffers.WorkBuffer + WorkPixels);
+    };
+    const std::vector<Pixel> one = frameOver(Backdrop), other = frameOver(Other);
+    const auto red = [](Pixel p) { return (p >> 16) & 0xFF; };
+    int fringe = 0;
+    for (int p = 0; p < WorkPixels; ++p) {
+        if (p % WorkWidth == WorkWidth - 1) continue; // black in both
+        if (one[p] == (Backdrop | 0xFF000000u) && other[p] == (Other | 0xFF000000u)) continue;
+        // The title shows: blue and green are the passes' alone, green none.
+        ASSERT_EQ(one[p] & 0xFFFFu, other[p] & 0xFFFFu)
+            << "at " << p % WorkWidth << "," << p / WorkWidth;
+        ASSERT_EQ((one[p] >> 8) & 0xFF, 0u) << "at " << p % WorkWidth << "," << p / WorkWidth;
+        fringe += red(one[p]) == red(Backdrop) && red(other[p]) == red(Other);
+    }
+    EXPECT_GT(fringe, 0); // pass B drew where pass A did not: the fringe is looked at
+}
+
 } // namespace

@@ -177,6 +177,37 @@ TEST(DrawLine, WalksAndSkipsOutsidePoints) {
     }
 }
 
+// A target smaller than the buffer is its upper left corner: points are cut at the target's
+// edges and land at their place in the buffer's rows of 320. A target larger than the buffer
+// is cut to it: nothing lands beyond the buffer or wraps into the next row.
+TEST(DrawLine, TheTargetCutsTheLineAndTheBufferRowsPlaceIt) {
+    struct TargetCase {
+        RenderTargetRecord target;
+        LineCase line;
+    };
+    const TargetCase cases[] = {
+        {{100, 60}, {95, 10, 105, 10, {{95, 10}, {96, 10}, {97, 10}, {98, 10}, {99, 10}}}},
+        {{100, 60}, {50, 57, 50, 65, {{50, 57}, {50, 58}, {50, 59}}}},
+        {{100, 60}, {97, 57, 103, 63, {{97, 57}, {98, 58}, {99, 59}}}},
+        {{100, 60}, {120, 10, 130, 10, {}}},
+        {{640, 480}, {317, 5, 330, 5, {{317, 5}, {318, 5}, {319, 5}}}},
+        {{640, 480}, {5, 197, 5, 260, {{5, 197}, {5, 198}, {5, 199}}}},
+    };
+    for (const TargetCase& c : cases) {
+        RenderTarget = c.target;
+        // Twice the buffer, so that a point placed beyond it shows instead of overrunning.
+        std::vector<Pixel> buffer(2 * WorkPixels, 0);
+        const LineCase& l = c.line;
+        DrawLine(l.x1, l.y1, l.x2, l.y2, 0xFFFFFFFFu, buffer.data());
+        std::vector<Pixel> wanted(2 * WorkPixels, 0);
+        for (auto [x, y] : l.points)
+            wanted[y * WorkWidth + x] = 0xFFFFFFFFu;
+        EXPECT_EQ(buffer, wanted) << "line from " << l.x1 << "," << l.y1 << " on " << c.target.Width
+                                  << "x" << c.target.Height;
+    }
+    RenderTarget = {WorkWidth, WorkHeight};
+}
+
 namespace {
 
 // The line as the rule walks it: every step from one end to the other, 16-bit coordinates,

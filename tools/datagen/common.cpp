@@ -61,17 +61,19 @@ double TileableNoise(double x, double y, int period, std::uint32_t seed) {
     return top + (bottom - top) * sy;
 }
 
-double TileableFractal(double x, double y, int period, int octaves, std::uint32_t seed) {
-    double sum = 0, weight = 1, total = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += weight * TileableNoise(x, y, period, seed + std::uint32_t(o) * 7919u);
-        total += weight;
+double TileableOctaves(double x, double y, int period, int octaves, std::uint32_t seed,
+                       std::uint32_t seedStep, double (*shape)(double)) {
+    return SumOctaves(octaves, [&](int o) {
+        const double n = shape(TileableNoise(x, y, period, seed + std::uint32_t(o) * seedStep));
         x *= 2;
         y *= 2;
         period *= 2;
-        weight *= 0.5;
-    }
-    return sum / total;
+        return n;
+    });
+}
+
+double TileableFractal(double x, double y, int period, int octaves, std::uint32_t seed) {
+    return TileableOctaves(x, y, period, octaves, seed, 7919u, [](double n) { return n; });
 }
 
 bool MakeFolders(const std::string& folder) {

@@ -36,6 +36,23 @@ double TileableNoise(double x, double y, int period, std::uint32_t seed);
 // Sum of octaves of TileableNoise, each twice the frequency and half the weight; [0, 1].
 double TileableFractal(double x, double y, int period, int octaves, std::uint32_t seed);
 
+// The octave sum of every fractal: octave(o) for o = 0..octaves-1, called once each and in
+// order, weighted 2^-o, divided by the sum of the weights; in [0, 1] when every octave is.
+// A caller that raises the frequency from octave to octave does so inside octave.
+template <class Octave> double SumOctaves(int octaves, Octave octave) {
+    double sum = 0, weight = 1, total = 0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += weight * octave(o);
+        total += weight;
+        weight *= 0.5;
+    }
+    return sum / total;
+}
+// SumOctaves of tileable octaves: octave o is shape(TileableNoise(x 2^o, y 2^o, period 2^o,
+// seed + o * seedStep)), shape a map of [0, 1] into itself.
+double TileableOctaves(double x, double y, int period, int octaves, std::uint32_t seed,
+                       std::uint32_t seedStep, double (*shape)(double));
+
 // Creates folder and its parents; false on failure.
 bool MakeFolders(const std::string& folder);
 // Writes bytes to path whole (via a temporary file and a rename); false on failure.

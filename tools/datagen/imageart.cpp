@@ -69,30 +69,18 @@ double SpaceNoise(double x, double y, double z, std::uint32_t seed) {
 }
 
 double SpaceFractal(double x, double y, double z, int octaves, std::uint32_t seed) {
-    double sum = 0, weight = 1, total = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += weight * SpaceNoise(x, y, z, seed + std::uint32_t(o) * 977u);
-        total += weight;
+    return SumOctaves(octaves, [&](int o) {
+        const double n = SpaceNoise(x, y, z, seed + std::uint32_t(o) * 977u);
         x *= 2.03; // not exactly 2, so that the octaves' lattices do not line up
         y *= 2.03;
         z *= 2.03;
-        weight *= 0.5;
-    }
-    return sum / total;
+        return n;
+    });
 }
 
 double TileableRidged(double x, double y, int period, int octaves, std::uint32_t seed) {
-    double sum = 0, weight = 1, total = 0;
-    for (int o = 0; o < octaves; ++o) {
-        const double n = TileableNoise(x, y, period, seed + std::uint32_t(o) * 131u);
-        sum += weight * (1 - std::fabs(2 * n - 1));
-        total += weight;
-        x *= 2;
-        y *= 2;
-        period *= 2;
-        weight *= 0.5;
-    }
-    return sum / total;
+    return TileableOctaves(x, y, period, octaves, seed, 131u,
+                           [](double n) { return 1 - std::fabs(2 * n - 1); });
 }
 
 static double SegmentDistance(double px, double py, double x0, double y0, double x1, double y1) {

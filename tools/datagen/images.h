@@ -137,9 +137,10 @@ CellSample TileableCells(double x, double y, int period, std::uint32_t seed);
 // Smooth value noise in [0, 1] on the integer lattice of space (no period): for pictures
 // wrapped on a sphere, which are seamless by construction.
 double SpaceNoise(double x, double y, double z, std::uint32_t seed);
-// Octaves of SpaceNoise, each twice the frequency and half the weight; [0, 1].
+// Octaves of SpaceNoise, each 2.03 times the frequency and half the weight; [0, 1].
 double SpaceFractal(double x, double y, double z, int octaves, std::uint32_t seed);
-// Ridged fractal in [0, 1]: sharp crests where the noise crosses its middle.
+// Ridged fractal in [0, 1]: octaves of 1 - |2 TileableNoise - 1|, each twice the frequency
+// and half the weight, so sharp crests where the noise crosses its middle.
 double TileableRidged(double x, double y, int period, int octaves, std::uint32_t seed);
 // A hash of (a, b, seed) to [0, 1).
 double Hash01(std::uint32_t a, std::uint32_t b, std::uint32_t seed);
