@@ -9,16 +9,12 @@
 #include <filesystem>
 #include <regex>
 
+#include "shell/schedule.h" // the scene windows, whose Firsts PgUp and PgDn go to
 #include "xvfbfixture.h"
 
 namespace {
 
 using namespace xvfb;
-
-// The scene starts of PgUp and PgDn (shell/player.cpp), which this executable does not link.
-const int SceneStartTimesForTests[] = {0,    2811, 3060,  4501,  4701,  5501,  6000,  7001, 7311,
-                                       8341, 9000, 11401, 14501, 15501, 19101, 23101, 25501};
-const int SceneStartCountForTests = sizeof SceneStartTimesForTests / sizeof(int);
 
 class PlayerKeys : public XvfbDisplay {
   protected:
@@ -172,8 +168,8 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
             << run.Output;
     EXPECT_EQ(times[0] - times[1], 1000); // Right, then Left: 10 s apart
     bool sceneStart = false;
-    for (int i = 0; i < SceneStartCountForTests; ++i)
-        sceneStart = sceneStart || SceneStartTimesForTests[i] == times[2];
+    for (const SceneWindow& scene : SceneWindows)
+        sceneStart = sceneStart || scene.First == times[2];
     EXPECT_TRUE(sceneStart && times[2] > times[1]) << times[2];
     const std::string shots = MakeTemporaryFolder("player-shots");
     const ProgramResult offline =
