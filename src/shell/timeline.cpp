@@ -224,9 +224,9 @@ constexpr SceneRow FighterRows[] = {
     {Begins(Scene::Fighter), Ends(Scene::Fighter), nullptr, SceneFighter},
 };
 
-// G: the text overlays in the screen buffer's bands. The windows compare T unsigned and
-// every row is tested in turn: of two texts in the same frame the later one shows, since
-// every text clears the bands first.
+// The subtitles: Text and ClearText in the screen buffer's bands. The windows compare T
+// unsigned and every row is tested in turn: of two texts in the same frame the later one
+// shows, since every text clears the bands first.
 enum class TextAction : std::uint8_t {
     Write,  // Text with Spacing
     Phrase, // Phrases[k mod 6] with Spacing, k = R((T - 19440) / 75.025)
@@ -349,7 +349,8 @@ static void Background(std::int32_t t) {
     }
 }
 
-// Steps C, E and F: the settings of the row of t, then its scene, noted as step.
+// The MainScene, Overlay and Fighter steps: the settings of the row of t, then its scene,
+// noted as step.
 template <std::size_t Count>
 static void SceneStep(const SceneRow (&rows)[Count], std::int32_t t, TimelineStep step) {
     const SceneRow* row = RowAt(rows, t);
@@ -471,8 +472,8 @@ constexpr std::int32_t SeekPumpFrames = 256; // window messages between silent f
 // draws only the frame of T: the scenes there draw from DemoTime and their set-ups alone,
 // but for the one thing the first part leaves them, which a seek past TunnelLast puts in
 // place first: the tunnel texture, scrolled in place at every DemoTime
-// TunnelFirst..TunnelLast (steps C and D). Checked against runs from the start with
-// --shots (tests/e2e/seek_test.cpp).
+// TunnelFirst..TunnelLast (as MainScene and in the scene change). Checked against runs
+// from the start with --shots (tests/e2e/seek_test.cpp).
 enum class SeekWay : std::uint8_t { Replay, Direct };
 struct SeekRow {
     std::int32_t First, Last;
@@ -494,7 +495,7 @@ constexpr SeekRow SeekRows[] = {
 };
 
 // One frame of DemoTime t rendered silently: the clock as frame t of a run from the start
-// reads it, steps B to G, the doubling; nothing presented.
+// reads it, TimelineFrame, the doubling; nothing presented.
 static void TimelineFrameAt(std::int32_t t) {
     DemoClock.DemoTime = t;
     DemoClock.DemoTimeFine = 16.0 * t;
