@@ -37,6 +37,13 @@ class PlayerKeys : public XvfbDisplay {
         }
         return false;
     }
+    // StartDemo with folder as the demo's current folder, where F12 writes its pictures.
+    void StartDemoIn(const std::string& folder, const std::vector<std::string>& options) {
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        StartDemo(options);
+        std::filesystem::current_path(here);
+    }
     // The 640x480 window in the middle of the screen.
     static std::vector<std::uint8_t> WindowPixels(const Screenshot& s) {
         std::vector<std::uint8_t> rgb;
@@ -145,12 +152,8 @@ TEST_F(PlayerKeys, F11AndAltEnterToggleFullScreen) {
 }
 
 TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
-    // F12 writes into the current folder, which the demo inherits.
     const std::string pictures = MakeTemporaryFolder("player-f12");
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(pictures);
-    StartDemo({"--window"});
-    std::filesystem::current_path(here);
+    StartDemoIn(pictures, {"--window"});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     WaitForPictureInWindow();
@@ -224,10 +227,7 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
 // (which names the stereo mode), and the demo goes on running.
 TEST_F(PlayerKeys, OtherKeysDoNothing) {
     const std::string pictures = MakeTemporaryFolder("player-other");
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(pictures);
-    StartDemo({"--window"});
-    std::filesystem::current_path(here);
+    StartDemoIn(pictures, {"--window"});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     WaitForPictureInWindow();
