@@ -2,7 +2,8 @@
 // second but without writing anything: every frame's TimelineFrame and the doubling onto
 // the screen buffer, on the virtual clock. Reports frames per second of this thread's CPU
 // time (other work on a shared machine does not count) and the mean CPU cost of a frame in
-// each scene's window (microseconds).
+// each scene's window of schedule.h (microseconds; the windows overlap, a frame counts in
+// every window that holds it).
 //
 // Needs the generated data folder: VANTOREL_BENCH_DATA, else data/ beside the bench's own
 // folder (build/ci/data for build/ci/bench/vantorel-bench).
@@ -27,20 +28,6 @@
 namespace {
 
 constexpr int FramesPerSecond = 100;
-
-// The scene windows of the schedule, by DemoTime (first, last), named by what they show.
-struct SceneWindow {
-    const char* Name;
-    std::int32_t First, Last;
-};
-constexpr SceneWindow Windows[] = {
-    {"scroll", 0, 2810},          {"globe", 2811, 4500},         {"starwipe", 4501, 4700},
-    {"target", 4701, 5500},       {"starstream", 5501, 6000},    {"tunnel+rocks", 6001, 7310},
-    {"title", 7311, 8340},        {"starstreaks", 8341, 9300},   {"checkercube", 9301, 11400},
-    {"roomorbit", 11401, 14500},  {"cubecredits", 14501, 15500}, {"stonecircle", 15501, 19100},
-    {"roomflight", 19101, 23100}, {"cubeflight", 23101, 25500},  {"logo", 25501, 26791},
-};
-constexpr int WindowCount = sizeof Windows / sizeof Windows[0];
 
 double ThreadSeconds() {
     timespec now;
@@ -81,8 +68,8 @@ void BM_WholeSchedule(benchmark::State& state) {
     }
     SetDataFolder(folder.c_str());
     const std::uint32_t restart = StartSchedule();
-    double windowSeconds[WindowCount] = {};
-    long windowFrames[WindowCount] = {};
+    double windowSeconds[SceneWindowCount] = {};
+    long windowFrames[SceneWindowCount] = {};
     long frames = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -103,8 +90,8 @@ void BM_WholeSchedule(benchmark::State& state) {
             DoubleWorkBuffer();
             const double spent = ThreadSeconds() - begin;
             seconds += spent;
-            for (int w = 0; w < WindowCount; ++w) {
-                if (t >= Windows[w].First && t <= Windows[w].Last) {
+            for (int w = 0; w < SceneWindowCount; ++w) {
+                if (t >= SceneWindows[w].First && t <= SceneWindows[w].Last) {
                     windowSeconds[w] += spent;
                     ++windowFrames[w];
                 }
@@ -114,9 +101,9 @@ void BM_WholeSchedule(benchmark::State& state) {
         benchmark::DoNotOptimize(Buffers.ScreenBuffer[0]);
     }
     state.counters["frames/s"] = static_cast<double>(frames) / seconds;
-    for (int w = 0; w < WindowCount; ++w) {
+    for (int w = 0; w < SceneWindowCount; ++w) {
         if (windowFrames[w] > 0) {
-            state.counters[std::string("us/") + Windows[w].Name] =
+            state.counters[std::string("us/") + SceneWindows[w].Name] =
                 1e6 * windowSeconds[w] / static_cast<double>(windowFrames[w]);
         }
     }

@@ -1,5 +1,6 @@
-// options.cpp - the command-line parser. Options take their value as the next argument or
-// after '=' ("--depth 16", "--depth=16"). Any fault is reported on standard error.
+// options.cpp - the command-line parser and --help, both made from one table of options
+// (OptionRows). Options take their value as the next argument or after '=' ("--depth 16",
+// "--depth=16"). Any fault is reported on standard error.
 #include "shell/options.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "shell/schedule.h"
 
 OptionsRecord Options;
 
@@ -57,45 +60,197 @@ static bool ParseTimes(const char* list) {
     return true;
 }
 
-// The options of playing: --start, --fit, --size, --window-scale. Returns false after a
-// fault message; true with handled false when name is none of them.
-static bool ParsePlayerOption(const char* name, const char* v, bool& handled) {
-    handled = true;
-    if (std::strcmp(name, "--start") == 0) {
-        Options.Start = v; // checked against the schedule's scenes by the player
-    } else if (std::strcmp(name, "--fit") == 0) {
-        if (std::strcmp(v, "integer") == 0)
-            Options.Fit = FitMode::Integer;
-        else if (std::strcmp(v, "aspect") == 0)
-            Options.Fit = FitMode::Aspect;
-        else
-            return Fault("--fit: '%s' is not integer or aspect", v);
-    } else if (std::strcmp(name, "--size") == 0) {
-        char extra = 0;
-        if (std::sscanf(v, "%dx%d%c", &Options.WindowWidth, &Options.WindowHeight, &extra) != 2 ||
-            Options.WindowWidth < 64 || Options.WindowHeight < 48 || Options.WindowWidth > 16384 ||
-            Options.WindowHeight > 16384)
-            return Fault("--size: '%s' is not a size WxH of 64x48 to 16384x16384", v);
-    } else if (std::strcmp(name, "--window-scale") == 0) {
-        int n = 0;
-        if (!ParseInteger(v, 1, 16, n))
-            return Fault("--window-scale: '%s' is not a scale of 1 to %s", v, "16");
-        Options.WindowWidth = 640 * n;
-        Options.WindowHeight = 480 * n;
-    } else {
-        handled = false;
-    }
+// What the command line has said beyond Options, for the checks after the last argument.
+struct ParsedRecord {
+    bool Help, Version, HaveAt, HaveFps, HaveScale, HavePlayer;
+};
+static ParsedRecord Parsed;
+
+// --- The handlers of the option table: value is the option's value (nullptr for an option
+// that takes none); false after a fault message. -----------------------------------------
+
+static bool SetWindow(const char*) {
+    Options.Window = true;
     return true;
+}
+
+static bool SetSize(const char* v) {
+    char extra = 0;
+    if (std::sscanf(v, "%dx%d%c", &Options.WindowWidth, &Options.WindowHeight, &extra) != 2 ||
+        Options.WindowWidth < 64 || Options.WindowHeight < 48 || Options.WindowWidth > 16384 ||
+        Options.WindowHeight > 16384)
+        return Fault("--size: '%s' is not a size WxH of 64x48 to 16384x16384", v);
+    Parsed.HavePlayer = true;
+    return true;
+}
+
+static bool SetWindowScale(const char* v) {
+    int n = 0;
+    if (!ParseInteger(v, 1, 16, n))
+        return Fault("--window-scale: '%s' is not a scale of 1 to %s", v, "16");
+    Options.WindowWidth = 640 * n;
+    Options.WindowHeight = 480 * n;
+    Parsed.HavePlayer = true;
+    return true;
+}
+
+static bool SetFit(const char* v) {
+    if (std::strcmp(v, "integer") == 0)
+        Options.Fit = FitMode::Integer;
+    else if (std::strcmp(v, "aspect") == 0)
+        Options.Fit = FitMode::Aspect;
+    else
+        return Fault("--fit: '%s' is not integer or aspect", v);
+    Parsed.HavePlayer = true;
+    return true;
+}
+
+static bool SetStart(const char* v) {
+    Options.Start = v; // checked against the schedule's scenes by the player
+    Parsed.HavePlayer = true;
+    return true;
+}
+
+static bool SetDepth(const char* v) {
+    if (!ParseInteger(v, 15, 32, Options.Depth) ||
+        (Options.Depth != 32 && Options.Depth != 24 && Options.Depth != 16 && Options.Depth != 15))
+        return Fault("--depth: '%s' is not one of 32, 24, 16, 15", v);
+    return true;
+}
+
+static bool SetMute(const char*) {
+    Options.Mute = true;
+    return true;
+}
+
+static bool SetDataFolder(const char* v) {
+    Options.DataFolder = v;
+    return true;
+}
+
+static bool SetShots(const char* v) {
+    if (Options.Mode == RunMode::Record) return Fault("--shots and --record exclude each other");
+    Options.Mode = RunMode::Shots;
+    Options.ShotsFolder = v;
+    return true;
+}
+
+static bool SetAt(const char* v) {
+    if (!ParseTimes(v)) return false;
+    Parsed.HaveAt = true;
+    return true;
+}
+
+static bool SetRecord(const char* v) {
+    if (Options.Mode == RunMode::Shots) return Fault("--shots and --record exclude each other");
+    Options.Mode = RunMode::Record;
+    Options.RecordFile = v;
+    return true;
+}
+
+static bool SetFps(const char* v) {
+    if (!ParseInteger(v, 1, MaxFps, Options.Fps))
+        return Fault("--fps: '%s' is not a frame rate of 1 to %s", v, "1000");
+    Parsed.HaveFps = true;
+    return true;
+}
+
+static bool SetScale(const char* v) {
+    if (!ParseInteger(v, 1, MaxScale, Options.Scale))
+        return Fault("--scale: '%s' is not a scale of 1 to %s", v, "8");
+    Parsed.HaveScale = true;
+    return true;
+}
+
+static bool SetStereo(const char* v) {
+    if (!ParseStereoMode(v, Options.Stereo))
+        return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, sbs-half, tb, "
+                     "tb-half, mono",
+                     v);
+    return true;
+}
+
+static bool SetHelp(const char*) {
+    Parsed.Help = true;
+    return true;
+}
+
+static bool SetVersion(const char*) {
+    Parsed.Version = true;
+    return true;
+}
+
+// --- The option table -----------------------------------------------------------------
+
+static_assert(LastFrameTime == 26791, "--start's help names the last DemoTime");
+
+const OptionRow OptionRows[] = {
+    {"--window", nullptr, nullptr, "play in a resizable window instead of full screen", false,
+     SetWindow},
+    {"--size", "WxH", nullptr, "the window's initial size (default 640x480)", false, SetSize},
+    {"--window-scale", "N", nullptr, "the window's initial size as N times 640x480 (1 to 16)",
+     false, SetWindowScale},
+    {"--fit", "integer|aspect", nullptr,
+     "the picture in whole multiples with bars around, or as\n"
+     "large as it fits with its aspect kept (default: integer\n"
+     "when the screen holds it at least twice)",
+     false, SetFit},
+    {"--start", "T|SCENE", nullptr,
+     "start at DemoTime T (hundredths of a second, 0 to 26791)\n"
+     "or at a scene:",
+     true, SetStart},
+    {"--depth", "32|24|16|15", nullptr, "force the presentation depth (16: 5-6-5, 15: 5-5-5)",
+     false, SetDepth},
+    {"--mute", nullptr, nullptr, "never open an audio device: the clock runs silently", false,
+     SetMute},
+    {"--data", "DIR", nullptr, "where the data folder is", false, SetDataFolder},
+    {"--shots", "DIR", "--at T1,T2,... [--fps F] [--start T|SCENE]",
+     "render offline and write DIR/T.png for each DemoTime T\n"
+     "(F defaults to 100, which draws every DemoTime; a lower F\n"
+     "renders faster, with the same pictures only where the\n"
+     "scenes keep nothing from frame to frame); a progress bar\n"
+     "on a terminal",
+     false, SetShots},
+    {"--at", "T1,T2,...", nullptr, nullptr, false, SetAt},
+    {"--record", "FILE", "[--fps F] [--scale N]",
+     "render the whole demo offline into an H.264 video with its\n"
+     "music (F defaults to 60, N to 2); needs ffmpeg",
+     false, SetRecord},
+    {"--fps", "F", nullptr, nullptr, false, SetFps},
+    {"--scale", "N", nullptr, nullptr, false, SetScale},
+    {"--stereo", "MODE", nullptr,
+     "how the two eyes are shown, on the display and in --shots\n"
+     "and --record (S cycles the modes while playing):\n"
+     "red-blue  the frame as made, for red/blue glasses (default)\n"
+     "red-cyan  for red/cyan glasses\n"
+     "swap      the eyes exchanged (glasses the other way round)\n"
+     "sbs       side by side, left eye left, 1280x480 (VR viewers,\n"
+     "          phone headsets, cross-eyed or parallel viewing)\n"
+     "sbs-half  side by side squeezed to 640x480 (3D televisions)\n"
+     "tb        top and bottom, left eye on top, 640x960\n"
+     "tb-half   top and bottom squeezed to 640x480 (3D televisions)\n"
+     "mono      the left eye alone in grey, overlays in colour (2D)",
+     false, SetStereo},
+    {"--help", nullptr, nullptr, "show this text", false, SetHelp},
+    {"-h", nullptr, nullptr, nullptr, false, SetHelp},
+    {"--version", nullptr, nullptr, "show the version", false, SetVersion},
+};
+const int OptionRowCount = sizeof OptionRows / sizeof OptionRows[0];
+
+static const OptionRow* FindOption(const char* name) {
+    for (const OptionRow& row : OptionRows)
+        if (std::strcmp(name, row.Name) == 0) return &row;
+    return nullptr;
 }
 
 bool ParseOptions(int argc, char** argv) {
     Options = OptionsRecord{};
     Options.Mode = RunMode::Play;
     Options.Scale = 2;
-    bool help = false, version = false, haveAt = false, haveFps = false, haveScale = false,
-         havePlayer = false;
+    Parsed = ParsedRecord{};
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        // "--name=value" splits at the first '='; any other argument is a name whole.
         char name[64];
         const char* inlineValue = nullptr;
         const char* equals = std::strchr(arg, '=');
@@ -107,132 +262,90 @@ bool ParseOptions(int argc, char** argv) {
         } else {
             std::snprintf(name, sizeof name, "%s", arg);
         }
-        auto flag = [&](const char* option) { return std::strcmp(name, option) == 0; };
-        // The option's value: after '=' or the next argument; nullptr when missing.
-        auto value = [&]() -> const char* {
-            if (inlineValue) return inlineValue;
-            if (i + 1 < argc) return argv[++i];
-            return nullptr;
-        };
-        const bool takesValue = flag("--depth") || flag("--data") || flag("--shots") ||
-                                flag("--at") || flag("--fps") || flag("--record") ||
-                                flag("--scale") || flag("--start") || flag("--fit") ||
-                                flag("--size") || flag("--window-scale") || flag("--stereo");
-        if (!takesValue && inlineValue &&
-            (flag("--window") || flag("--mute") || flag("--help") || flag("--version")))
-            return Fault("option %s takes no value", name);
-        if (flag("--window")) {
-            Options.Window = true;
-        } else if (flag("--mute")) {
-            Options.Mute = true;
-        } else if (flag("--help") || std::strcmp(arg, "-h") == 0) {
-            help = true;
-        } else if (flag("--version")) {
-            version = true;
-        } else if (takesValue) {
-            const char* v = value();
-            if (!v || !*v) return Fault("option %s needs a value", name);
-            bool handled = false;
-            if (!ParsePlayerOption(name, v, handled)) return false;
-            if (handled) {
-                havePlayer = true;
-            } else if (flag("--depth")) {
-                if (!ParseInteger(v, 15, 32, Options.Depth) ||
-                    (Options.Depth != 32 && Options.Depth != 24 && Options.Depth != 16 &&
-                     Options.Depth != 15))
-                    return Fault("--depth: '%s' is not one of 32, 24, 16, 15", v);
-            } else if (flag("--data")) {
-                Options.DataFolder = v;
-            } else if (flag("--shots")) {
-                if (Options.Mode == RunMode::Record)
-                    return Fault("--shots and --record exclude each other");
-                Options.Mode = RunMode::Shots;
-                Options.ShotsFolder = v;
-            } else if (flag("--record")) {
-                if (Options.Mode == RunMode::Shots)
-                    return Fault("--shots and --record exclude each other");
-                Options.Mode = RunMode::Record;
-                Options.RecordFile = v;
-            } else if (flag("--at")) {
-                if (!ParseTimes(v)) return false;
-                haveAt = true;
-            } else if (flag("--fps")) {
-                if (!ParseInteger(v, 1, MaxFps, Options.Fps))
-                    return Fault("--fps: '%s' is not a frame rate of 1 to %s", v, "1000");
-                haveFps = true;
-            } else if (flag("--stereo")) {
-                if (!ParseStereoMode(v, Options.Stereo))
-                    return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, "
-                                 "sbs-half, tb, tb-half, mono",
-                                 v);
-            } else if (flag("--scale")) {
-                if (!ParseInteger(v, 1, MaxScale, Options.Scale))
-                    return Fault("--scale: '%s' is not a scale of 1 to %s", v, "8");
-                haveScale = true;
-            }
-        } else if (arg[0] == '-') {
-            return Fault("unknown option '%s'", arg);
-        } else {
+        const OptionRow* option = FindOption(name);
+        if (!option) {
+            if (arg[0] == '-') return Fault("unknown option '%s'", arg);
             return Fault("unexpected argument '%s'", arg);
         }
+        const char* value = nullptr;
+        if (!option->Value) {
+            if (inlineValue) return Fault("option %s takes no value", name);
+        } else {
+            // After '=' or the next argument, whatever it is.
+            value = inlineValue ? inlineValue : i + 1 < argc ? argv[++i] : nullptr;
+            if (!value || !*value) return Fault("option %s needs a value", name);
+        }
+        if (!option->Handle(value)) return false;
     }
-    if (Options.Mode == RunMode::Shots && !haveAt) return Fault("--shots needs --at T1,T2,...");
-    if (haveAt && Options.Mode != RunMode::Shots) return Fault("--at belongs to --shots");
-    if (haveFps && Options.Mode != RunMode::Shots && Options.Mode != RunMode::Record)
+    if (Options.Mode == RunMode::Shots && !Parsed.HaveAt)
+        return Fault("--shots needs --at T1,T2,...");
+    if (Parsed.HaveAt && Options.Mode != RunMode::Shots) return Fault("--at belongs to --shots");
+    if (Parsed.HaveFps && Options.Mode != RunMode::Shots && Options.Mode != RunMode::Record)
         return Fault("--fps belongs to --shots or --record");
-    if (haveScale && Options.Mode != RunMode::Record) return Fault("--scale belongs to --record");
-    if (havePlayer && Options.Mode != RunMode::Play &&
+    if (Parsed.HaveScale && Options.Mode != RunMode::Record)
+        return Fault("--scale belongs to --record");
+    if (Parsed.HavePlayer && Options.Mode != RunMode::Play &&
         !(Options.Mode == RunMode::Shots && Options.Fit == FitMode::Auto &&
           Options.WindowWidth == 0))
         return Fault("--fit, --size and --window-scale belong to playing, --start to playing "
                      "and --shots");
-    if (help)
+    if (Parsed.Help)
         Options.Mode = RunMode::Help;
-    else if (version)
+    else if (Parsed.Version)
         Options.Mode = RunMode::Version;
     return true;
 }
 
+// --- --help ---------------------------------------------------------------------------
+
+constexpr int HelpColumn = 24; // where the help texts begin
+constexpr int HelpWidth = 80;  // the longest line of scene names
+
+// The rows with a help text, in the table's order: the option and its value (and what goes
+// with it) in the first column, its own line when longer than the column, then the text's
+// lines at HelpColumn; --start goes on with the scene names.
+static void PrintOptionHelp() {
+    for (const OptionRow& row : OptionRows) {
+        if (!row.Help) continue;
+        char left[128];
+        std::snprintf(left, sizeof left, "%s%s%s%s%s", row.Name, row.Value ? " " : "",
+                      row.Value ? row.Value : "", row.With ? " " : "", row.With ? row.With : "");
+        const int width = HelpColumn - 4;
+        if (static_cast<int>(std::strlen(left)) <= width)
+            std::printf("  %-*s  ", width, left);
+        else
+            std::printf("  %s\n%*s", left, HelpColumn, "");
+        int column = HelpColumn;
+        for (const char* p = row.Help; *p; ++p) {
+            if (*p == '\n') {
+                std::printf("\n%*s", HelpColumn, "");
+                column = HelpColumn;
+            } else {
+                std::putchar(*p);
+                ++column;
+            }
+        }
+        if (row.SceneNames)
+            for (const SceneWindow& scene : SceneWindows) {
+                const int length = static_cast<int>(std::strlen(scene.Name));
+                if (column + 1 + length > HelpWidth) {
+                    std::printf("\n%*s%s", HelpColumn, "", scene.Name);
+                    column = HelpColumn + length;
+                } else {
+                    std::printf(" %s", scene.Name);
+                    column += 1 + length;
+                }
+            }
+        std::putchar('\n');
+    }
+}
+
 void PrintUsage() {
+    std::printf("Usage: vantorel [options]\n"
+                "Plays the Vantorel demo (red/blue glasses recommended). Escape ends it.\n"
+                "\n");
+    PrintOptionHelp();
     std::printf(
-        "Usage: vantorel [options]\n"
-        "Plays the Vantorel demo (red/blue glasses recommended). Escape ends it.\n"
-        "\n"
-        "  --window              play in a resizable window instead of full screen\n"
-        "  --size WxH            the window's initial size (default 640x480)\n"
-        "  --window-scale N      the window's initial size as N times 640x480 (1 to 16)\n"
-        "  --fit integer|aspect  the picture in whole multiples with bars around, or as\n"
-        "                        large as it fits with its aspect kept (default: integer\n"
-        "                        when the screen holds it at least twice)\n"
-        "  --start T|SCENE       start at DemoTime T (hundredths of a second, 0 to 26791)\n"
-        "                        or at a scene: scroll globe fighter starwipe target\n"
-        "                        starstream rocks tunnel title streaks checkercube\n"
-        "                        roomorbit credits stonecircle roomflight cubeflight logo\n"
-        "  --depth 32|24|16|15   force the presentation depth (16: 5-6-5, 15: 5-5-5)\n"
-        "  --mute                never open an audio device: the clock runs silently\n"
-        "  --data DIR            where the data folder is\n"
-        "  --shots DIR --at T1,T2,... [--fps F] [--start T|SCENE]\n"
-        "                        render offline and write DIR/T.png for each DemoTime T\n"
-        "                        (F defaults to 100, which draws every DemoTime; a lower F\n"
-        "                        renders faster, with the same pictures only where the\n"
-        "                        scenes keep nothing from frame to frame); a progress bar\n"
-        "                        on a terminal\n"
-        "  --record FILE [--fps F] [--scale N]\n"
-        "                        render the whole demo offline into an H.264 video with its\n"
-        "                        music (F defaults to 60, N to 2); needs ffmpeg\n"
-        "  --stereo MODE         how the two eyes are shown, on the display and in --shots\n"
-        "                        and --record (S cycles the modes while playing):\n"
-        "                        red-blue  the frame as made, for red/blue glasses (default)\n"
-        "                        red-cyan  for red/cyan glasses\n"
-        "                        swap      the eyes exchanged (glasses the other way round)\n"
-        "                        sbs       side by side, left eye left, 1280x480 (VR viewers,\n"
-        "                                  phone headsets, cross-eyed or parallel viewing)\n"
-        "                        sbs-half  side by side squeezed to 640x480 (3D televisions)\n"
-        "                        tb        top and bottom, left eye on top, 640x960\n"
-        "                        tb-half   top and bottom squeezed to 640x480 (3D televisions)\n"
-        "                        mono      the left eye alone in grey, overlays in colour (2D)\n"
-        "  --help                show this text\n"
-        "  --version             show the version\n"
         "\n"
         "Keys while playing:\n"
         "  Escape                quit (closing the window quits at once)\n"

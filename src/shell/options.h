@@ -1,16 +1,9 @@
-// options.h - the command line of the demo program.
-//
-//   --window              play in a resizable window instead of full screen
-//   --depth 32|24|16|15   force the presentation depth (16: 5-6-5, 15: 5-5-5)
-//   --mute                never open an audio device: the clock runs silently in real time
-//   --data DIR            where the data folder is
-//   --shots DIR --at T1,T2,...  [--fps F]   offline: write DIR/T.png for each DemoTime T
-//   --record FILE [--fps F] [--scale N]     offline: the whole demo as an H.264 video
-//   --stereo MODE         the stereo output stage's mode (stereoout.h), default red-blue
-//   --start T|SCENE       start playing at DemoTime T or at the start of the named scene
-//   --fit integer|aspect  whole multiples of the picture, or the largest aspect-kept size
-//   --size WxH, --window-scale N   the window's initial size (N times 640x480)
-//   --help, --version
+// options.h - the command line of the demo program: one table of options (OptionRows in
+// options.cpp), from which both the parser and --help are made; `vantorel --help` lists
+// them. In short: --window, --size WxH, --window-scale N, --fit integer|aspect,
+// --start T|SCENE (playing); --depth 32|24|16|15, --mute, --data DIR, --stereo MODE;
+// --shots DIR --at T1,T2,... [--fps F] and --record FILE [--fps F] [--scale N] (offline);
+// --help (-h), --version.
 #pragma once
 
 #include "toolkit2d/stereoout.h"
@@ -41,7 +34,20 @@ struct OptionsRecord {
 };
 extern OptionsRecord Options;
 
+// One option of the command line. Its value follows as the next argument or after '='.
+struct OptionRow {
+    const char* Name;  // "--depth"; "-h" is the one short spelling (of --help)
+    const char* Value; // the value's name in --help ("32|24|16|15"); nullptr: takes none
+    const char* With;  // the options that go with it, for --help; nullptr: none
+    const char* Help;  // --help's text, lines apart by '\n'; nullptr: not a line of its own
+                       // (shown with the option it belongs to, or a short spelling)
+    bool SceneNames;   // the help goes on with the names of the scene windows
+    bool (*Handle)(const char* value); // value nullptr when it takes none; false: fault told
+};
+extern const OptionRow OptionRows[];
+extern const int OptionRowCount;
+
 // Parses argv into Options. On a wrong option or value writes a message to standard error
 // and returns false (the caller exits with code 2).
 bool ParseOptions(int argc, char** argv);
-void PrintUsage(); // to standard output
+void PrintUsage(); // to standard output: the options' help lines, the keys, the exit codes

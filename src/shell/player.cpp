@@ -18,15 +18,6 @@
 
 PlayerRecord Player = {false, false, -1, nullptr, 0};
 
-const SceneStart SceneStarts[] = {
-    {"scroll", 0},      {"globe", 2811},        {"fighter", 3060},     {"starwipe", 4501},
-    {"target", 4701},   {"starstream", 5501},   {"rocks", 6000},       {"tunnel", 7001},
-    {"title", 7311},    {"streaks", 8341},      {"checkercube", 9000}, {"roomorbit", 11401},
-    {"credits", 14501}, {"stonecircle", 15501}, {"roomflight", 19101}, {"cubeflight", 23101},
-    {"logo", 25501},
-};
-const int SceneStartCount = sizeof SceneStarts / sizeof SceneStarts[0];
-
 static std::int32_t ClampToSchedule(std::int64_t t) {
     return static_cast<std::int32_t>(t < 0 ? 0 : t > LastFrameTime ? LastFrameTime : t);
 }
@@ -34,15 +25,17 @@ static std::int32_t ClampToSchedule(std::int64_t t) {
 std::int32_t SeekTimeFrom(std::int32_t now, int sceneStep, std::int32_t timeStep) {
     if (sceneStep == 0) return ClampToSchedule(std::int64_t(now) + timeStep);
     // The scene that holds now, then the one sceneStep away; "previous" from the first
-    // second of a scene is the scene before it, as players do with chapters.
+    // second of a scene is the scene before it, as players do with chapters. The scenes are
+    // the windows in their order of First (schedule.h); a window that begins inside another
+    // (the fighter's) is a stop of its own.
     int current = 0;
-    for (int i = 0; i < SceneStartCount; ++i)
-        if (SceneStarts[i].Time <= now) current = i;
-    if (sceneStep < 0 && now - SceneStarts[current].Time >= 100) ++current;
+    for (int i = 0; i < SceneWindowCount; ++i)
+        if (SceneWindows[i].First <= now) current = i;
+    if (sceneStep < 0 && now - SceneWindows[current].First >= 100) ++current;
     int target = current + sceneStep;
     if (target < 0) target = 0;
-    if (target >= SceneStartCount) return SceneStarts[SceneStartCount - 1].Time;
-    return SceneStarts[target].Time;
+    if (target >= SceneWindowCount) return SceneWindows[SceneWindowCount - 1].First;
+    return SceneWindows[target].First;
 }
 
 bool ParseStartTime(const char* text, std::int32_t& time) {
@@ -54,9 +47,9 @@ bool ParseStartTime(const char* text, std::int32_t& time) {
             return true;
         }
     } else {
-        for (int i = 0; i < SceneStartCount; ++i)
-            if (std::strcmp(text, SceneStarts[i].Name) == 0) {
-                time = SceneStarts[i].Time;
+        for (const SceneWindow& scene : SceneWindows)
+            if (std::strcmp(text, scene.Name) == 0) {
+                time = scene.First;
                 return true;
             }
     }

@@ -40,17 +40,11 @@ bool PlayerKey(const DisplayEvent& event);
 // screen holds the picture at least twice), the window size of --size.
 void PlayerWindowReady();
 
-// Scene starts for PgUp / PgDn and --start SCENE: the DemoTime where the scene's first
-// window begins. Names as --help lists them.
-struct SceneStart {
-    const char* Name;
-    std::int32_t Time;
-};
-extern const SceneStart SceneStarts[];
-extern const int SceneStartCount;
+// The scenes of PgUp / PgDn and --start SCENE are the scene windows of schedule.h: a scene
+// starts at its window's First and is named by its Name, as --help lists them.
 
-// The DemoTime of --start: a whole number 0..26791 or a scene name; false when it is
-// neither (the message is written to standard error).
+// The DemoTime of --start: a whole number 0..LastFrameTime or a scene's name (its window's
+// First); false when it is neither (the message is written to standard error).
 bool ParseStartTime(const char* text, std::int32_t& time);
 
 // The DemoTime to seek to from now for a key (previous / next scene, -10 s / +10 s),

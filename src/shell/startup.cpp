@@ -60,7 +60,13 @@ void StartupLoad() {
     Textures.TextureSlots[20] = AllocatePixels(TexturePixels);
     ReadPpmTexture("data\\images\\volcrck.ppm", Textures.TextureSlots[20]);
 
-    // The two PDO meshes; slots 7, 8, 19 and 20 are the only filled texture slots now.
+    // The two PDO meshes, read here rather than by their scenes' set-ups as every other mesh
+    // is, because the start-up's order depends on it: a missing or short mesh file ends the
+    // program before the music is opened and the display made (no "Finding Console Window
+    // Handle" on the log), and ReadPdoMesh takes each face's texture from TextureSlots as it
+    // reads, when slots 7, 8, 19 and 20 are the only filled ones (the image set-up fills the
+    // others later). Their blocks come before the music's and the work buffers' and outside
+    // the set-ups that a seek runs again, so a seek reads no mesh file.
     ReadPdoMesh("data\\3d\\fighter.pdo", 128, FighterMesh, Textures.TextureSlots);
     AddLight(FighterMesh, 0, 1, 0, 255, 255, 255, LightDirectional, 1);
     ReadPdoMesh("data\\3d\\rock.pdo", 128, RockMesh, Textures.TextureSlots);

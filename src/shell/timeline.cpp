@@ -38,11 +38,36 @@ constexpr Pixel DarkenFactor = 0xCACACA;
 constexpr std::int16_t TextX = 320;
 constexpr std::int16_t TextY = 435;
 
-// The schedule as tables. In the tables of steps B to F a row acts when its window
-// First..Last (signed, inclusive) holds T, and only the first such row of its table acts:
-// the rows of a table are tested in order. The text rows of step G are all tested in turn.
+// The schedule as tables, written in the edges of the scene windows (schedule.h). In the
+// tables of the backdrop, the scenes, the scene changes, the overlays and the fighter a row
+// acts when its window First..Last (signed, inclusive) holds T, and only the first such
+// row of its table acts: the rows of a table are tested in order. The text rows are all
+// tested in turn.
 
-// B: the background of the work buffer.
+constexpr std::int32_t Begins(Scene scene) {
+    return WindowOf(scene).First;
+}
+constexpr std::int32_t Ends(Scene scene) {
+    return WindowOf(scene).Last;
+}
+
+// The edges inside the windows: the tunnel cross-fades in over the star stream's last part,
+// from the rock field's first frame on; the tile burst flies over the title's first part.
+constexpr std::int32_t TunnelCrossFadeFirst = Begins(Scene::Rocks);
+constexpr std::int32_t TileBurstLast = 7928;
+// The scroll fades out over ScrollFadeTime DemoTimes, to black on the globe's first frame;
+// the scenes of the second part fade in over their first FadeTime DemoTimes and out over
+// their last, the logo out over its last LogoFadeTime, to black on the schedule's last
+// frame.
+constexpr std::int32_t ScrollFadeTime = 255;
+constexpr std::int32_t FadeTime = 100;
+constexpr std::int32_t LogoFadeTime = 481;
+static_assert(Begins(Scene::Tunnel) == Ends(Scene::StarStream) + 1 &&
+                  Begins(Scene::StarWipe) == Ends(Scene::Globe) + 1 &&
+                  Begins(Scene::CheckerCube) <= Ends(Scene::Streaks),
+              "the tables' windows meet where the scenes hand over");
+
+// The backdrop of the work buffer.
 enum class Backdrop : std::uint8_t {
     Clear,  // filled with BlackEmpty
     Darken, // the previous frame darkened by DarkenFactor, not cleared
@@ -51,13 +76,14 @@ struct BackgroundRow {
     std::int32_t First, Last;
     Backdrop Kind;
 };
+// The star stream leaves darkened trails under the cross-fade into the tunnel.
 constexpr BackgroundRow BackgroundRows[] = {
-    {0, 6000, Backdrop::Clear},
-    {6001, 7000, Backdrop::Darken},
-    {7001, 70000, Backdrop::Clear},
+    {0, TunnelCrossFadeFirst, Backdrop::Clear},
+    {TunnelCrossFadeFirst + 1, Ends(Scene::StarStream), Backdrop::Darken},
+    {Begins(Scene::Tunnel), 70000, Backdrop::Clear},
 };
 
-// C, E and F: a scene of the opening part, an overlay over it, the fighter. Settings
+// The main scene of the opening part, an overlay over it, the fighter. Settings
 // (nullptr: none) writes the scene settings of the row before its scene; Scene (nullptr:
 // none) draws.
 struct SceneRow {
@@ -66,19 +92,22 @@ struct SceneRow {
     void (*Scene)();
 };
 
-// No scene from 2811 to 4500: the star sphere and globe of step E turn with these angles.
+// No main scene in the globe's window: the star sphere and globe of the overlay turn with
+// these angles, from 0 on the scroll's last frame.
 static void TurnWithTheStars(std::int32_t t) {
     SceneSettingsRecord& s = SceneSettings;
+    const std::int32_t since = t - Ends(Scene::Scroll);
     s.MotionRate = 0.07;
-    s.SpinAngleX = static_cast<float>(-s.MotionRate * (t - 2810));
-    s.SpinAngleY = static_cast<float>(s.MotionRate * (t - 2810));
+    s.SpinAngleX = static_cast<float>(-s.MotionRate * since);
+    s.SpinAngleY = static_cast<float>(s.MotionRate * since);
 }
 
-// The star stream speeds up and its eyes move apart.
+// The star stream speeds up and its eyes move apart, from 0 on the frame before it.
 static void SpeedUpTheStarStream(std::int32_t t) {
     SceneSettingsRecord& s = SceneSettings;
-    s.MotionRate = (t - 5500) / 800.0;
-    s.EyeSeparation = (t - 5500) / 3000.0 * 200.0;
+    const std::int32_t since = t - (Begins(Scene::StarStream) - 1);
+    s.MotionRate = since / 800.0;
+    s.EyeSeparation = since / 3000.0 * 200.0;
 }
 
 // The target display leaves the stars standing still.
@@ -94,18 +123,18 @@ static void SceneStarStreaksAndStarObject() {
 }
 
 constexpr SceneRow MainSceneRows[] = {
-    {0, 2810, nullptr, SceneScroll},
-    {2811, 4500, TurnWithTheStars, nullptr},
-    {4501, 4700, nullptr, SceneStarWipe},
-    {4701, 5500, nullptr, SceneTargetDisplayThenStill},
-    {5501, 6000, SpeedUpTheStarStream, SceneStarStream},
-    {6001, 7000, nullptr, SceneStarStream},
-    {7001, 7310, nullptr, SceneTunnel},
-    {7311, 8340, nullptr, SceneTitle},
-    {8341, 9300, nullptr, SceneStarStreaksAndStarObject},
+    {Begins(Scene::Scroll), Ends(Scene::Scroll), nullptr, SceneScroll},
+    {Begins(Scene::Globe), Ends(Scene::Globe), TurnWithTheStars, nullptr},
+    {Begins(Scene::StarWipe), Ends(Scene::StarWipe), nullptr, SceneStarWipe},
+    {Begins(Scene::Target), Ends(Scene::Target), nullptr, SceneTargetDisplayThenStill},
+    {Begins(Scene::StarStream), TunnelCrossFadeFirst, SpeedUpTheStarStream, SceneStarStream},
+    {TunnelCrossFadeFirst + 1, Ends(Scene::StarStream), nullptr, SceneStarStream},
+    {Begins(Scene::Tunnel), Ends(Scene::Tunnel), nullptr, SceneTunnel},
+    {Begins(Scene::Title), Ends(Scene::Title), nullptr, SceneTitle},
+    {Begins(Scene::Streaks), Ends(Scene::Streaks), nullptr, SceneStarStreaksAndStarObject},
 };
 
-// D: scene changes with their fades and cross-fades, and the scenes of the second part. A
+// Scene changes with their fades and cross-fades, and the scenes of the second part. A
 // row prepares, draws its scene (nullptr: none), then applies the level it computes from
 // its Start s and Duration d:
 //   FadeOut    FadeBuffer level R(255 - 255 (T - s) / d)
@@ -126,30 +155,51 @@ struct ChangeRow {
     std::int32_t Start, Duration;
 };
 
+// The three rows of a scene that fades in over the first FadeTime DemoTimes of its window,
+// shows whole, and fades out over the last fadeOut.
+constexpr ChangeRow FadingIn(Scene s, void (*scene)(), Prepare before = Prepare::Nothing) {
+    return {Begins(s), Begins(s) + FadeTime - 1, before, scene, Level::FadeIn, Begins(s) - 1,
+            FadeTime};
+}
+constexpr ChangeRow Whole(Scene s, void (*scene)(), std::int32_t fadeOut = FadeTime) {
+    return {Begins(s) + FadeTime, Ends(s) - fadeOut, Prepare::Nothing, scene, Level::None, 0, 0};
+}
+constexpr ChangeRow FadingOut(Scene s, void (*scene)(), std::int32_t fadeOut = FadeTime) {
+    return {Ends(s) - fadeOut + 1, Ends(s),           Prepare::Nothing, scene,
+            Level::FadeOut,        Ends(s) - fadeOut, fadeOut};
+}
+
+constexpr std::int32_t ScrollFadeFirst = Begins(Scene::Globe) - ScrollFadeTime;
 constexpr ChangeRow SceneChangeRows[] = {
-    {2556, 2811, Prepare::Nothing, nullptr, Level::FadeOut, 2556, 255},
-    {6000, 7000, Prepare::HoldAndClear, SceneTunnel, Level::CrossFade, 6000, 1000},
-    {9000, 9300, Prepare::Hold, SceneCheckerCube, Level::CrossFade, 9000, 300}, // over step C
-    {9301, 11300, Prepare::Nothing, SceneCheckerCube, Level::None, 0, 0},
-    {11301, 11400, Prepare::Nothing, SceneCheckerCube, Level::FadeOut, 11300, 100},
-    {11401, 11500, Prepare::Nothing, SceneRoomOrbit, Level::FadeIn, 11400, 100},
-    {11501, 14400, Prepare::Nothing, SceneRoomOrbit, Level::None, 0, 0},
-    {14401, 14500, Prepare::Nothing, SceneRoomOrbit, Level::FadeOut, 14400, 100},
-    {14501, 14600, Prepare::Nothing, SceneCubeCredits, Level::FadeIn, 14500, 100},
-    {14601, 15400, Prepare::Nothing, SceneCubeCredits, Level::None, 0, 0},
-    {15401, 15500, Prepare::Nothing, SceneCubeCredits, Level::FadeOut, 15400, 100},
-    {15501, 15600, Prepare::BlankText, SceneStoneCircle, Level::FadeIn, 15500, 100},
-    {15601, 19000, Prepare::Nothing, SceneStoneCircle, Level::None, 0, 0},
-    {19001, 19100, Prepare::Nothing, SceneStoneCircle, Level::FadeOut, 19000, 100},
-    {19101, 19200, Prepare::Nothing, SceneRoomFlight, Level::FadeIn, 19100, 100},
-    {19201, 23000, Prepare::Nothing, SceneRoomFlight, Level::None, 0, 0},
-    {23001, 23100, Prepare::Nothing, SceneRoomFlight, Level::FadeOut, 23000, 100},
-    {23101, 23200, Prepare::Nothing, SceneCubeFlight, Level::FadeIn, 23100, 100},
-    {23201, 25400, Prepare::Nothing, SceneCubeFlight, Level::None, 0, 0},
-    {25401, 25500, Prepare::Nothing, SceneCubeFlight, Level::FadeOut, 25400, 100},
-    {25501, 25600, Prepare::Nothing, SceneLogo, Level::FadeIn, 25500, 100},
-    {25601, 26310, Prepare::Nothing, SceneLogo, Level::None, 0, 0},
-    {26311, LastFrameTime, Prepare::Nothing, SceneLogo, Level::FadeOut, 26310, 481},
+    {ScrollFadeFirst, Begins(Scene::Globe), Prepare::Nothing, nullptr, Level::FadeOut,
+     ScrollFadeFirst, ScrollFadeTime},
+    {TunnelCrossFadeFirst, Ends(Scene::StarStream), Prepare::HoldAndClear, SceneTunnel,
+     Level::CrossFade, TunnelCrossFadeFirst, Ends(Scene::StarStream) - TunnelCrossFadeFirst},
+    // Over the streaks, which the main scene draws first.
+    {Begins(Scene::CheckerCube), Ends(Scene::Streaks), Prepare::Hold, SceneCheckerCube,
+     Level::CrossFade, Begins(Scene::CheckerCube),
+     Ends(Scene::Streaks) - Begins(Scene::CheckerCube)},
+    {Ends(Scene::Streaks) + 1, Ends(Scene::CheckerCube) - FadeTime, Prepare::Nothing,
+     SceneCheckerCube, Level::None, 0, 0},
+    FadingOut(Scene::CheckerCube, SceneCheckerCube),
+    FadingIn(Scene::RoomOrbit, SceneRoomOrbit),
+    Whole(Scene::RoomOrbit, SceneRoomOrbit),
+    FadingOut(Scene::RoomOrbit, SceneRoomOrbit),
+    FadingIn(Scene::Credits, SceneCubeCredits),
+    Whole(Scene::Credits, SceneCubeCredits),
+    FadingOut(Scene::Credits, SceneCubeCredits),
+    FadingIn(Scene::StoneCircle, SceneStoneCircle, Prepare::BlankText),
+    Whole(Scene::StoneCircle, SceneStoneCircle),
+    FadingOut(Scene::StoneCircle, SceneStoneCircle),
+    FadingIn(Scene::RoomFlight, SceneRoomFlight),
+    Whole(Scene::RoomFlight, SceneRoomFlight),
+    FadingOut(Scene::RoomFlight, SceneRoomFlight),
+    FadingIn(Scene::CubeFlight, SceneCubeFlight),
+    Whole(Scene::CubeFlight, SceneCubeFlight),
+    FadingOut(Scene::CubeFlight, SceneCubeFlight),
+    FadingIn(Scene::Logo, SceneLogo),
+    Whole(Scene::Logo, SceneLogo, LogoFadeTime),
+    FadingOut(Scene::Logo, SceneLogo, LogoFadeTime),
 };
 
 static void CaptureWorkBuffer();
@@ -166,17 +216,17 @@ static void SceneRockFieldAndCapture() {
 }
 
 constexpr SceneRow OverlayRows[] = {
-    {0, 4500, nullptr, SceneStarfieldAndGlobe},
-    {6000, 7310, nullptr, SceneRockFieldAndCapture},
-    {7311, 7928, nullptr, SceneTileBurst},
+    {Begins(Scene::Scroll), Ends(Scene::Globe), nullptr, SceneStarfieldAndGlobe},
+    {Begins(Scene::Rocks), Ends(Scene::Rocks), nullptr, SceneRockFieldAndCapture},
+    {Begins(Scene::Title), TileBurstLast, nullptr, SceneTileBurst},
 };
 constexpr SceneRow FighterRows[] = {
-    {3060, 3700, nullptr, SceneFighter},
+    {Begins(Scene::Fighter), Ends(Scene::Fighter), nullptr, SceneFighter},
 };
 
-// G: the text overlays in the screen buffer's bands. The windows compare T unsigned and
-// every row is tested in turn: of two texts in the same frame the later one shows, since
-// every text clears the bands first.
+// The subtitles: Text and ClearText in the screen buffer's bands. The windows compare T
+// unsigned and every row is tested in turn: of two texts in the same frame the later one
+// shows, since every text clears the bands first.
 enum class TextAction : std::uint8_t {
     Write,  // Text with Spacing
     Phrase, // Phrases[k mod 6] with Spacing, k = R((T - 19440) / 75.025)
@@ -299,7 +349,8 @@ static void Background(std::int32_t t) {
     }
 }
 
-// Steps C, E and F: the settings of the row of t, then its scene, noted as step.
+// The MainScene, Overlay and Fighter steps: the settings of the row of t, then its scene,
+// noted as step.
 template <std::size_t Count>
 static void SceneStep(const SceneRow (&rows)[Count], std::int32_t t, TimelineStep step) {
     const SceneRow* row = RowAt(rows, t);
@@ -421,8 +472,8 @@ constexpr std::int32_t SeekPumpFrames = 256; // window messages between silent f
 // draws only the frame of T: the scenes there draw from DemoTime and their set-ups alone,
 // but for the one thing the first part leaves them, which a seek past TunnelLast puts in
 // place first: the tunnel texture, scrolled in place at every DemoTime
-// TunnelFirst..TunnelLast (steps C and D). Checked against runs from the start with
-// --shots (tests/e2e/seek_test.cpp).
+// TunnelFirst..TunnelLast (as MainScene and in the scene change). Checked against runs
+// from the start with --shots (tests/e2e/seek_test.cpp).
 enum class SeekWay : std::uint8_t { Replay, Direct };
 struct SeekRow {
     std::int32_t First, Last;
@@ -430,17 +481,21 @@ struct SeekRow {
     std::int32_t ReplayFrom;
 };
 
-constexpr std::int32_t TunnelFirst = 6000, TunnelLast = 7310;
+constexpr std::int32_t TunnelFirst = TunnelCrossFadeFirst, TunnelLast = Ends(Scene::Tunnel);
 constexpr SeekRow SeekRows[] = {
-    {0, 4500, SeekWay::Direct, 0},         {4501, 4700, SeekWay::Replay, 4500}, // star wipe
-    {4701, 5500, SeekWay::Replay, 4700},                                        // target display
-    {5501, 7000, SeekWay::Replay, 5500}, // star stream, its trails, the cross-fade
-    {7001, 7928, SeekWay::Replay, 5999}, // tunnel and rocks from 6000, the tile burst
-    {7929, INT32_MAX, SeekWay::Direct, 0},
+    {0, Ends(Scene::Globe), SeekWay::Direct, 0},
+    {Begins(Scene::StarWipe), Ends(Scene::StarWipe), SeekWay::Replay, Begins(Scene::StarWipe) - 1},
+    {Begins(Scene::Target), Ends(Scene::Target), SeekWay::Replay, Begins(Scene::Target) - 1},
+    // The star stream, its trails, the cross-fade.
+    {Begins(Scene::StarStream), Ends(Scene::StarStream), SeekWay::Replay,
+     Begins(Scene::StarStream) - 1},
+    // The tunnel and the rocks from the rocks' First, the tile burst.
+    {Begins(Scene::Tunnel), TileBurstLast, SeekWay::Replay, Begins(Scene::Rocks) - 1},
+    {TileBurstLast + 1, INT32_MAX, SeekWay::Direct, 0},
 };
 
 // One frame of DemoTime t rendered silently: the clock as frame t of a run from the start
-// reads it, steps B to G, the doubling; nothing presented.
+// reads it, TimelineFrame, the doubling; nothing presented.
 static void TimelineFrameAt(std::int32_t t) {
     DemoClock.DemoTime = t;
     DemoClock.DemoTimeFine = 16.0 * t;

@@ -28,18 +28,20 @@ constexpr int MaxTimelineSteps = 32;
 
 struct TimelineRecord {
     std::int32_t T;
-    int FadeLevel;      // 0..255, the last FadeBuffer level of step D
-    int CrossFadeLevel; // 0..255, the CrossFadeBuffers level of step D
-    const char* Text;   // the last text written into the bands in step G ("" blanks them)
-    bool TextCleared;   // the bands were cleared by the Clear row in step G
+    int FadeLevel;      // 0..255, the last FadeBuffer level of a Fade step
+    int CrossFadeLevel; // 0..255, the CrossFadeBuffers level of the CrossFade step
+    const char* Text;   // the last text written into the bands by a Text step ("" blanks)
+    bool TextCleared;   // the bands were cleared by the ClearText step
     TimelineStep Steps[MaxTimelineSteps];
     int StepCount;
 };
 extern TimelineRecord TimelineState;
 
-// Steps B to G of one frame for DemoTime t: background, main scene, scene changes,
-// overlays, fighter, subtitles (the clock read before and the presentation after are the
-// caller's). The buffers, the font and the scene set-ups must be in place.
+// The steps of one frame for DemoTime t, in this order: the backdrop (Fill or Darken), the
+// MainScene, the scene change (Hold, then Fade or CrossFade), the Overlay (with its
+// Capture), the Fighter, the subtitles (Text, ClearText). The clock read before and the
+// presentation after are the caller's. The buffers, the font and the scene set-ups must be
+// in place.
 void TimelineFrame(std::int32_t t);
 
 // The camera and scene settings the schedule starts from, set after the master set-up:
@@ -62,7 +64,7 @@ extern TimelineStartRecord TimelineStart;
 void RestartSchedule();
 // Makes the next frame at DemoTime target equal to the frame a run from the start gives
 // for target: RestartSchedule, then, where the scenes carry state, every DemoTime from the
-// frame before target's scene window to target - 1 rendered silently in order (steps B to
-// G and the doubling, nothing presented), elsewhere only what the first part leaves put in
-// place; then the music moved to target (held while the seek renders).
+// frame before target's scene window to target - 1 rendered silently in order
+// (TimelineFrame and the doubling, nothing presented), elsewhere only what the first part
+// leaves put in place; then the music moved to target (held while the seek renders).
 void SeekSchedule(std::int32_t target);

@@ -180,17 +180,6 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
     EXPECT_TRUE(screens[1].Rgb == screens[2].Rgb);
 }
 
-TEST_F(XvfbDisplay, OtherKeysDoNothing) {
-    StartDemo({"--window"});
-    const std::string window = WaitForWindow();
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Keys(window, {"space", "q", "Return"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_TRUE(ProgramRunning(demo));
-    ASSERT_TRUE(Escape(window));
-    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
-}
-
 TEST_F(XvfbDisplay, ClosingTheWindowEndsAtOnceWithZero) {
     StartDemo({"--window"});
     const std::string window = WaitForWindow();

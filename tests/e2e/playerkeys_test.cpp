@@ -1,24 +1,23 @@
 // playerkeys_test.cpp - the player's keys in a real window under Xvfb: Space pauses and
 // resumes, F11 and Alt+Enter toggle full screen, Right and Left seek, F12 saves the shown
-// picture, and a seek lands on the frame --shots gives for that DemoTime.
+// picture, a seek lands on the frame --shots gives for that DemoTime, and the keys outside
+// the key table do nothing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
+#include "shell/schedule.h" // the scene windows, whose Firsts PgUp and PgDn go to
 #include "xvfbfixture.h"
 
 namespace {
 
 using namespace xvfb;
-
-// The scene starts of PgUp and PgDn (shell/player.cpp), which this executable does not link.
-const int SceneStartTimesForTests[] = {0,    2811, 3060,  4501,  4701,  5501,  6000,  7001, 7311,
-                                       8341, 9000, 11401, 14501, 15501, 19101, 23101, 25501};
-const int SceneStartCountForTests = sizeof SceneStartTimesForTests / sizeof(int);
 
 class PlayerKeys : public XvfbDisplay {
   protected:
@@ -38,6 +37,13 @@ class PlayerKeys : public XvfbDisplay {
         }
         return false;
     }
+    // StartDemo with folder as the demo's current folder, where F12 writes its pictures.
+    void StartDemoIn(const std::string& folder, const std::vector<std::string>& options) {
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        StartDemo(options);
+        std::filesystem::current_path(here);
+    }
     // The 640x480 window in the middle of the screen.
     static std::vector<std::uint8_t> WindowPixels(const Screenshot& s) {
         std::vector<std::uint8_t> rgb;
@@ -45,6 +51,42 @@ class PlayerKeys : public XvfbDisplay {
         for (int y = y0; y < y0 + 480; ++y)
             rgb.insert(rgb.end(), s.At(x0, y), s.At(x0, y) + 640 * 3);
         return rgb;
+    }
+    // Waits (up to 15 s) until the demo plays: the picture moves at two looks in a row (the
+    // opening picture stands for its first 4 s, so one change, onto it, is not yet playing).
+    bool WaitForPlaying() {
+        std::vector<std::uint8_t> last = WindowPixels(Shoot());
+        int changes = 0;
+        for (int i = 0; i < 150; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::vector<std::uint8_t> now = WindowPixels(Shoot());
+            changes = now != last ? changes + 1 : 0;
+            if (changes >= 2) return true;
+            last = now;
+        }
+        return false;
+    }
+    // Waits (up to 10 s) until the window's picture stands: the same at three looks in a
+    // row. Returns it, or nothing when it never stood.
+    std::vector<std::uint8_t> WaitForStillPicture() {
+        std::vector<std::uint8_t> last = WindowPixels(Shoot());
+        int same = 0;
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::vector<std::uint8_t> now = WindowPixels(Shoot());
+            same = now == last ? same + 1 : 0;
+            if (same == 2) return now;
+            last = now;
+        }
+        return {};
+    }
+    // Waits (up to 10 s) until the window's picture is no longer picture.
+    bool WaitForPictureOtherThan(const std::vector<std::uint8_t>& picture) {
+        for (int i = 0; i < 100; ++i) {
+            if (WindowPixels(Shoot()) != picture) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     // The screen pictures F12 saved in folder, by name (not the temporary file a picture
     // is written to before it is renamed).
@@ -65,27 +107,14 @@ TEST_F(PlayerKeys, SpaceFreezesThePictureAndTheClockAndResumes) {
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     WaitForPictureInWindow();
-    // Playing: the picture moves at every look (the opening picture stands for its first 4 s,
-    // so one change, onto it, is not yet playing).
-    std::vector<std::uint8_t> last = WindowPixels(Shoot());
-    bool moving = false;
-    int changes = 0;
-    for (int i = 0; i < 150 && !moving; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::vector<std::uint8_t> now = WindowPixels(Shoot());
-        changes = now != last ? changes + 1 : 0;
-        moving = changes >= 2;
-        last = now;
-    }
-    ASSERT_TRUE(moving) << "the demo never played";
+    ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
     Key(window, "space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<std::uint8_t> paused = WindowPixels(Shoot());
+    const std::vector<std::uint8_t> paused = WaitForStillPicture();
+    ASSERT_FALSE(paused.empty()) << "the picture never stood after Space";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(WindowPixels(Shoot()) == paused) << "the picture moved while paused";
     Key(window, "space");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_FALSE(WindowPixels(Shoot()) == paused) << "the picture stayed after resuming";
+    EXPECT_TRUE(WaitForPictureOtherThan(paused)) << "the picture stayed after resuming";
     Key(window, "Escape");
     EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
 }
@@ -123,17 +152,14 @@ TEST_F(PlayerKeys, F11AndAltEnterToggleFullScreen) {
 }
 
 TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
-    // F12 writes into the current folder, which the demo inherits.
     const std::string pictures = MakeTemporaryFolder("player-f12");
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(pictures);
-    StartDemo({"--window"});
-    std::filesystem::current_path(here);
+    StartDemoIn(pictures, {"--window"});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     WaitForPictureInWindow();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Key(window, "space");
+    ASSERT_FALSE(WaitForStillPicture().empty()) << "the picture never stood after Space";
     // Right: 10 s on from the paused time; Left: back to it (the set-ups run again); Next
     // (PgDn): the start of the scene after it. The DemoTime of each landing is read from
     // the name F12 gives its picture.
@@ -172,8 +198,8 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
             << run.Output;
     EXPECT_EQ(times[0] - times[1], 1000); // Right, then Left: 10 s apart
     bool sceneStart = false;
-    for (int i = 0; i < SceneStartCountForTests; ++i)
-        sceneStart = sceneStart || SceneStartTimesForTests[i] == times[2];
+    for (const SceneWindow& scene : SceneWindows)
+        sceneStart = sceneStart || scene.First == times[2];
     EXPECT_TRUE(sceneStart && times[2] > times[1]) << times[2];
     const std::string shots = MakeTemporaryFolder("player-shots");
     const ProgramResult offline =
@@ -192,6 +218,53 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
         EXPECT_TRUE(got == expected) << "DemoTime " << t << ": F12 differs from --shots";
     }
     RemoveFolder(shots);
+    RemoveFolder(pictures);
+}
+
+// Keys outside the key table do nothing. Paused, between two pictures F12 saves (the second
+// is saved once the keys before it were handled), the clock stands (the second picture has
+// the first one's DemoTime and pixels), the window keeps its picture, size and title
+// (which names the stereo mode), and the demo goes on running.
+TEST_F(PlayerKeys, OtherKeysDoNothing) {
+    const std::string pictures = MakeTemporaryFolder("player-other");
+    StartDemoIn(pictures, {"--window"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForPictureInWindow();
+    ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
+    Key(window, "space");
+    const std::vector<std::uint8_t> paused = WaitForStillPicture();
+    ASSERT_FALSE(paused.empty()) << "the picture never stood after Space";
+    const std::string title = Tool({"xdotool", "getwindowname", window}).Output;
+    const std::string geometry = Geometry(window);
+    // F12, then waits (up to 10 s) for the pictures saved so far to be count.
+    const auto saveAndWait = [&](std::size_t count) {
+        Key(window, "F12");
+        for (int i = 0; i < 100 && Saved(pictures).size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return Saved(pictures);
+    };
+    const std::vector<std::string> first = saveAndWait(1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(Keys(window, {"q", "a", "Return", "Tab", "BackSpace", "Up", "Down", "Home", "End",
+                              "Delete", "F1", "F5", "ctrl+q", "shift+a", "alt+x"}));
+    const std::vector<std::string> both = saveAndWait(2);
+    ASSERT_EQ(both.size(), 2u) << ::testing::PrintToString(both);
+    const std::string t = first[0].substr(0, first[0].size() - 4); // vantorel-T
+    EXPECT_EQ(both[0], t + "-2.png") << "the clock moved";
+    EXPECT_EQ(both[1], first[0]);
+    std::ifstream a(pictures + "/" + first[0], std::ios::binary),
+        b(pictures + "/" + t + "-2.png", std::ios::binary);
+    const std::string bytesA{std::istreambuf_iterator<char>(a), {}},
+        bytesB{std::istreambuf_iterator<char>(b), {}};
+    EXPECT_FALSE(bytesA.empty());
+    EXPECT_TRUE(bytesA == bytesB) << "the picture shown changed";
+    EXPECT_TRUE(WindowPixels(Shoot()) == paused) << "the window's picture changed";
+    EXPECT_EQ(Geometry(window), geometry);
+    EXPECT_EQ(Tool({"xdotool", "getwindowname", window}).Output, title);
+    EXPECT_TRUE(ProgramRunning(demo));
+    Key(window, "Escape");
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
     RemoveFolder(pictures);
 }
 

@@ -69,6 +69,8 @@ TEST_F(StartupTest, MissingAndShortFilesAreRunErrors) {
         {"images/target.raw", true, "RunError #2 at OpenDataFile data\\images\\target.raw\n"},
         {"images/close.tga", false, "RunError #100 at ReadDataFile data\\images\\close.tga\n"},
         {"images/tac02.ppm", false, "RunError #100 at ReadDataFile data\\images\\tac02.ppm\n"},
+        {"3d/fighter.pdo", true, "RunError #2 at OpenDataFile data\\3d\\fighter.pdo\n"},
+        {"3d/rock.pdo", false, "RunError #100 at ReadDataFile data\\3d\\rock.pdo\n"},
     };
     for (const Case& c : cases) {
         const std::string data = MakeTemporaryFolder("broken");
@@ -81,6 +83,9 @@ TEST_F(StartupTest, MissingAndShortFilesAreRunErrors) {
         const ProgramResult run = RunVantorel({"--window", "--data", data}, Headless, 60);
         EXPECT_EQ(run.ExitCode, 4) << c.file;
         EXPECT_NE(run.Output.find(c.line), std::string::npos) << run.Output;
+        // Found by the start-up loader: before the music is opened (and the display made).
+        EXPECT_EQ(run.Output.find("Finding Console Window Handle"), std::string::npos)
+            << c.file << ": " << run.Output;
         RemoveFolder(data);
     }
 }

@@ -10,12 +10,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sharedshots.h"
+#include "shell/options.h"
+#include "shell/schedule.h"
 #include "testsupport.h"
 #include "toolkit2d/buffers.h"
 #include "toolkit2d/text.h"
@@ -199,15 +202,57 @@ TEST(CommandLine, WrongOptionsAndValuesExitWith2) {
     }
 }
 
-TEST(CommandLine, HelpAndVersion) {
+// --help is made from the option table: every option with a help text has its own line
+// (name, value's name, what goes with it, the text's first line), an option shown with
+// another is named with its value there, -h is --help, and --start lists every scene
+// window's name. --version is one line: the name, the version, and the commit when the
+// build knew it.
+TEST(CommandLine, HelpListsEveryOptionOfTheTableAndVersionHasItsForm) {
     const ProgramResult help = RunVantorel({"--help"}, {}, 30);
     EXPECT_EQ(help.ExitCode, 0);
-    for (const char* option : {"--window", "--depth", "--mute", "--data", "--shots", "--at",
-                               "--fps", "--record", "--scale", "--version"})
-        EXPECT_NE(help.Output.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.Errors.empty()) << help.Errors;
+    ASSERT_GT(OptionRowCount, 0);
+    for (int i = 0; i < OptionRowCount; ++i) {
+        const OptionRow& row = OptionRows[i];
+        for (int j = 0; j < i; ++j)
+            EXPECT_STRNE(row.Name, OptionRows[j].Name) << "a second row is never reached";
+        std::string usage = row.Name;
+        if (row.Value) usage += std::string(" ") + row.Value;
+        if (row.Help) {
+            if (row.With) usage += std::string(" ") + row.With;
+            const std::string first(row.Help, std::strcspn(row.Help, "\n"));
+            // The text beside the option, or on the next line when the option is long.
+            const std::size_t at = help.Output.find("\n  " + usage);
+            ASSERT_NE(at, std::string::npos) << usage << " has no line:\n" << help.Output;
+            const std::size_t after = at + 3 + usage.size();
+            ASSERT_NE(std::string(" \n").find(help.Output.at(after)), std::string::npos) << usage;
+            const std::size_t text = help.Output.find_first_not_of(" \n", after);
+            EXPECT_EQ(help.Output.compare(text, first.size(), first), 0) << usage;
+        } else if (row.Name[1] == '-') {
+            EXPECT_NE(help.Output.find(usage), std::string::npos) << usage << " is not named";
+        }
+    }
+    const ProgramResult shortHelp = RunVantorel({"-h"}, {}, 30);
+    EXPECT_EQ(shortHelp.ExitCode, 0);
+    EXPECT_EQ(shortHelp.Output, help.Output);
+    const std::size_t scenes = help.Output.find("or at a scene:");
+    ASSERT_NE(scenes, std::string::npos);
+    std::istringstream names(
+        help.Output.substr(scenes + 14, help.Output.find("\n  --", scenes) - scenes - 14));
+    std::vector<std::string> listed;
+    for (std::string name; names >> name;)
+        listed.push_back(name);
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(SceneWindowCount));
+    for (int i = 0; i < SceneWindowCount; ++i)
+        EXPECT_EQ(listed[i], SceneWindows[i].Name);
+
     const ProgramResult version = RunVantorel({"--version"}, {}, 30);
     EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Output.rfind("vantorel ", 0), 0u) << version.Output;
+    const std::string name = "vantorel " VANTOREL_VERSION;
+    ASSERT_EQ(version.Output.compare(0, name.size(), name), 0) << version.Output;
+    EXPECT_TRUE(std::regex_match(version.Output.substr(name.size()),
+                                 std::regex(" \\(commit [0-9a-f]{7,40}(-dirty)?\\)\n|\n")))
+        << version.Output;
 }
 
 bool HaveFfmpeg() {

@@ -1,12 +1,14 @@
 // player_test.cpp - the player's options and the seek targets of its keys.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "parseoptions.h"
 #include "shell/options.h"
 #include "shell/player.h"
+#include "shell/schedule.h"
 
 namespace {
 
@@ -54,13 +56,17 @@ TEST(PlayerOptions, StartTimesAndSceneNames) {
     EXPECT_EQ(t, 15501);
     for (const char* bad : {"26792", "-1", "12x", "", "Logo"})
         EXPECT_FALSE(ParseStartTime(bad, t)) << bad;
-    // Every scene start is a name that --start takes, in the schedule's order.
-    for (int i = 0; i < SceneStartCount; ++i) {
-        ASSERT_TRUE(ParseStartTime(SceneStarts[i].Name, t));
-        EXPECT_EQ(t, SceneStarts[i].Time);
-        if (i > 0) {
-            EXPECT_GT(SceneStarts[i].Time, SceneStarts[i - 1].Time);
-        }
+    // Every scene window's name is a --start name for its First. The names users type
+    // today, in the schedule's order.
+    const char* const names[] = {"scroll",      "globe",     "fighter", "starwipe",    "target",
+                                 "starstream",  "rocks",     "tunnel",  "title",       "streaks",
+                                 "checkercube", "roomorbit", "credits", "stonecircle", "roomflight",
+                                 "cubeflight",  "logo"};
+    ASSERT_EQ(SceneWindowCount, static_cast<int>(std::size(names)));
+    for (int i = 0; i < SceneWindowCount; ++i) {
+        EXPECT_STREQ(SceneWindows[i].Name, names[i]);
+        ASSERT_TRUE(ParseStartTime(SceneWindows[i].Name, t));
+        EXPECT_EQ(t, SceneWindows[i].First);
     }
 }
 
