@@ -52,8 +52,12 @@ hash_build() {
         cmake -S "$source" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF >/dev/null
     fi
-    cmake --build "$dir" --target vantorel-framehash data >/dev/null
     mkdir -p "$into"
+    if ! cmake --build "$dir" --target vantorel-framehash data >"$into/build.log" 2>&1; then
+        tail -20 "$into/build.log" >&2
+        echo "frame-hashes.sh: the build in $dir failed; see $into/build.log" >&2
+        exit 2
+    fi
     local mode pids=() failed=0
     for mode in ${modes//,/ }; do
         "$dir/vantorel-framehash" "$into/$mode.txt" --stereo "$mode" --fps "$fps" \
