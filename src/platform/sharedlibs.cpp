@@ -33,3 +33,10 @@ void KeepLoadedLibraries() {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
+
+// For a build with the address sanitizer (read by its runtime at start; unused otherwise):
+// dynamic thread-local blocks are not followed through __tls_get_addr (see sharedlibs.h).
+// ASAN_OPTIONS still overrides it.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
