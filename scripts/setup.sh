@@ -10,8 +10,10 @@
 # or through sudo) and everything is checked again; elsewhere the script lists what is
 # missing with the package names of Debian/Ubuntu, Fedora and Arch, and fails.
 #
-# Exit status: 0 when everything is present (perhaps after installing), 1 when not.
+# Exit status: 0 when everything is present (perhaps after installing), 1 when not; what is
+# missing, and any command that fails, is reported on standard error.
 set -euo pipefail
+trap 'echo "scripts/setup.sh: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 
 test_too=0
 fuzz_too=0
@@ -66,12 +68,12 @@ check_fuzzer() {
     rm -f "$out"
     return $status
 }
-# A program built with a compiler's sanitizers (FLAGS) links and runs.
-check_sanitizers() { # COMPILER FLAGS
-    have "$1" || return 1
-    local out
+# A program built with the C++ compiler's sanitizers (FLAGS) links and runs.
+check_sanitizers() { # FLAGS
+    local c out
+    c=$(cxx) || return 1
     out=$(mktemp) || return 1
-    printf 'int main() { return 0; }\n' | "$1" $2 -x c++ - -o "$out" >/dev/null 2>&1 && "$out"
+    printf 'int main() { return 0; }\n' | "$c" $1 -x c++ - -o "$out" >/dev/null 2>&1 && "$out"
     local status=$?
     rm -f "$out"
     return $status
@@ -148,7 +150,7 @@ test_needs=(
     "have man|man|man-db|man-db|man-db"
     "have groff|groff|groff-base|groff-base|groff"
     "have clang-format|clang-format (the format check)|clang-format|clang-tools-extra|clang"
-    "check_sanitizers \"$(cxx)\" -fsanitize=address,undefined|AddressSanitizer and UBSan runtimes (the sanitize preset)|libasan8 libubsan1|libasan libubsan|gcc"
+    "check_sanitizers -fsanitize=address,undefined|AddressSanitizer and UBSan runtimes (the sanitize preset)|libasan8 libubsan1|libasan libubsan|gcc"
 )
 fuzz_needs=(
     "check_fuzzer|Clang with libFuzzer (tools/fuzz.sh)|clang libclang-rt-14-dev|clang compiler-rt|clang compiler-rt"
@@ -178,11 +180,11 @@ collect_missing() {
 }
 
 report_missing() {
-    echo "Missing:"
+    echo "Missing:" >&2
     local line what debian fedora arch
     for line in "${missing[@]}"; do
         IFS='|' read -r _ what debian fedora arch <<<"$line"
-        printf '  %s\n      Debian/Ubuntu: %s   Fedora: %s   Arch: %s\n' "$what" "$debian" "$fedora" "$arch"
+        printf '  %s\n      Debian/Ubuntu: %s   Fedora: %s   Arch: %s\n' "$what" "$debian" "$fedora" "$arch" >&2
     done
 }
 
@@ -192,7 +194,7 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 if ! have apt-get; then
     report_missing
-    echo "Install these (names above for each distribution), then run this again."
+    echo "Install these (names above for each distribution), then run this again." >&2
     exit 1
 fi
 
@@ -206,7 +208,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     if ! have sudo; then
         report_missing
-        echo "Not root and no sudo: install these Debian packages: ${packages[*]}"
+        echo "Not root and no sudo: install these Debian packages: ${packages[*]}" >&2
         exit 1
     fi
     sudo="sudo"
@@ -217,6 +219,6 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recomme
 collect_missing
 if [ ${#missing[@]} -gt 0 ]; then
     report_missing
-    echo "Still missing after installing the packages above."
+    echo "Still missing after installing the packages above." >&2
     exit 1
 fi

@@ -1,10 +1,12 @@
 // setup_test.cpp - scripts/setup.sh on a system without apt (a PATH without apt-get and
-// dpkg): it installs nothing, succeeds when everything is present, and otherwise names what
-// is missing with the package names of Debian/Ubuntu, Fedora and Arch, and fails. And a
+// dpkg): it installs nothing, succeeds when everything is present, and otherwise names on
+// standard error what is missing with the package names of Debian/Ubuntu, Fedora and Arch,
+// and fails, also where the C++ compiler itself is missing. And a
 // configure without GoogleTest and Google Benchmark: the demo is built, the tests and
 // benchmarks are skipped with a message, unless they are asked for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,10 +30,13 @@ class SetupWithoutApt : public testing::Test {
         ASSERT_EQ(linked.ExitCode, 0) << linked.Errors;
     }
     void TearDown() override { RemoveFolder(bin); }
-    ProgramResult Setup(const std::vector<std::string>& environment) {
+    ProgramResult Setup(const std::vector<std::string>& environment,
+                        const std::vector<std::string>& arguments = {}) {
         std::vector<std::string> env = {"PATH=" + bin};
         env.insert(env.end(), environment.begin(), environment.end());
-        return RunProgram({bin + "/bash", VANTOREL_SOURCE_DIR "/scripts/setup.sh"}, env, 120);
+        std::vector<std::string> argv = {bin + "/bash", VANTOREL_SOURCE_DIR "/scripts/setup.sh"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return RunProgram(argv, env, 120);
     }
     std::string bin;
 };
@@ -52,9 +57,29 @@ TEST_F(SetupWithoutApt, NamesWhatIsMissingForEachDistribution) {
           "sdl2",
           "libmpg123 (pkg-config libmpg123)", "libpng (pkg-config libpng)",
           "FreeType (pkg-config freetype2)", "the GLU tessellator (pkg-config glu)"})
-        EXPECT_NE(run.Output.find(line), std::string::npos) << line << " in\n" << run.Output;
-    EXPECT_EQ(run.Output.find("CMake"), std::string::npos) << "present, so not listed";
-    EXPECT_EQ(run.Output.find("DejaVu"), std::string::npos) << "present, so not listed";
+        EXPECT_NE(run.Errors.find(line), std::string::npos) << line << " in\n" << run.Errors;
+    EXPECT_EQ(run.Errors.find("CMake"), std::string::npos) << "present, so not listed";
+    EXPECT_EQ(run.Errors.find("DejaVu"), std::string::npos) << "present, so not listed";
+}
+
+TEST_F(SetupWithoutApt, WithoutACppCompilerNamesItAndWhatNeedsIt) {
+    // A fresh machine has no compiler: every check that needs one must fail by itself and be
+    // listed, rather than the script ending silently before it can say or install anything.
+    for (const char* compiler : {"c++", "g++", "clang++"})
+        std::filesystem::remove(bin + "/" + compiler);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--test"}}) {
+        const ProgramResult run = Setup({"CXX="}, arguments);
+        const std::string mode = arguments.empty() ? "setup.sh" : "setup.sh --test";
+        EXPECT_EQ(run.ExitCode, 1) << mode << "\n" << run.Output << run.Errors;
+        EXPECT_NE(run.Errors.find("a C compiler and a C++20 compiler\n      Debian/Ubuntu: g++"),
+                  std::string::npos)
+            << mode << "\n"
+            << run.Errors;
+        EXPECT_EQ(run.Errors.find("AddressSanitizer") != std::string::npos, !arguments.empty())
+            << mode << ": the sanitizers are a need of the tests only\n"
+            << run.Errors;
+    }
 }
 
 // Configures a scratch build folder as if GoogleTest and Google Benchmark were not installed.
