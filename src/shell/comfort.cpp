@@ -10,15 +10,23 @@
 // In the order of Scene. Strength scales every depth difference, Shift then centres the
 // scene's depths on the screen plane (measured: tools/disparity.py).
 constexpr ComfortRow ComfortRows[SceneWindowCount] = {
-    {Scene::Scroll, false, {1, 0}},      {Scene::Globe, false, {1, 0}},
-    {Scene::Fighter, true, {1, 0}},      {Scene::StarWipe, false, {1, 0}},
-    {Scene::Target, false, {1, 0}},      {Scene::StarStream, false, {1, 0}},
-    {Scene::Rocks, true, {1, 0}},        {Scene::Tunnel, false, {1, 0}},
-    {Scene::Title, false, {1, 0}},       {Scene::Streaks, false, {1, 0}},
-    {Scene::CheckerCube, false, {1, 0}}, {Scene::RoomOrbit, false, {1, 0}},
-    {Scene::Credits, false, {1, 0}},     {Scene::StoneCircle, false, {1, 0}},
-    {Scene::RoomFlight, false, {1, 0}},  {Scene::CubeFlight, false, {1, 0}},
-    {Scene::Logo, false, {1, 0}},
+    {Scene::Scroll, false, {1, 0}},
+    {Scene::Globe, false, {1, 0}},
+    {Scene::Fighter, true, {1, 0}},
+    {Scene::StarWipe, false, {1, 0}},
+    {Scene::Target, false, {1, 0}},
+    {Scene::StarStream, false, {0.2f, 6}},
+    {Scene::Rocks, true, {1, 0}},
+    {Scene::Tunnel, false, {0.2f, 12}},
+    {Scene::Title, false, {1, 0}},
+    {Scene::Streaks, false, {0.3f, 4}},
+    {Scene::CheckerCube, false, {0.45f, -6}},
+    {Scene::RoomOrbit, false, {1, 8}},
+    {Scene::Credits, false, {0.35f, 2}},
+    {Scene::StoneCircle, false, {0.5f, 10}},
+    {Scene::RoomFlight, false, {1, 10}},
+    {Scene::CubeFlight, false, {0.6f, 16}},
+    {Scene::Logo, false, {0.8f, 14}},
 };
 
 static constexpr bool RowsFollowScenes() {

@@ -314,16 +314,17 @@ StereoPicture StereoCompose(StereoMode mode, const Pixel* frame, Pixel* output,
     return StereoComposeSse2(mode, frame, output, arrangement);
 }
 
-// The comfort frame, scalar: one pass, each row's blue read shift pixels to the left.
+// The comfort frame, scalar: one pass, each picture row's blue read shift pixels to the left.
 static void ComfortFrame(const Pixel* frame, Pixel* out, int shift, bool anaglyph) {
     for (int y = 0; y < ScreenHeight; ++y) {
         const Pixel* s = frame + y * ScreenWidth;
         Pixel* d = out + y * ScreenWidth;
+        const bool stereo = y >= ScreenPictureFirstRow && y <= ScreenPictureLastRow;
         for (int x = 0; x < ScreenWidth; ++x) {
             const Pixel p = s[x];
             const unsigned b = p & 0xFFu, g = (p >> 8) & 0xFFu, r = (p >> 16) & 0xFFu;
             const unsigned overlay = g - std::min({r, g, b});
-            const int from = x - shift;
+            const int from = stereo ? x - shift : x;
             const unsigned shifted = from >= 0 && from < ScreenWidth ? s[from] & 0xFFu : 0u;
             if (anaglyph)
                 d[x] =

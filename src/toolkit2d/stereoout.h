@@ -84,7 +84,8 @@ StereoPicture StereoComposeSse2(StereoMode mode, const Pixel* frame, Pixel* outp
 // The comfort presentation (toolkit2d/comfort.h) of a 640x480 frame: a comfort frame, then
 // StereoCompose of the mode over it. At every pixel (x, y), with r, g, b the frame's bytes
 // there, o = g - min(r, g, b) its green overlay (the eye rule) and b' the blue byte at
-// (x - shift, y), 0 where that lies outside the row (the black band a shift leaves):
+// (x - shift, y), 0 where that lies outside the row (the black band a shift leaves), on the
+// picture rows 40..439; on the text bands above and below b' = b (the subtitles are 2D):
 //   red-blue, swap  (min(255, r + o), g, min(255, b' + o)): the overlay is also drawn into
 //                   both eyes' channels, at its own level, which red and blue filters pass
 //   other modes     (r, min(255, min(r, b') + o), b'): by the eye rule the left eye is r and
