@@ -118,6 +118,8 @@ DisplayKey NamedKey(SDL_Keycode key) {
         return DisplayKey::F11;
     case SDLK_s:
         return DisplayKey::S;
+    case SDLK_c:
+        return DisplayKey::C;
     case SDLK_F12:
         return DisplayKey::F12;
     case SDLK_LEFT:

@@ -79,7 +79,20 @@ extern PlatformDisplayRecord PlatformDisplay;
 enum class DisplayEventKind { Activate, KeyDown, Close };
 
 // The keys the player knows by name; every other key is Other (its code still in Value).
-enum class DisplayKey { Other, Escape, Return, Space, F11, F12, Left, Right, PageUp, PageDown, S };
+enum class DisplayKey {
+    Other,
+    Escape,
+    Return,
+    Space,
+    F11,
+    F12,
+    Left,
+    Right,
+    PageUp,
+    PageDown,
+    S,
+    C
+};
 
 struct DisplayEvent {
     DisplayEventKind Kind;

@@ -35,7 +35,9 @@ extern SceneSettingsRecord SceneSettings;
 extern Mesh FighterMesh;
 extern Mesh RockMesh;
 
-// SetCamera(CameraPosition, CameraTarget, CameraUp, EyeOffset) with their current values.
+// SetCamera(CameraPosition, CameraTarget, CameraUp, EyeOffset) with their current values;
+// while the comfort view is on (toolkit2d/comfort.h) EyeOffset.x is multiplied by its
+// Strength on the way (SceneSettings keeps the value as set).
 void SetSceneCamera();
 // CameraPosition, CameraTarget, CameraUp, EyeOffset := the arguments, then SetSceneCamera.
 inline void AimSceneCamera(const Vector3& position, const Vector3& target, const Vector3& up,

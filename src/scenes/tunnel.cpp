@@ -12,6 +12,7 @@
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/angles.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/comfort.h"
 #include "toolkit2d/democlock.h"
 #include "toolkit2d/rounding.h"
 
@@ -58,21 +59,45 @@ static void BuildTunnelMesh(Mesh& mesh) {
     }
 }
 
-void SetUpTunnel() {
+// One tube projected with the set-up camera, its eye at side * TunnelEyeX (times the comfort
+// strength while the comfort view is on, SetSceneCamera); its depth range kept for its renders.
+static void ProjectTunnel(Mesh& mesh, float side, double& depthMin, double& depthMax) {
     Camera.ViewScaleX = 0.3;
     Camera.ViewScaleY = 0.3;
-    AimSceneCamera({0, 0, 10, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {-TunnelEyeX, 0, -5, 0});
-    BuildTunnelMesh(Tunnel.TunnelMeshA);
-    ProjectMesh(Tunnel.TunnelMeshA);
-    Tunnel.DepthMinA = Camera.DepthMin;
-    Tunnel.DepthMaxA = Camera.DepthMax;
+    AimSceneCamera({0, 0, 10, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}, {side * TunnelEyeX, 0, -5, 0});
+    ProjectMesh(mesh);
+    depthMin = Camera.DepthMin;
+    depthMax = Camera.DepthMax;
+}
 
+static void ProjectTunnels() {
+    ProjectTunnel(Tunnel.TunnelMeshA, -1, Tunnel.DepthMinA, Tunnel.DepthMaxA);
+    ProjectTunnel(Tunnel.TunnelMeshB, 1, Tunnel.DepthMinB, Tunnel.DepthMaxB);
+}
+
+static float TunnelStrength() {
+    return Comfort.On ? Comfort.Strength : 1.0f;
+}
+
+void SetUpTunnel() {
+    BuildTunnelMesh(Tunnel.TunnelMeshA);
+    ProjectTunnel(Tunnel.TunnelMeshA, -1, Tunnel.DepthMinA, Tunnel.DepthMaxA);
     BuildTunnelMesh(Tunnel.TunnelMeshB);
-    SceneSettings.EyeOffset.x = TunnelEyeX;
-    SetSceneCamera();
-    ProjectMesh(Tunnel.TunnelMeshB);
-    Tunnel.DepthMinB = Camera.DepthMin;
-    Tunnel.DepthMaxB = Camera.DepthMax;
+    ProjectTunnel(Tunnel.TunnelMeshB, 1, Tunnel.DepthMinB, Tunnel.DepthMaxB);
+    Tunnel.ProjectedStrength = TunnelStrength();
+}
+
+// The tubes again for the comfort strength of this frame (and back to the set-up's once it is
+// off), the shared camera state left as it was.
+static void FollowComfortStrength() {
+    const float strength = TunnelStrength();
+    if (strength == Tunnel.ProjectedStrength) return;
+    const CameraRecord camera = Camera;
+    const SceneSettingsRecord settings = SceneSettings;
+    ProjectTunnels();
+    Camera = camera;
+    SceneSettings = settings;
+    Tunnel.ProjectedStrength = strength;
 }
 
 static void RenderTunnelMesh(Mesh& mesh, double depthMin, double depthMax) {
@@ -111,6 +136,7 @@ void SceneTunnel() {
         ScrollTexture(texture, along, around);
     }
 
+    FollowComfortStrength();
     DrawAnaglyphFrame([](AnaglyphPass pass) {
         if (pass == AnaglyphPassA) {
             RenderTunnelMesh(Tunnel.TunnelMeshA, Tunnel.DepthMinA, Tunnel.DepthMaxA);

@@ -12,7 +12,9 @@
 // TunnelMeshA holds the projection for the eye offset (-5, 0, -5), TunnelMeshB for (5, 0, -5)
 // (camera at (0, 0, 10) looking at the origin, up (0, -1, 0), view scales 0.3). Each mesh's
 // depth range of that projection is kept beside it and restored before it is rendered, so
-// its depth bytes never come from whichever mesh the frame projected last.
+// its depth bytes never come from whichever mesh the frame projected last. While the comfort
+// view is on (toolkit2d/comfort.h) the scene projects both again whenever its strength has
+// changed, the eyes at -+5 times the strength, and once it is off again back to +-5.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct TunnelRecord {
     Mesh TunnelMeshB;            // right eye's projection
     double DepthMinA, DepthMaxA; // view-z range of TunnelMeshA's set-up projection
     double DepthMinB, DepthMaxB;
+    float ProjectedStrength; // the comfort strength of the projections (1: the set-up's)
 };
 extern TunnelRecord Tunnel;
 

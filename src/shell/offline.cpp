@@ -13,6 +13,7 @@
 #include "platform/pngwrite.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
+#include "shell/comfort.h"
 #include "shell/music.h"
 #include "shell/options.h"
 #include "shell/presentation.h"
@@ -252,7 +253,7 @@ void OfflinePresent(const std::uint32_t* frame) {
     const std::int32_t t = DemoClock.DemoTime;
     // The stereo output stage: the mode's picture of the frame (the frame itself in red-blue).
     const auto output = [frame] {
-        return StereoCompose(Options.Stereo, frame, StereoOutput.Output, StereoArrangement::Rows);
+        return ComposeShownPicture(Options.Stereo, frame, StereoArrangement::Rows);
     };
     if (Offline.Sink) {
         Offline.Sink(t, output());

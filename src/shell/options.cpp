@@ -170,6 +170,11 @@ static bool SetStereo(const char* v) {
     return true;
 }
 
+static bool SetComfort(const char*) {
+    Options.Comfort = true;
+    return true;
+}
+
 static bool SetHelp(const char*) {
     Parsed.Help = true;
     return true;
@@ -231,6 +236,13 @@ const OptionRow OptionRows[] = {
      "tb-half   top and bottom squeezed to 640x480 (3D televisions)\n"
      "mono      the left eye alone in grey, overlays in colour (2D)",
      false, SetStereo},
+    {"--comfort", nullptr, nullptr,
+     "3D that is easier on the eyes, in any --stereo mode (C\n"
+     "toggles it while playing): each scene's depth scaled and\n"
+     "moved towards the screen plane to within 1/30 of the\n"
+     "picture's width, and the green overlays also drawn for both\n"
+     "eyes of red/blue glasses",
+     false, SetComfort},
     {"--help", nullptr, nullptr, "show this text", false, SetHelp},
     {"-h", nullptr, nullptr, nullptr, false, SetHelp},
     {"--version", nullptr, nullptr, "show the version", false, SetVersion},

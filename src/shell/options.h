@@ -1,7 +1,7 @@
 // options.h - the command line of the demo program: one table of options (OptionRows in
 // options.cpp), from which both the parser and --help are made; `vantorel --help` lists
 // them. In short: --window, --size WxH, --window-scale N, --fit integer|aspect,
-// --start T|SCENE (playing); --depth 32|24|16|15, --mute, --data DIR, --stereo MODE;
+// --start T|SCENE (playing); --depth 32|24|16|15, --mute, --data DIR, --stereo MODE, --comfort;
 // --shots DIR --at T1,T2,... [--fps F] and --record FILE [--fps F] [--scale N] (offline);
 // --help (-h), --version.
 #pragma once
@@ -27,6 +27,7 @@ struct OptionsRecord {
     int Fps;           // offline frames per second (0: the mode's default)
     int Scale;         // --record picture scale, default 2
     StereoMode Stereo; // display, --shots and --record; default red-blue
+    bool Comfort;      // --comfort: the comfort presentation from the start (shell/comfort.h)
     // Playing (see player.h):
     FitMode Fit;
     int WindowWidth, WindowHeight; // the window's initial size; 0: 640x480

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/pngwrite.h"
+#include "shell/comfort.h"
 #include "shell/music.h"
 #include "shell/options.h"
 #include "shell/presentation.h"
@@ -139,6 +140,7 @@ constexpr KeyBinding PlayerKeys[] = {
     {DisplayKey::F12, false, SaveScreenPicture}, {DisplayKey::Left, false, SeekBack},
     {DisplayKey::Right, false, SeekForward},     {DisplayKey::PageUp, false, PreviousScene},
     {DisplayKey::PageDown, false, NextScene},    {DisplayKey::S, false, CycleStereoDisplay},
+    {DisplayKey::C, false, ToggleComfort},
 };
 
 bool PlayerKey(const DisplayEvent& event) {

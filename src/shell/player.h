@@ -10,6 +10,9 @@
 //                       the current folder, T the DemoTime; the log names the file
 //   Left / Right        seek 10 s back / forward
 //   PgUp / PgDn         seek to the start of the previous / next scene
+//   S                   the next stereo output mode (shell/stereodisplay.h)
+//   C                   the comfort presentation on / off (shell/comfort.h); the window
+//                       title ends in " [comfort]" while it is on
 //
 // A seek lands on the frame that a run from the start gives for that DemoTime: the
 // timeline re-runs the set-ups and, where the scenes carry state from frame to frame,

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "platform/display.h"
+#include "shell/comfort.h"
 #include "shell/options.h"
 #include "shell/presentation.h"
+#include "toolkit2d/comfort.h"
 
 StereoDisplayRecord StereoDisplay;
 
@@ -15,27 +17,33 @@ static int TextureDepth() {
     return (Presentation.MaskUnion & 0x8000u) != 0 ? 16 : 15;
 }
 
+void RenewStereoTitle() {
+    const char* comfort = Comfort.Enabled ? " [comfort]" : "";
+    if (StereoDisplay.Mode == StereoMode::RedBlue)
+        std::snprintf(StereoDisplay.Title, sizeof StereoDisplay.Title, "%s%s",
+                      StereoDisplay.BaseTitle, comfort);
+    else
+        std::snprintf(StereoDisplay.Title, sizeof StereoDisplay.Title, "%s [stereo %s]%s",
+                      StereoDisplay.BaseTitle, StereoModeName(StereoDisplay.Mode), comfort);
+    PlatformSetWindowTitle(StereoDisplay.Title);
+}
+
 static bool ApplyStereoMode(StereoMode mode) {
     std::uint32_t maskUnion = 0;
     const int width = StereoWidth(mode), height = StereoHeight(mode);
     if (!PlatformCreateTexture(TextureDepth(), width, height, maskUnion)) return false;
     if (!PlatformSetPictureSize(width, height)) return false;
     StereoDisplay.Mode = mode;
-    if (mode == StereoMode::RedBlue)
-        std::snprintf(StereoDisplay.Title, sizeof StereoDisplay.Title, "%s",
-                      StereoDisplay.BaseTitle);
-    else
-        std::snprintf(StereoDisplay.Title, sizeof StereoDisplay.Title, "%s [stereo %s]",
-                      StereoDisplay.BaseTitle, StereoModeName(mode));
-    PlatformSetWindowTitle(StereoDisplay.Title);
+    RenewStereoTitle();
     return true;
 }
 
 bool StartStereoDisplay(const char* baseTitle) {
     StereoDisplay.BaseTitle = baseTitle;
     StereoDisplay.Mode = StereoMode::RedBlue;
-    if (Options.Stereo == StereoMode::RedBlue) return true; // the texture OpenDisplay made
-    return ApplyStereoMode(Options.Stereo);
+    if (Options.Stereo != StereoMode::RedBlue) return ApplyStereoMode(Options.Stereo);
+    if (Comfort.Enabled) RenewStereoTitle(); // else the title OpenDisplay gave
+    return true;                             // the texture OpenDisplay made
 }
 
 void CycleStereoDisplay() {
@@ -47,7 +55,7 @@ void CycleStereoDisplay() {
 
 void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch) {
     const StereoPicture picture =
-        StereoCompose(StereoDisplay.Mode, frame, StereoOutput.Output, StereoArrangement::Tiles);
+        ComposeShownPicture(StereoDisplay.Mode, frame, StereoArrangement::Tiles);
     const int bytesPerPixel = Presentation.Depth / 8;
     for (int k = 0; k < StereoTileCount(StereoDisplay.Mode); ++k) {
         // The second eye: the right half of a side-by-side texture, else the lower half.

@@ -5,7 +5,8 @@
 // The mode starts as --stereo gives it. A picture of two eyes (sbs, tb) is converted as two
 // 640x480 pictures into the halves of a texture of the mode's size; every depth's presenter
 // serves unchanged. The title is the window's own title, followed by " [stereo MODE]" for
-// every mode but red-blue.
+// every mode but red-blue, and then by " [comfort]" while the comfort presentation is enabled
+// (shell/comfort.h, which also composes the picture).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ extern StereoDisplayRecord StereoDisplay;
 // After OpenDisplay has chosen the depth: the texture and picture size of Options.Stereo and
 // the title. False when the texture of that size cannot be made.
 bool StartStereoDisplay(const char* baseTitle);
+// The title again from the mode and the comfort presentation's state.
+void RenewStereoTitle();
 // The next mode (after mono red-blue again); a mode whose texture cannot be made is skipped.
 void CycleStereoDisplay();
 // Composes the mode's picture of the 640x480 frame and converts it with the presenter into a

@@ -20,15 +20,18 @@
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
+#include "shell/comfort.h"
 #include "shell/mastersetup.h"
 #include "shell/music.h"
 #include "shell/offline.h"
+#include "shell/options.h"
 #include "shell/player.h"
 #include "shell/presentation.h"
 #include "shell/schedule.h"
 #include "shell/startup.h"
 #include "toolkit2d/anaglyph.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/comfort.h"
 #include "toolkit2d/rounding.h"
 #include "toolkit2d/text.h"
 
@@ -431,6 +434,7 @@ void SetOpeningCamera() {
 }
 
 void TimelineFrame(std::int32_t t) {
+    UpdateComfortView(t);
     TimelineState.T = t;
     TimelineState.FadeLevel = -1;
     TimelineState.CrossFadeLevel = -1;
@@ -515,6 +519,7 @@ void RestartSchedule() {
     SceneSettings.EyeSeparation = 0.1;
     RenderTarget = {WorkWidth, WorkHeight};
     SetRasterTarget(WorkWidth, WorkHeight, 32, Buffers.WorkBuffer);
+    Comfort.On = false; // the set-ups see the eyes as the scenes set them
     ReplayAllocations();
     MasterSetup();
     EndAllocationReplay();
@@ -555,6 +560,7 @@ void SeekSchedule(std::int32_t target) {
 
 void Timeline() {
     SceneSettings.EyeSeparation = 0.1;
+    Comfort.Enabled = Options.Comfort;
     StartupLoad();
     if (OpenDisplay(ScreenWidth, ScreenHeight) != 0) {
         ConsoleWrite("error");

@@ -313,3 +313,31 @@ StereoPicture StereoCompose(StereoMode mode, const Pixel* frame, Pixel* output,
                             StereoArrangement arrangement) {
     return StereoComposeSse2(mode, frame, output, arrangement);
 }
+
+// The comfort frame, scalar: one pass, each picture row's blue read shift pixels to the left.
+static void ComfortFrame(const Pixel* frame, Pixel* out, int shift, bool anaglyph) {
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const Pixel* s = frame + y * ScreenWidth;
+        Pixel* d = out + y * ScreenWidth;
+        const bool stereo = y >= ScreenPictureFirstRow && y <= ScreenPictureLastRow;
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const Pixel p = s[x];
+            const unsigned b = p & 0xFFu, g = (p >> 8) & 0xFFu, r = (p >> 16) & 0xFFu;
+            const unsigned overlay = g - std::min({r, g, b});
+            const int from = stereo ? x - shift : x;
+            const unsigned shifted = from >= 0 && from < ScreenWidth ? s[from] & 0xFFu : 0u;
+            if (anaglyph)
+                d[x] =
+                    std::min(255u, r + overlay) << 16 | g << 8 | std::min(255u, shifted + overlay);
+            else
+                d[x] = r << 16 | std::min(255u, std::min(r, shifted) + overlay) << 8 | shifted;
+        }
+    }
+}
+
+StereoPicture StereoComposeComfort(StereoMode mode, const Pixel* frame, Pixel* output,
+                                   StereoArrangement arrangement, int shift) {
+    const bool anaglyph = mode == StereoMode::RedBlue || mode == StereoMode::Swap;
+    ComfortFrame(frame, StereoOutput.Comfort, shift, anaglyph);
+    return StereoCompose(mode, StereoOutput.Comfort, output, arrangement);
+}

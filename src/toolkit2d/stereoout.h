@@ -56,6 +56,7 @@ struct StereoPicture {
 
 struct StereoOutputRecord {
     Pixel Output[StereoOutputCapacity]; // the last composed picture, of the mode's size
+    Pixel Comfort[ScreenPixels];        // the last comfort frame (StereoComposeComfort)
 };
 extern StereoOutputRecord StereoOutput;
 
@@ -79,3 +80,19 @@ StereoPicture StereoComposeScalar(StereoMode mode, const Pixel* frame, Pixel* ou
                                   StereoArrangement arrangement);
 StereoPicture StereoComposeSse2(StereoMode mode, const Pixel* frame, Pixel* output,
                                 StereoArrangement arrangement);
+
+// The comfort presentation (toolkit2d/comfort.h) of a 640x480 frame: a comfort frame, then
+// StereoCompose of the mode over it. At every pixel (x, y), with r, g, b the frame's bytes
+// there, o = g - min(r, g, b) its green overlay (the eye rule) and b' the blue byte at
+// (x - shift, y), 0 where that lies outside the row (the black band a shift leaves), on the
+// picture rows 40..439; on the text bands above and below b' = b (the subtitles are 2D):
+//   red-blue, swap  (min(255, r + o), g, min(255, b' + o)): the overlay is also drawn into
+//                   both eyes' channels, at its own level, which red and blue filters pass
+//   other modes     (r, min(255, min(r, b') + o), b'): by the eye rule the left eye is r and
+//                   the right eye b', each with the overlay o over it in green, as without
+//                   comfort (red-cyan and the two-eye modes already show it to both eyes)
+// The overlays stay where the frame has them: on the screen plane. Comfort frame pixels have
+// alpha 0; the frame is StereoOutput.Comfort, which is also the picture of red-blue. A shift
+// of 0 in a mode other than red-blue and swap gives StereoCompose's picture. |shift| < 640.
+StereoPicture StereoComposeComfort(StereoMode mode, const Pixel* frame, Pixel* output,
+                                   StereoArrangement arrangement, int shift);
