@@ -8,7 +8,7 @@
 #include "toolkit2d/comfort.h"
 
 // In the order of Scene. Strength scales every depth difference, Shift then centres the
-// scene's depths on the screen plane (measured: tools/disparity.py).
+// scene's depths on the screen plane (measured with vantorel-disparity, tools/disparity).
 constexpr ComfortRow ComfortRows[SceneWindowCount] = {
     {Scene::Scroll, false, {1, 0}},
     {Scene::Globe, false, {1, 0}},

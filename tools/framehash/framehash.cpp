@@ -1,7 +1,7 @@
 // framehash.cpp - vantorel-framehash: a hash of every frame the demo presents offline, one
 // line per frame, for proving that a change leaves the output as it was.
 //
-//   vantorel-framehash OUT [--data DIR] [--stereo MODE] [--fps F] [--start T|SCENE]
+//   vantorel-framehash OUT [--data DIR] [--stereo MODE] [--fps F] [--start T|SCENE] [--comfort]
 //
 // The run is the demo's own offline run (the options mean what they mean to vantorel, the
 // same start-up, timeline and stereo output stage), but no shot or video is written: each
@@ -82,9 +82,10 @@ int main(int argc, char** argv) {
     for (char* a : {argv[0], shots, folder, at, zero})
         args[n++] = a;
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: vantorel-framehash OUT [--data DIR] [--stereo MODE] [--fps F] "
-                    "[--start T|SCENE]\nWrites a hash of every frame of the demo's offline "
-                    "run to the file OUT (see tools/frame-hashes.sh).\n");
+        std::printf(
+            "usage: vantorel-framehash OUT [--data DIR] [--stereo MODE] [--fps F] "
+            "[--start T|SCENE] [--comfort]\nWrites a hash of every frame of the demo's offline "
+            "run to the file OUT (see tools/frame-hashes.sh).\n");
         return 0;
     }
     if (argc < 2 || argv[1][0] == '-') {
@@ -96,13 +97,14 @@ int main(int argc, char** argv) {
         const char* a = argv[i];
         const bool allowed = std::strncmp(a, "--data", 6) == 0 ||
                              std::strncmp(a, "--stereo", 8) == 0 ||
-                             std::strncmp(a, "--fps", 5) == 0 || std::strncmp(a, "--start", 7) == 0;
+                             std::strncmp(a, "--fps", 5) == 0 ||
+                             std::strncmp(a, "--start", 7) == 0 || std::strcmp(a, "--comfort") == 0;
         const bool isValue = i > 2 && std::strchr(argv[i - 1], '=') == nullptr &&
                              std::strncmp(argv[i - 1], "--", 2) == 0 && a[0] != '-';
         if ((!allowed && !isValue) || n >= 63) {
             std::fprintf(stderr,
-                         "vantorel-framehash: '%s': only --data, --stereo, --fps and "
-                         "--start are taken (see --help)\n",
+                         "vantorel-framehash: '%s': only --data, --stereo, --fps, --start "
+                         "and --comfort are taken (see --help)\n",
                          a);
             return 2;
         }
