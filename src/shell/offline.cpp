@@ -124,6 +124,15 @@ static void StartRecording() {
     Offline.Recording = true;
 }
 
+bool ShotsFollowStart(std::int32_t start) {
+    if (Options.ShotCount == 0 || Options.ShotTimes[0] >= start) return true; // sorted
+    std::fprintf(stderr,
+                 "vantorel: --at %d is before --start %s (DemoTime %d): the run renders no "
+                 "frame before its start (see --help)\n",
+                 Options.ShotTimes[0], Options.Start, start);
+    return false;
+}
+
 void StartOffline(OfflineFrameSink sink) {
     Offline = OfflineRecord{};
     Offline.Sink = sink;

@@ -50,6 +50,10 @@ struct OfflineRecord {
 };
 extern OfflineRecord Offline;
 
+// --shots with --start: true when every listed T is at or after the start, DemoTime start;
+// else the first T before it is named on standard error (a command-line fault: no frame
+// before the start is rendered, so its picture would be a later one's).
+bool ShotsFollowStart(std::int32_t start);
 // From Options: selects the virtual audio output, routes the presentation here, prepares
 // the shots folder or starts ffmpeg. Call before the modules start. With a sink (the frame
 // hashes of tools/framehash) nothing is written: every frame of the schedule and of the

@@ -96,6 +96,34 @@ TEST_F(OfflineErrors, AFailedShotsRunRemovesTheFolderItMade) {
     EXPECT_TRUE(fs::is_empty(out));
 }
 
+// A shot time before --start has no frame of its own (the run begins at the start, and a
+// later frame would be written under the earlier name): a command-line fault, exit code 2,
+// before anything is made or rendered.
+TEST_F(OfflineErrors, ShotTimesBeforeTheStartAreRefused) {
+    struct StartCase {
+        const char* Start;
+        const char* At;
+        const char* Message;
+    };
+    const StartCase cases[] = {
+        {"5000", "100", "--at 100 is before --start 5000"},
+        {"5000", "6000,4999", "--at 4999 is before --start 5000"},
+        {"title", "0", "--at 0 is before --start title"},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Start) + " " + c.At);
+        const ProgramResult run =
+            Run({"--data", data, "--shots", out + "/shots", "--start", c.Start, "--at", c.At});
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_NE(run.Errors.find(c.Message), std::string::npos) << run.Errors;
+        EXPECT_TRUE(fs::is_empty(out)) << "something was written";
+    }
+    const ProgramResult same =
+        Run({"--data", data, "--shots", out + "/shots", "--start", "100", "--at", "100"});
+    EXPECT_EQ(same.ExitCode, 0) << same.Errors;
+    EXPECT_TRUE(fs::is_regular_file(out + "/shots/100.png"));
+}
+
 // Every path of --record is checked before ffmpeg starts and before the first frame.
 TEST_F(OfflineErrors, RecordingPathsThatCannotBeUsed) {
     fs::create_directory(out + "/folder.mp4");
