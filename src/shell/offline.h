@@ -13,10 +13,12 @@
 // muxed in; written to a partial file renamed at the end, so a failure or an interruption
 // leaves no half-written file. A progress bar runs on standard error.
 //
-// Failures (no ffmpeg, a folder that cannot be made, a path that cannot be examined, a
-// video file that is a folder, a write error, shots beyond the last frame) are reported on
-// standard error with the path and the system's reason, and end the program with exit code
-// 1. Those of the paths and of the shot times are found before the first frame.
+// Failures (no ffmpeg, a folder that cannot be made or takes no file, a path that cannot be
+// examined, a video file or partial file that is not a regular file, a write error, shots
+// beyond the last frame) are reported on standard error with the path and the system's
+// reason, and end the program with exit code 1. Those of the paths and of the shot times are
+// found before the first frame. A run that ends early, by a failure or a run-time error,
+// leaves no partial file and no shots folder it made that holds no picture.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,7 @@ struct OfflineRecord {
     OfflineFrameSink Sink; // set: every frame goes here, to the end of the schedule
     bool Finished;         // the sink has had the last frame
     int MadeFolders;       // --shots: folders made for DIR, removed again (when empty) on failure
+    bool PartialMade;      // --record: PartialFile is ours, removed again on failure
     char PartialFile[OfflinePathCapacity];
     char FinalFile[OfflinePathCapacity];
 };
