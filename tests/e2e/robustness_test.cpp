@@ -302,6 +302,33 @@ TEST_F(Robustness, NormalEndsRestoreTheTerminalOnce) {
     }
 }
 
+// A log that nobody reads (standard output a pipe whose reader has gone, as in
+// `vantorel --shots ... | true`) neither ends the run by SIGPIPE nor loses its pictures.
+TEST_F(Robustness, AClosedLogPipeEndsNothing) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]); // the reader is gone before the first line
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        dup2(fds[1], STDOUT_FILENO);
+        const std::string at = "100,2000";
+        execl(VANTOREL_EXECUTABLE, VANTOREL_EXECUTABLE, "--data", data.c_str(), "--shots",
+              out.c_str(), "--at", at.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(out + "/100.png"));
+    EXPECT_TRUE(fs::is_regular_file(out + "/2000.png"));
+}
+
 // A missing data file of each reader is a run-time error naming it (exit code 4); a
 // missing music file is no error: the demo runs in silence.
 TEST_F(Robustness, MissingDataFilesAreRunErrors) {
