@@ -16,6 +16,7 @@ constexpr int DataFileBufferSize = 65536;
 
 struct FilesRecord {
     char DataFolder[MaxPathLength]; // without a trailing '/'
+    const char* GivenFolder;        // --data as given (may exceed DataFolder), nullptr: none
 };
 extern FilesRecord Files;
 
@@ -24,8 +25,18 @@ extern FilesRecord Files;
 // when it exists, else "./data".
 void SetDataFolder(const char* folder);
 
-// Maps a demo path to the file system path in out (capacity MaxPathLength).
+// Maps a demo path to the file system path in out (capacity MaxPathLength); a path that
+// does not fit is run-time error 36 (ENAMETOOLONG), explained as below.
 void MapDataPath(const char* demoPath, char* out);
+
+// Every run-time error of a data file ends here: "RunError #number at where" on the console,
+// then on standard error the path as tried, the reason (the system's or the reader's) and
+// the data folder. reason nullptr: the one of number (the system's, or short read / seek).
+[[noreturn]] void DataFileError(int number, const char* operation, const char* demoPath,
+                                const char* reason);
+// The same for a path that is already mapped (or could not be): where is the report line's.
+[[noreturn]] void ExplainedDataError(int number, const char* where, const char* path,
+                                     const char* reason);
 
 struct DataFile {
     int Descriptor;

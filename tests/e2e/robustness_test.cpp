@@ -354,6 +354,41 @@ TEST_F(Robustness, MissingDataFilesAreRunErrors) {
     RemoveFolder(broken);
 }
 
+// Every run-time error says the same on standard error: the path as tried, the reason (the
+// system's or the reader's) and the data folder, whichever reader or step it comes from.
+TEST_F(Robustness, RunErrorsNameThePathTheReasonAndTheDataFolder) {
+    const std::string broken = MakeTemporaryFolder("robust-explained");
+    ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
+    ASSERT_TRUE(WriteTestFile(broken + "/images/tac01.ppm", std::string("P6\n99999 99999\n255\n")));
+    const std::string longFolder = out + "/" + std::string(5000, 'd');
+    struct ErrorCase {
+        const char* Name;
+        std::string DataFolder, Path;
+        const char* Number;
+        const char* Reason;
+    };
+    const ErrorCase cases[] = {
+        {"a data folder path too long", longFolder, longFolder + "/", "RunError #36",
+         "File name too long"},
+        {"a PPM header's size", broken, broken + "/images/tac01.ppm", "RunError #100",
+         "a size of 99999x99999"},
+        {"a missing folder", out + "/none", out + "/none/", "RunError #2",
+         "No such file or directory"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProgramResult run =
+            RunVantorel({"--data", c.DataFolder, "--shots", out + "/s", "--at", "100"}, {}, 120);
+        EXPECT_EQ(run.ExitCode, 4);
+        EXPECT_NE(run.Output.find(c.Number), std::string::npos) << run.Output;
+        EXPECT_NE(run.Errors.find("vantorel: " + c.Path), std::string::npos) << run.Errors;
+        EXPECT_NE(run.Errors.find(c.Reason), std::string::npos) << run.Errors;
+        EXPECT_NE(run.Errors.find("the data folder is " + c.DataFolder + ";"), std::string::npos)
+            << run.Errors;
+    }
+    RemoveFolder(broken);
+}
+
 // --- In a window under Xvfb, on a terminal ----------------------------------------------
 
 class RobustnessOnX : public Robustness {
