@@ -94,6 +94,13 @@ static void FileError(int number, const char* operation, const DataFile& file) {
     DataFileError(number, operation, file.Name, nullptr);
 }
 
+void ReportDamagedData(const char* demoPath, const char* what) {
+    char path[MaxPathLength];
+    MapDataPath(demoPath, path);
+    std::fprintf(stderr, "vantorel: %s: %s; read on as far as it goes\n", path, what);
+    ++Files.DamagedFiles;
+}
+
 void OpenDataFile(DataFile& file, const char* demoPath) {
     char path[MaxPathLength];
     MapDataPath(demoPath, path);

@@ -17,6 +17,7 @@ constexpr int DataFileBufferSize = 65536;
 struct FilesRecord {
     char DataFolder[MaxPathLength]; // without a trailing '/'
     const char* GivenFolder;        // --data as given (may exceed DataFolder), nullptr: none
+    int DamagedFiles;               // data files read on despite damage (ReportDamagedData)
 };
 extern FilesRecord Files;
 
@@ -24,6 +25,11 @@ extern FilesRecord Files;
 // exists (the build tree), else the installed "../share/vantorel" beside the executable
 // when it exists, else "./data".
 void SetDataFolder(const char* folder);
+
+// A data file that reads, but not as the demo's: one line on standard error, "vantorel:
+// <path>: <what>; read on as far as it goes", and DamagedFiles counts it (offline runs end
+// with a non-zero exit code then).
+void ReportDamagedData(const char* demoPath, const char* what);
 
 // Maps a demo path to the file system path in out (capacity MaxPathLength); a path that
 // does not fit is run-time error 36 (ENAMETOOLONG), explained as below.

@@ -24,6 +24,17 @@ OfflineRecord Offline;
 
 constexpr int FailureExitCode = 1;
 
+// 0, or DamagedDataExitCode when a data file was read on despite damage: the output is
+// complete but not the demo's.
+static int FinishedExitCode() {
+    if (Files.DamagedFiles == 0) return 0;
+    std::fprintf(stderr,
+                 "vantorel: %d damaged data file%s (see above): the output is not the "
+                 "demo's\n",
+                 Files.DamagedFiles, Files.DamagedFiles == 1 ? "" : "s");
+    return DamagedDataExitCode;
+}
+
 // What a run that ends early leaves of its output: no partial video, and no shots folder it
 // made while that holds no picture.
 static void RemoveUnfinishedOutput() {
@@ -313,7 +324,7 @@ void OfflinePresent(const std::uint32_t* frame) {
         ShowProgress(false);
     } else if (Offline.NextShot >= Options.ShotCount) {
         if (StandardErrorIsTerminal()) ShowProgress(true);
-        ExitProgram(0); // every listed T is written
+        ExitProgram(FinishedExitCode()); // every listed T is written
     } else if (StandardErrorIsTerminal()) {
         ShowProgress(false); // shots show progress only on a terminal
     }
@@ -345,6 +356,7 @@ void OfflineScheduleEnded() {
         Offline.PartialMade = false;
         std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n",
                      Offline.FinalFile, static_cast<long long>(Offline.Frame), Offline.Fps);
+        if (const int code = FinishedExitCode()) ExitProgram(code);
         return;
     }
     if (Offline.NextShot < Options.ShotCount) {

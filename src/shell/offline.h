@@ -28,6 +28,9 @@
 constexpr int DefaultShotsFps = 100;
 constexpr int DefaultRecordFps = 60;
 constexpr int OfflinePathCapacity = 4096;
+// A finished --shots or --record run that read a damaged data file (each reported on
+// standard error as it was read): the pictures are written, but are not the demo's.
+constexpr int DamagedDataExitCode = 3;
 
 // Receives every frame of the run, at DemoTime t, as the stereo output stage composes it.
 using OfflineFrameSink = void (*)(std::int32_t t, const StereoPicture& picture);

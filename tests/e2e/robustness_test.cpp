@@ -389,6 +389,61 @@ TEST_F(Robustness, RunErrorsNameThePathTheReasonAndTheDataFolder) {
     RemoveFolder(broken);
 }
 
+// A damaged mesh file is read as far as it goes (the picture lacks what it lost), but said:
+// one line on standard error naming the file and what is wrong, and exit code 3 at the end
+// of the run, with the pictures written.
+TEST_F(Robustness, DamagedMeshFilesAreReportedAndEndWithCode3) {
+    const std::string broken = MakeTemporaryFolder("robust-damaged");
+    std::string random(21025, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string whole = ReadTestFile(data + "/3d/kb.ase");
+    ASSERT_FALSE(whole.empty());
+    // At the start of the second vertex line: the lines read are whole, the rest is missing.
+    const std::size_t second = whole.find("*MESH_VERTEX ", whole.find("*MESH_VERTEX ") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::size_t cut = whole.rfind('\n', second) + 1;
+    std::string huge = whole;
+    const std::size_t count = huge.find("*MESH_NUMVERTEX ");
+    ASSERT_NE(count, std::string::npos);
+    huge.replace(count, huge.find('\n', count) - count, "*MESH_NUMVERTEX 99999");
+    struct DamageCase {
+        const char* Name;
+        const char* File;
+        std::string Bytes;
+        const char* What;
+    };
+    const DamageCase cases[] = {
+        {"an empty ASE file", "3d/kb.ase", "", "no mesh in it"},
+        {"random bytes for ASE", "3d/kb.ase", random, "no mesh in it"},
+        {"an ASE file cut in its vertices", "3d/kb.ase", whole.substr(0, cut),
+         "the file ends before the vertices and faces its counts promise"},
+        {"an ASE file cut in half", "3d/kb.ase", whole.substr(0, whole.size() / 2),
+         "the file ends before"},
+        {"a huge ASE count", "3d/kb.ase", huge, "a vertex or face count that does not parse"},
+        {"random bytes for 3SB", "3d/naptar.3sb", random, "a vertex or quad count beyond"},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
+        ASSERT_TRUE(WriteTestFile(broken + "/" + c.File, c.Bytes));
+        RemoveFolder(out);
+        const ProgramResult run =
+            RunVantorel({"--data", broken, "--shots", out, "--at", "100"}, {}, 120);
+        EXPECT_EQ(run.ExitCode, 3) << run.Errors;
+        EXPECT_NE(run.Errors.find("vantorel: " + broken + "/" + c.File + ": " + c.What),
+                  std::string::npos)
+            << run.Errors;
+        EXPECT_TRUE(fs::is_regular_file(out + "/100.png"));
+    }
+    ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
+    const ProgramResult wholeRun =
+        RunVantorel({"--data", broken, "--shots", out, "--at", "100"}, {}, 120);
+    EXPECT_EQ(wholeRun.ExitCode, 0) << wholeRun.Errors;
+    EXPECT_EQ(wholeRun.Errors.find("read on"), std::string::npos) << wholeRun.Errors;
+    RemoveFolder(broken);
+}
+
 // --- In a window under Xvfb, on a terminal ----------------------------------------------
 
 class RobustnessOnX : public Robustness {

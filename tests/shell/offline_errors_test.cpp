@@ -263,6 +263,7 @@ TEST(ExitCodes, HelpAndReadmeListEveryCode) {
         {"1 offline failure", "| 1 |"},
         {"lost X connection", "lost connection to the X server"},
         {"2 wrong command line", "| 2 |"},
+        {"3 offline run done from a damaged data file", "| 3 |"},
         {"4 run-time error", "| 4 |"},
         {"128+n ended by signal n", "| 128 + n |"},
         {"130 SIGINT", "130 SIGINT"},
