@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the fuzz preset: Clang and libFuzzer) and runs every target, or
-# the ones named, for the given number of seconds each, all at the same time.
+# the ones named, for the given number of seconds each.
 #
 #   tools/fuzz.sh [-t SECONDS] [TARGET...]        (default: 60 seconds, every target)
 #
-# FUZZ_CPUS="4,5,6,..." pins the targets, in order, to those processors (taskset). Seeds
+# FUZZ_CPUS="4,5,6,..." runs at most one target per listed processor at a time, pinned to
+# it (taskset); the next target starts where one ended. Without it every target runs at
+# once, unpinned. Seeds
 # are the generated data files (build/fuzz/seeds/TARGET, rebuilt each run); what a run
 # learns stays in build/fuzz/corpus/TARGET; a crash, leak or timeout is written to
 # build/fuzz/findings/TARGET/ and the log to build/fuzz/logs/TARGET.log. Ends with one line
@@ -70,23 +72,49 @@ for t in "${targets[@]}"; do
 done
 
 IFS=, read -r -a cpus <<<"${FUZZ_CPUS:-}"
-pids=()
-for i in "${!targets[@]}"; do
-    t=${targets[$i]}
-    pin=()
-    [ -z "${cpus[$i]:-}" ] || pin=(taskset -c "${cpus[$i]}")
-    dict=()
+
+# run TARGET [CPU]: one fuzz run in the background, pinned to CPU when given; its process id
+# in $!.
+run() {
+    local t=$1 cpu=${2:-} pin=() dict=()
+    [ -z "$cpu" ] || pin=(taskset -c "$cpu")
     [ -z "${dictionary[$t]:-}" ] || dict=("-dict=${dictionary[$t]}")
     "${pin[@]}" "$out/fuzz/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" \
         -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "${dict[@]}" \
         -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$out/seeds/$t" \
         >"$out/logs/$t.log" 2>&1 &
-    pids+=($!)
-done
+}
+
 status=0
-for i in "${!targets[@]}"; do
-    wait "${pids[$i]}" || status=1
-done
+if [ ${#cpus[@]} -eq 0 ]; then
+    # Unpinned: every target at once.
+    pids=()
+    for t in "${targets[@]}"; do
+        run "$t"
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+else
+    # One target per listed processor at a time: the next target starts on the processor
+    # whose run ended.
+    declare -A busy=() # processor -> process id
+    for t in "${targets[@]}"; do
+        while [ ${#busy[@]} -ge ${#cpus[@]} ]; do
+            wait -n || status=1
+            for cpu in "${!busy[@]}"; do
+                kill -0 "${busy[$cpu]}" 2>/dev/null || unset "busy[$cpu]"
+            done
+        done
+        for cpu in "${cpus[@]}"; do
+            if [ -z "${busy[$cpu]:-}" ]; then
+                run "$t" "$cpu"
+                busy[$cpu]=$!
+                break
+            fi
+        done
+    done
+    for pid in "${busy[@]}"; do wait "$pid" || status=1; done
+fi
 
 printf '%-18s %12s %8s %8s %8s %9s\n' target executions exec/s cov ft findings
 for t in "${targets[@]}"; do

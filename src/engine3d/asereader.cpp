@@ -2,6 +2,7 @@
 #include "engine3d/asereader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "engine3d/normals.h"
@@ -54,21 +55,29 @@ Field RestOfLine(LineCursor& cursor) {
     return {cursor.Position, cursor.End};
 }
 
-std::int32_t IntegerOf(Field f) {
-    return AseInteger(f.Begin, f.End);
+bool ConvertInteger(const char* begin, const char* end, std::int32_t& value);
+bool ConvertReal(const char* begin, const char* end, double& value);
+
+// The field's value (0 when it does not convert); parsed is cleared when it does not.
+std::int32_t IntegerOf(Field f, bool& parsed) {
+    std::int32_t value = 0;
+    if (!ConvertInteger(f.Begin, f.End, value)) parsed = false;
+    return value;
 }
 
-double RealOf(Field f) {
-    return AseReal(f.Begin, f.End);
+double RealOf(Field f, bool& parsed) {
+    double value = 0;
+    if (!ConvertReal(f.Begin, f.End, value)) parsed = false;
+    return value;
 }
 
 // Three TAB-separated reals: x up to a TAB, y up to a TAB, z the rest of the line.
-void ThreeReals(LineCursor& cursor, double out[3]) {
-    out[0] = RealOf(FieldUpTo(cursor, '\t'));
+void ThreeReals(LineCursor& cursor, double out[3], bool& parsed) {
+    out[0] = RealOf(FieldUpTo(cursor, '\t'), parsed);
     StepOver(cursor);
-    out[1] = RealOf(FieldUpTo(cursor, '\t'));
+    out[1] = RealOf(FieldUpTo(cursor, '\t'), parsed);
     StepOver(cursor);
-    out[2] = RealOf(RestOfLine(cursor));
+    out[2] = RealOf(RestOfLine(cursor), parsed);
 }
 
 // The reader's view of its input: the current line, and whether the input has ended.
@@ -76,7 +85,12 @@ struct AseInput {
     AseLineSource& Source;
     char Line[AseLineCapacity];
     bool Ended;
+    const char* Damage; // the first way the input is not a whole mesh file, nullptr: none
 };
+
+void NoteDamage(AseInput& input, const char* what) {
+    if (!input.Damage) input.Damage = what;
+}
 
 // Reads the next line; past the end of the input the line is empty.
 void NextLine(AseInput& input) {
@@ -108,16 +122,18 @@ void SkipLines(AseInput& input, int count) {
 }
 
 // The characters from 1-based position column to the end of the line, as a count.
-std::int16_t CountFrom(const AseInput& input, int column) {
+std::int16_t CountFrom(AseInput& input, int column) {
     const std::size_t length = std::strlen(input.Line);
     const std::size_t start = static_cast<std::size_t>(column - 1);
-    if (length <= start) {
-        return 0;
+    std::int32_t count = 0;
+    if (length <= start || !ConvertInteger(input.Line + start, input.Line + length, count) ||
+        count < 0 || count > INT16_MAX) {
+        NoteDamage(input, "a vertex or face count that does not parse as 0 to 32767");
     }
-    return static_cast<std::int16_t>(AseInteger(input.Line + start, input.Line + length));
+    return static_cast<std::int16_t>(count);
 }
 
-void ReadVertexLine(const char* line, Mesh& mesh) {
+bool ReadVertexLine(const char* line, Mesh& mesh) {
     LineCursor cursor = CursorOf(line);
     SkipTo(cursor, '*');
     SkipTo(cursor, ' ');
@@ -125,26 +141,30 @@ void ReadVertexLine(const char* line, Mesh& mesh) {
     SkipTo(cursor, '\t');
     StepOver(cursor);
     double p[3];
-    ThreeReals(cursor, p);
+    bool parsed = true;
+    ThreeReals(cursor, p, parsed);
     AddVertex(mesh, -p[0], p[1], p[2]);
+    return parsed;
 }
 
-void ReadFaceLine(const char* line, Mesh& mesh, std::int32_t vertexBase) {
+bool ReadFaceLine(const char* line, Mesh& mesh, std::int32_t vertexBase) {
     LineCursor cursor = CursorOf(line);
     SkipTo(cursor, '*');
     SkipTo(cursor, ' ');
     SkipSpaces(cursor);
     SkipTo(cursor, ' '); // past the face number and its colon
     std::int32_t corners[3];
+    bool parsed = true;
     for (std::int32_t& corner : corners) {
         SkipSpaces(cursor);
         SkipTo(cursor, ' '); // past the "A:", "B:" or "C:" label
         SkipSpaces(cursor);
-        corner = IntegerOf(FieldUpTo(cursor, ' '));
+        corner = IntegerOf(FieldUpTo(cursor, ' '), parsed);
     }
     AddFaceIndices(mesh, static_cast<std::int64_t>(corners[0]) + vertexBase,
                    static_cast<std::int64_t>(corners[1]) + vertexBase,
                    static_cast<std::int64_t>(corners[2]) + vertexBase);
+    return parsed;
 }
 
 void ReadFaceNormalLine(const char* line, Mesh& mesh, std::int32_t face) {
@@ -153,7 +173,8 @@ void ReadFaceNormalLine(const char* line, Mesh& mesh, std::int32_t face) {
     SkipTo(cursor, '\t'); // past the keyword and the face number
     StepOver(cursor);
     double n[3];
-    ThreeReals(cursor, n);
+    bool parsed = true;
+    ThreeReals(cursor, n, parsed);
     if (face >= 0 && face < MaxMeshFaces) {
         Vector3& normal = mesh.Faces[face].Normal;
         normal.x = static_cast<float>(n[0]);
@@ -167,11 +188,12 @@ void ReadVertexNormalLine(const char* line, Mesh& mesh, std::int32_t vertexBase)
     SkipTo(cursor, '*');
     SkipTo(cursor, ' ');
     StepOver(cursor);
+    bool parsed = true;
     const std::int64_t vertex =
-        static_cast<std::int64_t>(IntegerOf(FieldUpTo(cursor, '\t'))) + vertexBase;
+        static_cast<std::int64_t>(IntegerOf(FieldUpTo(cursor, '\t'), parsed)) + vertexBase;
     StepOver(cursor);
     double n[3];
-    ThreeReals(cursor, n);
+    ThreeReals(cursor, n, parsed);
     if (vertex >= 0 && vertex < MaxMeshVertices) {
         Vector3& normal = mesh.VertexNormals[vertex];
         normal.x = static_cast<float>(n[0]);
@@ -190,31 +212,36 @@ DataFile AseFile;
 void ReadAseFile(const char* fileName, Mesh& mesh, bool readNormals, bool centre) {
     OpenDataFile(AseFile, fileName);
     AseLineSource source = {ReadDataFileLine, &AseFile};
-    ReadAseLines(source, mesh, readNormals, centre);
+    const char* damage = ReadAseLines(source, mesh, readNormals, centre);
     CloseDataFile(AseFile);
+    if (damage) ReportDamagedData(fileName, damage);
 }
 
 } // namespace
 
-std::int32_t AseInteger(const char* begin, const char* end) {
+namespace {
+
+// The conversions proper: false (value untouched) when the field does not convert entirely.
+bool ConvertInteger(const char* begin, const char* end, std::int32_t& value) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) {
         ++begin;
     }
     if (begin < end && *begin == '+') {
         ++begin;
         if (begin < end && *begin == '-') {
-            return 0;
+            return false;
         }
     }
-    std::int32_t value = 0;
-    const std::from_chars_result result = std::from_chars(begin, end, value, 10);
+    std::int32_t converted = 0;
+    const std::from_chars_result result = std::from_chars(begin, end, converted, 10);
     if (result.ec != std::errc() || result.ptr != end) {
-        return 0;
+        return false;
     }
-    return value;
+    value = converted;
+    return true;
 }
 
-double AseReal(const char* begin, const char* end) {
+bool ConvertReal(const char* begin, const char* end, double& value) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) {
         ++begin;
     }
@@ -224,25 +251,42 @@ double AseReal(const char* begin, const char* end) {
     // Plain decimal notation only: a sign, digits, a point, an exponent (no "inf", "nan").
     const char* first = begin < end && *begin == '-' ? begin + 1 : begin;
     if (first >= end || !((*first >= '0' && *first <= '9') || *first == '.')) {
-        return 0;
+        return false;
     }
-    double value = 0;
+    double converted = 0;
     const std::from_chars_result result =
-        std::from_chars(begin, end, value, std::chars_format::general);
+        std::from_chars(begin, end, converted, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != end) {
-        return 0;
+        return false;
     }
+    value = converted;
+    return true;
+}
+
+} // namespace
+
+std::int32_t AseInteger(const char* begin, const char* end) {
+    std::int32_t value = 0;
+    ConvertInteger(begin, end, value);
     return value;
 }
 
-void ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool centre) {
-    AseInput input = {source, {}, false};
+double AseReal(const char* begin, const char* end) {
+    double value = 0;
+    ConvertReal(begin, end, value);
+    return value;
+}
+
+const char* ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool centre) {
+    AseInput input = {source, {}, false, nullptr};
+    int objects = 0;
     while (true) {
         const std::int32_t vertexBase = mesh.VertexCount;
         const std::int32_t faceBase = mesh.FaceCount;
         if (!SearchLine(input, "*GEOMOBJECT {")) {
             break;
         }
+        ++objects;
         SearchLine(input, "\t*MESH {");
         SkipLines(input, 1);
         NextLine(input);
@@ -250,14 +294,31 @@ void ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool cent
         NextLine(input);
         const std::int16_t faceCount = CountFrom(input, 18);
         SkipLines(input, 1);
+        bool parsed = true;
         for (int i = 0; i < vertexCount; ++i) {
             NextLine(input);
-            ReadVertexLine(input.Line, mesh);
+            parsed = ReadVertexLine(input.Line, mesh) && parsed;
+        }
+        if (input.Ended) {
+            NoteDamage(input, "the file ends before the vertices and faces its counts promise");
+        }
+        if (!parsed) {
+            NoteDamage(input, "a vertex line that does not parse");
         }
         SkipLines(input, 2);
+        parsed = true;
         for (int i = 0; i < faceCount; ++i) {
             NextLine(input);
-            ReadFaceLine(input.Line, mesh, vertexBase);
+            parsed = ReadFaceLine(input.Line, mesh, vertexBase) && parsed;
+        }
+        if (!parsed) {
+            NoteDamage(input, "a face line that does not parse");
+        }
+        if (input.Ended) {
+            NoteDamage(input, "the file ends before the vertices and faces its counts promise");
+        }
+        if (vertexBase + vertexCount > MaxMeshVertices || faceBase + faceCount > MaxMeshFaces) {
+            NoteDamage(input, "more vertices or faces than a mesh holds");
         }
         if (readNormals) {
             SkipLines(input, 1);
@@ -270,6 +331,9 @@ void ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool cent
                         ReadVertexNormalLine(input.Line, mesh, vertexBase);
                     }
                 }
+                if (input.Ended) {
+                    NoteDamage(input, "the file ends before the normals its face count promises");
+                }
             }
         } else {
             SkipLines(input, 2);
@@ -277,6 +341,9 @@ void ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool cent
         if (input.Ended) {
             break;
         }
+    }
+    if (objects == 0) {
+        NoteDamage(input, "no mesh in it (no \"*GEOMOBJECT {\" line)");
     }
     for (int i = 0; i < mesh.VertexCount; ++i) {
         mesh.BaseVertexNormals[i] = mesh.VertexNormals[i];
@@ -288,6 +355,7 @@ void ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool cent
         mesh.BaseVertices[i].z -= 300;
     }
     ResetMeshVertices(mesh);
+    return input.Damage;
 }
 
 void ReadAseMesh(const char* fileName, Mesh& mesh, std::uint8_t create, std::uint8_t centre) {

@@ -35,8 +35,11 @@ struct AseLineSource {
 
 // The reader proper on an already created mesh: the object loop and the post-processing.
 // readNormals selects ReadAseMesh's normals section instead of ReadAseGeometry's two
-// skipped lines.
-void ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool centre);
+// skipped lines. Returns nullptr for a whole file, else what first showed it damaged (no
+// object, a count that does not parse or exceeds the data or the mesh, a vertex or face line
+// that does not parse); the reading is the same either way. The file readers report it
+// (ReportDamagedData, files.h).
+const char* ReadAseLines(AseLineSource& source, Mesh& mesh, bool readNormals, bool centre);
 
 // create non-zero: CreateMesh(mesh, 0, 1) first, else the objects are appended to the mesh.
 // centre non-zero: CentreMesh after reading.

@@ -149,12 +149,30 @@ void Decode3sbFile(const std::uint8_t* bytes, File3sbRecord& file) {
     }
 }
 
+const char* Damage3sb(const File3sbRecord& file) {
+    if (file.LastVertex < -1 || file.LastVertex >= File3sbRecords || file.LastQuad < -1 ||
+        file.LastQuad >= File3sbRecords) {
+        return "a vertex or quad count beyond the 1001 records of the file";
+    }
+    const int vertices = VertexRecordCount3sb(file);
+    for (int j = 0; j < QuadRecordCount3sb(file); ++j) {
+        const Quad3sb& q = file.Quads[j];
+        for (const std::int16_t corner : {q.A, q.B, q.C, q.D}) {
+            if (corner < 0 || corner >= vertices) {
+                return "a quad corner that is not one of the file's vertices";
+            }
+        }
+    }
+    return nullptr;
+}
+
 void Read3sbFile(const char* fileName, File3sbRecord& file) {
     static std::uint8_t bytes[File3sbBytes];
     OpenDataFile(MeshFile, fileName);
     ReadDataFile(MeshFile, bytes, sizeof bytes);
     CloseDataFile(MeshFile);
     Decode3sbFile(bytes, file);
+    if (const char* damage = Damage3sb(file)) ReportDamagedData(fileName, damage);
 }
 
 void Add3sbToMesh(Mesh& mesh, const File3sbRecord& file, TextureSlotTable slots) {

@@ -89,7 +89,11 @@ int QuadRecordCount3sb(const File3sbRecord& file);
 
 // Decodes the 21025 bytes of a 3SB file.
 void Decode3sbFile(const std::uint8_t* bytes, File3sbRecord& file);
-// Reads the whole file (exactly 21025 bytes) and decodes it.
+// nullptr for a table of the demo's form, else what is wrong with it: a count beyond the
+// records, or a used quad whose corner is not a used vertex (the reading is the same).
+const char* Damage3sb(const File3sbRecord& file);
+// Reads the whole file (exactly 21025 bytes) and decodes it; damage (Damage3sb) is reported
+// (ReportDamagedData, files.h).
 void Read3sbFile(const char* fileName, File3sbRecord& file);
 
 // Appends the 3SB table to the mesh: with o = VertexCount before, every used vertex

@@ -71,12 +71,13 @@ void ReadPpmTexture(const char* demoPath, Pixel* destination) {
     const int width = header.Width;
     const int height = header.Height;
     if (status != PpmHeaderStatus::Valid) {
-        char where[MaxPathLength + 64];
-        std::snprintf(where, sizeof where, "ReadPpmTexture %s (size %dx%d, not within 0..256)",
-                      demoPath, width, height);
+        char reason[96];
+        std::snprintf(reason, sizeof reason,
+                      "the header gives a size of %dx%d, not within 0..256 (-1: not a number)",
+                      width, height);
         CloseDataFile(file);
         FreeMemory(work);
-        RunError(RunErrorShortRead, where);
+        DataFileError(RunErrorShortRead, "ReadPpmTexture", demoPath, reason);
     }
     ReadDataFile(file, work, std::size_t(width) * height * 3);
     for (int y = 0; y < height; ++y)

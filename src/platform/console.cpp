@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 ConsoleRecord Console;
@@ -15,8 +16,10 @@ ConsoleRecord Console;
 // colours blue = 1, green = 2, red = 4; ANSI numbers red = 1, green = 2, blue = 4).
 static const int AnsiColour[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
+// A log nobody reads any more (a closed pipe, a full disk) loses its lines quietly: the
+// run goes on and its exit code says how the run went, not how the log did.
 static void Emit(const char* text, std::size_t length) {
-    std::fwrite(text, 1, length, stdout);
+    (void)std::fwrite(text, 1, length, stdout);
 }
 static void Emit(const char* text) {
     Emit(text, std::strlen(text));
@@ -65,6 +68,9 @@ void InitConsole() {
     if (Console.Initialised) return;
     Console.Initialised = true;
     Console.IsTerminal = isatty(STDOUT_FILENO) == 1;
+    // A closed pipe on standard output (`vantorel ... | head`) fails the writes with EPIPE
+    // instead of ending the program with SIGPIPE (the ffmpeg child gets the default back).
+    signal(SIGPIPE, SIG_IGN);
     Console.Attribute = ConsoleLightGrey;
     Console.InitialAttribute = ConsoleLightGrey;
     Console.HeldLength = -1;

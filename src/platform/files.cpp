@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ static void ChooseDefaultDataFolder() {
 }
 
 void SetDataFolder(const char* folder) {
+    Files.GivenFolder = folder;
     if (folder)
         CopyPath(Files.DataFolder, folder);
     else
@@ -57,27 +59,46 @@ void MapDataPath(const char* demoPath, char* out) {
     if (inData) rest = demoPath + 5;
     int written = inData ? std::snprintf(out, MaxPathLength, "%s/%s", Files.DataFolder, rest)
                          : std::snprintf(out, MaxPathLength, "%s", rest);
-    if (written < 0 || written >= MaxPathLength) RunError(ENAMETOOLONG, demoPath);
+    if (written < 0 || written >= MaxPathLength) {
+        const std::string tried =
+            inData
+                ? std::string(Files.GivenFolder ? Files.GivenFolder : Files.DataFolder) + "/" + rest
+                : std::string(rest);
+        ExplainedDataError(ENAMETOOLONG, demoPath, tried.c_str(), std::strerror(ENAMETOOLONG));
+    }
     for (char* c = out; *c; ++c)
         if (*c == '\\') *c = '/';
 }
 
-// The run-time error ("RunError #N at ..."), then on standard error the path that was
-// tried, what went wrong in the system's words, and where the data folder is.
-static void FileError(int number, const char* operation, const DataFile& file) {
-    char where[MaxPathLength + 64];
-    std::snprintf(where, sizeof where, "%s %s", operation, file.Name);
+void ExplainedDataError(int number, const char* where, const char* path, const char* reason) {
+    const char* folder = Files.GivenFolder ? Files.GivenFolder : Files.DataFolder;
+    const std::string explanation = std::string("vantorel: ") + path + ": " + reason +
+                                    "\nvantorel: the data folder is " + folder +
+                                    "; give another one with --data DIR\n";
+    RunErrorExplained(number, where, explanation.c_str());
+}
+
+void DataFileError(int number, const char* operation, const char* demoPath, const char* reason) {
+    char where[MaxPathLength + 256];
+    std::snprintf(where, sizeof where, "%s %s", operation, demoPath);
     char path[MaxPathLength];
-    MapDataPath(file.Name, path);
-    const char* reason = number == RunErrorShortRead ? "the file is shorter than the demo reads"
-                         : number == RunErrorSeek    ? "cannot move to the position the demo reads"
-                                                     : std::strerror(number);
-    char explanation[3 * MaxPathLength];
-    std::snprintf(explanation, sizeof explanation,
-                  "vantorel: %s: %s\n"
-                  "vantorel: the data folder is %s; give another one with --data DIR\n",
-                  path, reason, Files.DataFolder);
-    RunErrorExplained(number, where, explanation);
+    MapDataPath(demoPath, path);
+    if (!reason)
+        reason = number == RunErrorShortRead ? "the file is shorter than the demo reads"
+                 : number == RunErrorSeek    ? "cannot move to the position the demo reads"
+                                             : std::strerror(number);
+    ExplainedDataError(number, where, path, reason);
+}
+
+static void FileError(int number, const char* operation, const DataFile& file) {
+    DataFileError(number, operation, file.Name, nullptr);
+}
+
+void ReportDamagedData(const char* demoPath, const char* what) {
+    char path[MaxPathLength];
+    MapDataPath(demoPath, path);
+    std::fprintf(stderr, "vantorel: %s: %s; read on as far as it goes\n", path, what);
+    ++Files.DamagedFiles;
 }
 
 void OpenDataFile(DataFile& file, const char* demoPath) {

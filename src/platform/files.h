@@ -16,6 +16,8 @@ constexpr int DataFileBufferSize = 65536;
 
 struct FilesRecord {
     char DataFolder[MaxPathLength]; // without a trailing '/'
+    const char* GivenFolder;        // --data as given (may exceed DataFolder), nullptr: none
+    int DamagedFiles;               // data files read on despite damage (ReportDamagedData)
 };
 extern FilesRecord Files;
 
@@ -24,8 +26,23 @@ extern FilesRecord Files;
 // when it exists, else "./data".
 void SetDataFolder(const char* folder);
 
-// Maps a demo path to the file system path in out (capacity MaxPathLength).
+// A data file that reads, but not as the demo's: one line on standard error, "vantorel:
+// <path>: <what>; read on as far as it goes", and DamagedFiles counts it (offline runs end
+// with a non-zero exit code then).
+void ReportDamagedData(const char* demoPath, const char* what);
+
+// Maps a demo path to the file system path in out (capacity MaxPathLength); a path that
+// does not fit is run-time error 36 (ENAMETOOLONG), explained as below.
 void MapDataPath(const char* demoPath, char* out);
+
+// Every run-time error of a data file ends here: "RunError #number at where" on the console,
+// then on standard error the path as tried, the reason (the system's or the reader's) and
+// the data folder. reason nullptr: the one of number (the system's, or short read / seek).
+[[noreturn]] void DataFileError(int number, const char* operation, const char* demoPath,
+                                const char* reason);
+// The same for a path that is already mapped (or could not be): where is the report line's.
+[[noreturn]] void ExplainedDataError(int number, const char* where, const char* path,
+                                     const char* reason);
 
 struct DataFile {
     int Descriptor;

@@ -1,16 +1,27 @@
 // folders.cpp - path examination and folder making with std::filesystem error codes.
 #include "platform/folders.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-bool ExaminePath(const char* path, const char* what, PathKind& kind, char* error, int capacity) {
-    std::error_code code;
-    const fs::file_status status = fs::status(path, code);
+// The folder's own path without a trailing separator ("dir/" -> "dir").
+static fs::path FolderPath(const char* folder) {
+    fs::path p = fs::path(folder).lexically_normal();
+    if (p.filename().empty() && p.has_parent_path()) p = p.parent_path();
+    return p;
+}
+
+static bool Examine(const fs::file_status status, const std::error_code& code, const char* path,
+                    const char* what, PathKind& kind, char* error, int capacity) {
     switch (status.type()) {
     case fs::file_type::not_found:
         kind = PathKind::Missing;
@@ -31,11 +42,45 @@ bool ExaminePath(const char* path, const char* what, PathKind& kind, char* error
     }
 }
 
-// The folder's own path without a trailing separator ("dir/" -> "dir").
-static fs::path FolderPath(const char* folder) {
-    fs::path p = fs::path(folder).lexically_normal();
-    if (p.filename().empty() && p.has_parent_path()) p = p.parent_path();
-    return p;
+bool ExaminePath(const char* path, const char* what, PathKind& kind, char* error, int capacity) {
+    std::error_code code;
+    const fs::file_status status = fs::status(path, code);
+    return Examine(status, code, path, what, kind, error, capacity);
+}
+
+bool ExamineEntry(const char* path, const char* what, PathKind& kind, char* error, int capacity) {
+    std::error_code code;
+    const fs::file_status status = fs::symlink_status(path, code);
+    return Examine(status, code, path, what, kind, error, capacity);
+}
+
+// Creates path as a new empty file; 0, or the system's error number.
+static int MakeNewFile(const char* path, mode_t mode) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+}
+
+bool CreateNewFile(const char* path, char* error, int capacity) {
+    const int number = MakeNewFile(path, 0666);
+    if (number != 0)
+        std::snprintf(error, std::size_t(capacity), "cannot write %s: %s", path,
+                      std::strerror(number));
+    return number == 0;
+}
+
+bool FolderTakesFiles(const char* folder, char* error, int capacity) {
+    const std::string probe =
+        (FolderPath(folder) / (".vantorel-probe-" + std::to_string(getpid()))).string();
+    const int number = MakeNewFile(probe.c_str(), 0600);
+    if (number != 0) {
+        std::snprintf(error, std::size_t(capacity), "cannot write into the folder %s: %s", folder,
+                      std::strerror(number));
+        return false;
+    }
+    unlink(probe.c_str());
+    return true;
 }
 
 bool MakeFolders(const char* folder, int& made, char* error, int capacity) {

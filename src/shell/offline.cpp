@@ -25,20 +25,41 @@ OfflineRecord Offline;
 
 constexpr int FailureExitCode = 1;
 
+// 0, or DamagedDataExitCode when a data file was read on despite damage: the output is
+// complete but not the demo's.
+static int FinishedExitCode() {
+    if (Files.DamagedFiles == 0) return 0;
+    std::fprintf(stderr,
+                 "vantorel: %d damaged data file%s (see above): the output is not the "
+                 "demo's\n",
+                 Files.DamagedFiles, Files.DamagedFiles == 1 ? "" : "s");
+    return DamagedDataExitCode;
+}
+
+// What a run that ends early leaves of its output: no partial video, and no shots folder it
+// made while that holds no picture.
+static void RemoveUnfinishedOutput() {
+    if (Offline.Recording)
+        ProcessKill(); // also removes the partial file
+    else if (Offline.PartialMade)
+        std::remove(Offline.PartialFile);
+    Offline.Recording = false;
+    Offline.PartialMade = false;
+    if (Offline.MadeFolders > 0) RemoveMadeFolders(Options.ShotsFolder, Offline.MadeFolders);
+    Offline.MadeFolders = 0;
+}
+
 [[noreturn]] static void OfflineFailure(const char* message) {
     ConsoleFlush();
     std::fprintf(stderr, "%svantorel: %s\n", Offline.LastProgressPermille >= 0 ? "\n" : "",
                  message);
-    if (Offline.Recording) ProcessKill(); // also removes the partial file
-    Offline.Recording = false;
-    if (Offline.MadeFolders > 0) RemoveMadeFolders(Options.ShotsFolder, Offline.MadeFolders);
+    RemoveUnfinishedOutput();
     ExitProgram(FailureExitCode);
 }
 
-// A failure elsewhere (a run-time error) ends a recording without a file.
+// A failure elsewhere (a run-time error) leaves no video and no empty shots folder either.
 static void OfflineExitProcedure() {
-    if (Offline.Recording) ProcessKill();
-    Offline.Recording = false;
+    RemoveUnfinishedOutput();
 }
 
 // "dir/name.ext" -> "dir/name.partial.ext"; without an extension "name.partial".
@@ -49,17 +70,36 @@ static void PartialName(const char* file, char* out, int capacity) {
     std::snprintf(out, capacity, "%s", partial.string().c_str());
 }
 
-// Before anything is rendered: a video that could never be put in place fails now.
+// Before anything is rendered: a video that could never be put in place fails now. The
+// video and its partial file may only replace a regular file (never a device, a pipe, a
+// socket, a folder or a symbolic link, which are not followed).
 static void CheckRecordingPaths() {
-    char message[OfflinePathCapacity + 128];
-    PathKind kind = PathKind::Missing;
-    if (!ExaminePath(Offline.FinalFile, "the video file", kind, message, sizeof message))
-        OfflineFailure(message);
-    if (kind == PathKind::Folder) {
-        std::snprintf(message, sizeof message, "cannot record into %s: it is a folder",
-                      Offline.FinalFile);
-        OfflineFailure(message);
+    char message[2 * OfflinePathCapacity + 128];
+    for (const char* path : {Offline.FinalFile, Offline.PartialFile}) {
+        PathKind kind = PathKind::Missing;
+        if (!ExamineEntry(path, "the video file", kind, message, sizeof message))
+            OfflineFailure(message);
+        if (kind == PathKind::Folder) {
+            std::snprintf(message, sizeof message, "cannot record into %s: it is a folder", path);
+            OfflineFailure(message);
+        }
+        if (kind == PathKind::Other) {
+            std::snprintf(message, sizeof message,
+                          "cannot record into %s: it is not a regular file (a device, a pipe, a "
+                          "socket or a symbolic link), which --record never replaces",
+                          path);
+            OfflineFailure(message);
+        }
     }
+}
+
+// The partial file made anew before ffmpeg starts (which then writes into it): proves that
+// the video's folder exists and takes files, and that nothing else stands at its name.
+static void MakePartialFile() {
+    char message[OfflinePathCapacity + 128];
+    std::remove(Offline.PartialFile); // a regular file left by an earlier run, if any
+    if (!CreateNewFile(Offline.PartialFile, message, sizeof message)) OfflineFailure(message);
+    Offline.PartialMade = true;
 }
 
 static void StartRecording() {
@@ -116,6 +156,7 @@ static void StartRecording() {
     argv[n++] = Offline.PartialFile;
     argv[n] = nullptr;
 
+    MakePartialFile();
     if (!ProcessStart(argv, Offline.PartialFile)) {
         if (Process.Missing)
             OfflineFailure("--record needs the ffmpeg program, which was not found on PATH "
@@ -123,6 +164,15 @@ static void StartRecording() {
         OfflineFailure(Process.Error);
     }
     Offline.Recording = true;
+}
+
+bool ShotsFollowStart(std::int32_t start) {
+    if (Options.ShotCount == 0 || Options.ShotTimes[0] >= start) return true; // sorted
+    std::fprintf(stderr,
+                 "vantorel: --at %d is before --start %s (DemoTime %d): the run renders no "
+                 "frame before its start (see --help)\n",
+                 Options.ShotTimes[0], Options.Start, start);
+    return false;
 }
 
 void StartOffline(OfflineFrameSink sink) {
@@ -145,7 +195,8 @@ void StartOffline(OfflineFrameSink sink) {
         StartRecording();
     } else {
         char message[OfflinePathCapacity + 128];
-        if (!MakeFolders(Options.ShotsFolder, Offline.MadeFolders, message, sizeof message))
+        if (!MakeFolders(Options.ShotsFolder, Offline.MadeFolders, message, sizeof message) ||
+            !FolderTakesFiles(Options.ShotsFolder, message, sizeof message))
             OfflineFailure(message);
     }
 }
@@ -274,7 +325,7 @@ void OfflinePresent(const std::uint32_t* frame) {
         ShowProgress(false);
     } else if (Offline.NextShot >= Options.ShotCount) {
         if (StandardErrorIsTerminal()) ShowProgress(true);
-        ExitProgram(0); // every listed T is written
+        ExitProgram(FinishedExitCode()); // every listed T is written
     } else if (StandardErrorIsTerminal()) {
         ShowProgress(false); // shots show progress only on a terminal
     }
@@ -291,7 +342,6 @@ void OfflineScheduleEnded() {
         const int code = ProcessFinish();
         Offline.Recording = false;
         if (code != 0) {
-            std::remove(Offline.PartialFile);
             char message[128];
             std::snprintf(message, sizeof message,
                           "ffmpeg failed (exit code %d); no video was written", code);
@@ -299,15 +349,15 @@ void OfflineScheduleEnded() {
         }
         if (StereoVideoNeedsCopy(Options.Stereo, Offline.FinalFile) &&
             !StereoVideoCopyInPlace(Offline.PartialFile, Offline.FinalFile)) {
-            std::remove(Offline.PartialFile);
             OfflineFailure("ffmpeg could not copy the video into MP4 with its stereo layout");
         }
         if (std::rename(Offline.PartialFile, Offline.FinalFile) != 0) {
-            std::remove(Offline.PartialFile);
             OfflineFailure("cannot rename the finished video into place");
         }
+        Offline.PartialMade = false;
         std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n",
                      Offline.FinalFile, static_cast<long long>(Offline.Frame), Offline.Fps);
+        if (const int code = FinishedExitCode()) ExitProgram(code);
         return;
     }
     if (Offline.NextShot < Options.ShotCount) {

@@ -13,10 +13,12 @@
 // muxed in; written to a partial file renamed at the end, so a failure or an interruption
 // leaves no half-written file. A progress bar runs on standard error.
 //
-// Failures (no ffmpeg, a folder that cannot be made, a path that cannot be examined, a
-// video file that is a folder, a write error, shots beyond the last frame) are reported on
-// standard error with the path and the system's reason, and end the program with exit code
-// 1. Those of the paths and of the shot times are found before the first frame.
+// Failures (no ffmpeg, a folder that cannot be made or takes no file, a path that cannot be
+// examined, a video file or partial file that is not a regular file, a write error, shots
+// beyond the last frame) are reported on standard error with the path and the system's
+// reason, and end the program with exit code 1. Those of the paths and of the shot times are
+// found before the first frame. A run that ends early, by a failure or a run-time error,
+// leaves no partial file and no shots folder it made that holds no picture.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,9 @@
 constexpr int DefaultShotsFps = 100;
 constexpr int DefaultRecordFps = 60;
 constexpr int OfflinePathCapacity = 4096;
+// A finished --shots or --record run that read a damaged data file (each reported on
+// standard error as it was read): the pictures are written, but are not the demo's.
+constexpr int DamagedDataExitCode = 3;
 
 // Receives every frame of the run, at DemoTime t, as the stereo output stage composes it.
 using OfflineFrameSink = void (*)(std::int32_t t, const StereoPicture& picture);
@@ -45,11 +50,16 @@ struct OfflineRecord {
     OfflineFrameSink Sink; // set: every frame goes here, to the end of the schedule
     bool Finished;         // the sink has had the last frame
     int MadeFolders;       // --shots: folders made for DIR, removed again (when empty) on failure
+    bool PartialMade;      // --record: PartialFile is ours, removed again on failure
     char PartialFile[OfflinePathCapacity];
     char FinalFile[OfflinePathCapacity];
 };
 extern OfflineRecord Offline;
 
+// --shots with --start: true when every listed T is at or after the start, DemoTime start;
+// else the first T before it is named on standard error (a command-line fault: no frame
+// before the start is rendered, so its picture would be a later one's).
+bool ShotsFollowStart(std::int32_t start);
 // From Options: selects the virtual audio output, routes the presentation here, prepares
 // the shots folder or starts ffmpeg. Call before the modules start. With a sink (the frame
 // hashes of tools/framehash) nothing is written: every frame of the schedule and of the

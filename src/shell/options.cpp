@@ -1,6 +1,7 @@
 // options.cpp - the command-line parser and --help, both made from one table of options
 // (OptionRows). Options take their value as the next argument or after '=' ("--depth 16",
-// "--depth=16"). Any fault is reported on standard error.
+// "--depth=16"), each option once; numbers are digits only. Any fault is reported on
+// standard error.
 #include "shell/options.h"
 
 #include <algorithm>
@@ -23,9 +24,11 @@ static bool Fault(const char* format, const char* a = "", const char* b = "") {
     return false;
 }
 
-// A whole decimal number in lo..hi.
+// A whole decimal number in lo..hi (lo >= 0): digits only, no spaces, no sign.
 static bool ParseInteger(const char* text, long lo, long hi, int& out) {
     if (!text || !*text) return false;
+    for (const char* c = text; *c; ++c)
+        if (*c < '0' || *c > '9') return false;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
@@ -74,11 +77,16 @@ static bool SetWindow(const char*) {
     return true;
 }
 
+// "WxH": two whole numbers of ParseInteger's form around one 'x'.
 static bool SetSize(const char* v) {
-    char extra = 0;
-    if (std::sscanf(v, "%dx%d%c", &Options.WindowWidth, &Options.WindowHeight, &extra) != 2 ||
-        Options.WindowWidth < 64 || Options.WindowHeight < 48 || Options.WindowWidth > 16384 ||
-        Options.WindowHeight > 16384)
+    const char* x = std::strchr(v, 'x');
+    char width[16];
+    if (!x || x - v >= static_cast<long>(sizeof width))
+        return Fault("--size: '%s' is not a size WxH of 64x48 to 16384x16384", v);
+    std::memcpy(width, v, static_cast<std::size_t>(x - v));
+    width[x - v] = '\0';
+    if (!ParseInteger(width, 64, 16384, Options.WindowWidth) ||
+        !ParseInteger(x + 1, 48, 16384, Options.WindowHeight))
         return Fault("--size: '%s' is not a size WxH of 64x48 to 16384x16384", v);
     Parsed.HavePlayer = true;
     return true;
@@ -260,6 +268,7 @@ bool ParseOptions(int argc, char** argv) {
     Options.Mode = RunMode::Play;
     Options.Scale = 2;
     Parsed = ParsedRecord{};
+    bool given[sizeof OptionRows / sizeof OptionRows[0]] = {};
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         // "--name=value" splits at the first '='; any other argument is a name whole.
@@ -279,6 +288,10 @@ bool ParseOptions(int argc, char** argv) {
             if (arg[0] == '-') return Fault("unknown option '%s'", arg);
             return Fault("unexpected argument '%s'", arg);
         }
+        // Each option once: a repeat would silently override (or contradict) the first.
+        bool& seen = given[option - OptionRows];
+        if (seen) return Fault("option %s is given twice", name);
+        seen = true;
         const char* value = nullptr;
         if (!option->Value) {
             if (inlineValue) return Fault("option %s takes no value", name);
@@ -371,6 +384,7 @@ void PrintUsage() {
         "Exit codes: 0 normal end (Escape, window closed, shots or video done, no display:\n"
         "\"error\" on the log, the reason on standard error);\n"
         "1 offline failure (--shots, --record) or lost X connection; 2 wrong command line;\n"
+        "3 offline run done from a damaged data file (named on standard error);\n"
         "4 run-time error (RunError #N: missing or short data file, no memory);\n"
         "128+n ended by signal n (129 SIGHUP, 130 SIGINT or Ctrl-C, 131 SIGQUIT, 143 SIGTERM;\n"
         "while playing, SIGINT and SIGTERM first stop the music and close the display).\n");

@@ -42,7 +42,8 @@ std::int32_t SeekTimeFrom(std::int32_t now, int sceneStep, std::int32_t timeStep
 bool ParseStartTime(const char* text, std::int32_t& time) {
     char* end = nullptr;
     const long t = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0') {
+    // Digits only: strtol would also take leading spaces and a sign.
+    if (text[0] >= '0' && text[0] <= '9' && *end == '\0') {
         if (t >= 0 && t <= LastFrameTime) {
             time = static_cast<std::int32_t>(t);
             return true;

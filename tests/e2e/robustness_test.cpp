@@ -302,6 +302,33 @@ TEST_F(Robustness, NormalEndsRestoreTheTerminalOnce) {
     }
 }
 
+// A log that nobody reads (standard output a pipe whose reader has gone, as in
+// `vantorel --shots ... | true`) neither ends the run by SIGPIPE nor loses its pictures.
+TEST_F(Robustness, AClosedLogPipeEndsNothing) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]); // the reader is gone before the first line
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        dup2(fds[1], STDOUT_FILENO);
+        const std::string at = "100,2000";
+        execl(VANTOREL_EXECUTABLE, VANTOREL_EXECUTABLE, "--data", data.c_str(), "--shots",
+              out.c_str(), "--at", at.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(out + "/100.png"));
+    EXPECT_TRUE(fs::is_regular_file(out + "/2000.png"));
+}
+
 // A missing data file of each reader is a run-time error naming it (exit code 4); a
 // missing music file is no error: the demo runs in silence.
 TEST_F(Robustness, MissingDataFilesAreRunErrors) {
@@ -324,6 +351,96 @@ TEST_F(Robustness, MissingDataFilesAreRunErrors) {
         RunVantorel({"--data", broken, "--shots", out, "--at", "100"}, {}, 120);
     EXPECT_EQ(silent.ExitCode, 0) << silent.Output << silent.Errors;
     EXPECT_TRUE(fs::is_regular_file(out + "/100.png"));
+    RemoveFolder(broken);
+}
+
+// Every run-time error says the same on standard error: the path as tried, the reason (the
+// system's or the reader's) and the data folder, whichever reader or step it comes from.
+TEST_F(Robustness, RunErrorsNameThePathTheReasonAndTheDataFolder) {
+    const std::string broken = MakeTemporaryFolder("robust-explained");
+    ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
+    ASSERT_TRUE(WriteTestFile(broken + "/images/tac01.ppm", std::string("P6\n99999 99999\n255\n")));
+    const std::string longFolder = out + "/" + std::string(5000, 'd');
+    struct ErrorCase {
+        const char* Name;
+        std::string DataFolder, Path;
+        const char* Number;
+        const char* Reason;
+    };
+    const ErrorCase cases[] = {
+        {"a data folder path too long", longFolder, longFolder + "/", "RunError #36",
+         "File name too long"},
+        {"a PPM header's size", broken, broken + "/images/tac01.ppm", "RunError #100",
+         "a size of 99999x99999"},
+        {"a missing folder", out + "/none", out + "/none/", "RunError #2",
+         "No such file or directory"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProgramResult run =
+            RunVantorel({"--data", c.DataFolder, "--shots", out + "/s", "--at", "100"}, {}, 120);
+        EXPECT_EQ(run.ExitCode, 4);
+        EXPECT_NE(run.Output.find(c.Number), std::string::npos) << run.Output;
+        EXPECT_NE(run.Errors.find("vantorel: " + c.Path), std::string::npos) << run.Errors;
+        EXPECT_NE(run.Errors.find(c.Reason), std::string::npos) << run.Errors;
+        EXPECT_NE(run.Errors.find("the data folder is " + c.DataFolder + ";"), std::string::npos)
+            << run.Errors;
+    }
+    RemoveFolder(broken);
+}
+
+// A damaged mesh file is read as far as it goes (the picture lacks what it lost), but said:
+// one line on standard error naming the file and what is wrong, and exit code 3 at the end
+// of the run, with the pictures written.
+TEST_F(Robustness, DamagedMeshFilesAreReportedAndEndWithCode3) {
+    const std::string broken = MakeTemporaryFolder("robust-damaged");
+    std::string random(21025, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string whole = ReadTestFile(data + "/3d/kb.ase");
+    ASSERT_FALSE(whole.empty());
+    // At the start of the second vertex line: the lines read are whole, the rest is missing.
+    const std::size_t second = whole.find("*MESH_VERTEX ", whole.find("*MESH_VERTEX ") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::size_t cut = whole.rfind('\n', second) + 1;
+    std::string huge = whole;
+    const std::size_t count = huge.find("*MESH_NUMVERTEX ");
+    ASSERT_NE(count, std::string::npos);
+    huge.replace(count, huge.find('\n', count) - count, "*MESH_NUMVERTEX 99999");
+    struct DamageCase {
+        const char* Name;
+        const char* File;
+        std::string Bytes;
+        const char* What;
+    };
+    const DamageCase cases[] = {
+        {"an empty ASE file", "3d/kb.ase", "", "no mesh in it"},
+        {"random bytes for ASE", "3d/kb.ase", random, "no mesh in it"},
+        {"an ASE file cut in its vertices", "3d/kb.ase", whole.substr(0, cut),
+         "the file ends before the vertices and faces its counts promise"},
+        {"an ASE file cut in half", "3d/kb.ase", whole.substr(0, whole.size() / 2),
+         "the file ends before"},
+        {"a huge ASE count", "3d/kb.ase", huge, "a vertex or face count that does not parse"},
+        {"random bytes for 3SB", "3d/naptar.3sb", random, "a vertex or quad count beyond"},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
+        ASSERT_TRUE(WriteTestFile(broken + "/" + c.File, c.Bytes));
+        RemoveFolder(out);
+        const ProgramResult run =
+            RunVantorel({"--data", broken, "--shots", out, "--at", "100"}, {}, 120);
+        EXPECT_EQ(run.ExitCode, 3) << run.Errors;
+        EXPECT_NE(run.Errors.find("vantorel: " + broken + "/" + c.File + ": " + c.What),
+                  std::string::npos)
+            << run.Errors;
+        EXPECT_TRUE(fs::is_regular_file(out + "/100.png"));
+    }
+    ASSERT_TRUE(WriteMinimalDataFolder(broken, MusicFile::Missing));
+    const ProgramResult wholeRun =
+        RunVantorel({"--data", broken, "--shots", out, "--at", "100"}, {}, 120);
+    EXPECT_EQ(wholeRun.ExitCode, 0) << wholeRun.Errors;
+    EXPECT_EQ(wholeRun.Errors.find("read on"), std::string::npos) << wholeRun.Errors;
     RemoveFolder(broken);
 }
 

@@ -97,3 +97,49 @@ TEST(Options, TooManyShotTimesAreRefused) {
 }
 
 } // namespace
+
+// Numbers and sizes are digits only, and each option is given once: the forms strtol and
+// sscanf would take quietly, and a repeat that would override the first value, are faults.
+TEST(Options, LenientFormsAndRepeatsAreRefused) {
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {{"--shots", "s", "--at", " 5"}, "' 5' is not a DemoTime"},
+        {{"--shots", "s", "--at", "+5"}, "'+5' is not a DemoTime"},
+        {{"--shots", "s", "--at", "5, 6"}, "' 6' is not a DemoTime"},
+        {{"--shots", "s", "--at", "5\t"}, "is not a DemoTime"},
+        {{"--depth", " 16"}, "--depth: ' 16'"},
+        {{"--depth", "+16"}, "--depth: '+16'"},
+        {{"--record", "x.mp4", "--fps", "+30"}, "--fps: '+30'"},
+        {{"--record", "x.mp4", "--scale", " 3"}, "--scale: ' 3'"},
+        {{"--window-scale", "+2"}, "--window-scale: '+2'"},
+        {{"--size", " 640x 480"}, "--size: ' 640x 480'"},
+        {{"--size", "640x 480"}, "--size: '640x 480'"},
+        {{"--size", "+640x480"}, "--size: '+640x480'"},
+        {{"--size", "640x480 "}, "--size: '640x480 '"},
+        {{"--size", "640x480x2"}, "--size: '640x480x2'"},
+        {{"--depth", "16", "--depth", "32"}, "option --depth is given twice"},
+        {{"--depth=16", "--depth", "16"}, "option --depth is given twice"},
+        {{"--shots", "a", "--shots", "b", "--at", "5"}, "option --shots is given twice"},
+        {{"--shots", "s", "--at", "5", "--at", "6"}, "option --at is given twice"},
+        {{"--record", "a.mp4", "--record", "b.mp4"}, "option --record is given twice"},
+        {{"--mute", "--mute"}, "option --mute is given twice"},
+        {{"--data", "a", "--data=b"}, "option --data is given twice"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.Args)
+            line += " '" + a + "'";
+        SCOPED_TRACE(line);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Parse(c.Args));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(c.Message), std::string::npos) << errors;
+    }
+    // The strict forms still parse.
+    ASSERT_TRUE(Parse({"--size", "640x480", "--depth", "16"}));
+    EXPECT_EQ(Options.WindowWidth, 640);
+    EXPECT_EQ(Options.WindowHeight, 480);
+}

@@ -54,7 +54,7 @@ TEST(PlayerOptions, StartTimesAndSceneNames) {
     EXPECT_EQ(t, 26791);
     EXPECT_TRUE(ParseStartTime("stonecircle", t));
     EXPECT_EQ(t, 15501);
-    for (const char* bad : {"26792", "-1", "12x", "", "Logo"})
+    for (const char* bad : {"26792", "-1", "12x", "", "Logo", " 5000", "+5000", "\t5"})
         EXPECT_FALSE(ParseStartTime(bad, t)) << bad;
     // Every scene window's name is a --start name for its First. The names users type
     // today, in the schedule's order.
