@@ -633,8 +633,8 @@ TEST(MusicFile, DecodesGaplessToTheWholeSong) {
     EXPECT_EQ(d.Bytes[0], 0xFF);
     EXPECT_EQ(d.Bytes[1] & 0xE0, 0xE0);
     EXPECT_EQ(std::memcmp(d.Bytes.data() + 36, "Info", 4), 0);
-    // 192 kbit/s: about 24000 bytes a second.
-    EXPECT_GT(double(d.Bytes.size()) / (double(frames) / 44100), 160000 / 8.0);
+    // 320 kbit/s: 40000 bytes a second, and never under 256 kbit/s.
+    EXPECT_GT(double(d.Bytes.size()) / (double(frames) / 44100), 256000 / 8.0);
 }
 
 TEST(MusicFile, PeaksBelowMinusOneDecibelAndNoSilenceBeforeTheFade) {

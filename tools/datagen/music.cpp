@@ -9,8 +9,8 @@
 #include "musicencode.h"
 #include "musicscore.h"
 
-// 192 kbit/s constant bit rate: transparent enough for the synthesizer's bright saws.
-static constexpr int MusicBitRate = 192;
+// 320 kbit/s constant bit rate: the saws and hats keep their top up to the 19.5 kHz lowpass.
+static constexpr int MusicBitRate = 320;
 
 bool GenerateMusic(const std::string& dataFolder) {
     ReportProgress("music", "composing, rendering and encoding Sound/QZX2-1.mp3 (" +

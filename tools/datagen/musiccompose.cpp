@@ -39,6 +39,9 @@ enum ChordId {
     ChordA,
     ChordBm9,
     ChordFs,
+    ChordBb,
+    ChordGm,
+    ChordB,
     ChordCount
 };
 
@@ -65,6 +68,9 @@ const Chord Chords[ChordCount] = {
     {33, {57, 61, 64, 69}}, // A
     {35, {59, 62, 66, 73}}, // Bm9
     {30, {58, 61, 66, 70}}, // F# (the dominant of B minor)
+    {34, {58, 62, 65, 70}}, // Bb
+    {31, {55, 58, 62, 67}}, // Gm
+    {35, {59, 63, 66, 71}}, // B (the dominant of E minor)
 };
 
 struct Bar {
@@ -84,30 +90,32 @@ const SectionPlan Sections[] = {
      56,
      {ChordAm, ChordAm, ChordF, ChordF, ChordC, ChordC, ChordG, ChordG, ChordAm, ChordAm, ChordF,
       ChordF, ChordG, ChordE}},
-    {56, 90, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordC, ChordG, ChordE}},
+    {56, 90, {ChordAm, ChordEm, ChordDm, ChordE, ChordAm, ChordEm, ChordDm, ChordE, ChordE}},
     {90, 120, {ChordAm, ChordF, ChordC, ChordG, ChordAm, ChordF, ChordG, ChordE}},
-    {120, 146, {ChordAm, ChordF, ChordC, ChordG, ChordF, ChordG, ChordE}},
+    {120, 146, {ChordDm, ChordEm, ChordF, ChordE, ChordDm, ChordBb, ChordE}},
     {146, 186, {ChordAm, ChordF, ChordC, ChordG, ChordF, ChordE, ChordAm, ChordF, ChordC, ChordG}},
     {186,
      228,
      {ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordEm, ChordAm, ChordF, ChordG, ChordE}},
     {228,
      290,
-     {ChordAm, ChordAm, ChordDm, ChordEm, ChordAm, ChordAm, ChordDm, ChordEm, ChordF, ChordF,
-      ChordG, ChordG, ChordAm, ChordDm, ChordEm, ChordEm}},
-    {290, 310, {ChordAm, ChordF, ChordC, ChordG, ChordG}},
+     {ChordAm, ChordAm, ChordDm, ChordEm, ChordAm, ChordAm, ChordDm, ChordEm, ChordDm, ChordDm,
+      ChordEm, ChordEm, ChordAm, ChordDm, ChordEm, ChordEm}},
+    {290, 310, {ChordDm, ChordBb, ChordGm, ChordA, ChordA}},
     {310,
      382,
      {ChordFmaj7, ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7,
-      ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7, ChordE}},
-    // The second drop: the loop, a break on it, then a second progression (i-VII-VI-V) and
-    // the climb to the finale.
-    {382, 462, {ChordAm, ChordF,  ChordC,  ChordG, ChordAm, ChordF,  ChordC,
-                ChordG,  ChordAm, ChordF,  ChordC, ChordG,  ChordAm, ChordG,
-                ChordF,  ChordE,  ChordDm, ChordF, ChordG,  ChordE}},
+      ChordFmaj7, ChordG6, ChordG6, ChordEm7, ChordEm7, ChordAm9, ChordAm9, ChordFmaj7, ChordA}},
+    // The second drop in D minor (i-VI-iv-V), its break on the same chords, then back in A
+    // minor the B part (i-VII-VI-V) and the climb to the finale.
+    {382, 462, {ChordDm, ChordBb, ChordGm, ChordA,  ChordDm, ChordBb, ChordGm,
+                ChordA,  ChordDm, ChordBb, ChordGm, ChordA,  ChordAm, ChordG,
+                ChordF,  ChordE,  ChordDm, ChordF,  ChordG,  ChordE}},
+    // The finale in B minor: the loop a tone up, the second drop's progression a tone up
+    // (on E minor), the loop again.
     {462,
      510,
-     {ChordBm, ChordGb, ChordD, ChordA, ChordBm, ChordA, ChordGb, ChordFs, ChordBm, ChordGb, ChordD,
+     {ChordBm, ChordGb, ChordD, ChordA, ChordEm, ChordC, ChordAm, ChordB, ChordBm, ChordGb, ChordD,
       ChordA}},
     {510, 526, {ChordBm, ChordGb, ChordD, ChordFs}},
     {526, 544, {ChordBm9, ChordBm9, ChordBm9, ChordBm9, ChordBm9}},
@@ -136,6 +144,13 @@ const PhraseNote ThemeB[] = {
     {16, 2, 74}, {19, 1, 74}, {20, 2, 72}, {22, 2, 71}, {24, 4, 67}, {28, 4, 71},
     {32, 2, 72}, {35, 1, 72}, {36, 2, 74}, {38, 2, 76}, {40, 3, 77}, {43, 3, 76},
     {46, 2, 72}, {48, 6, 71}, {54, 2, 68}, {56, 4, 71}, {60, 4, 76},
+};
+// The second drop's melody over Dm Bb Gm A, in the theme's 3+3+2.
+const PhraseNote Second[] = {
+    {0, 3, 69},  {3, 3, 74},  {6, 2, 77},  {8, 4, 81},  {12, 2, 79}, {14, 2, 77},
+    {16, 3, 74}, {19, 3, 77}, {22, 2, 74}, {24, 6, 70}, {30, 2, 72}, {32, 3, 74},
+    {35, 3, 70}, {38, 2, 67}, {40, 4, 74}, {44, 2, 77}, {46, 2, 74}, {48, 3, 73},
+    {51, 3, 76}, {54, 2, 69}, {56, 4, 73}, {60, 4, 76},
 };
 // The theme with its rhythm changed (2+2+1+3 instead of 3+3+2), over Am F C G.
 const PhraseNote ThemeVariation[] = {
@@ -236,7 +251,8 @@ struct DrumStyle {
     bool Snare;    // layered under the clap
     int Hats;      // 0 none, 1 offbeat eighths, 2 sixteenths, 3 sixteenths and open offbeats
     bool Shaker;
-    bool Fills; // a snare fill in every fourth bar and the short bars
+    bool Fills;          // a snare fill in every fourth bar and the short bars
+    bool Broken = false; // the kick broken: on 1, the and of 2 and the and of 3
 };
 
 // The drums' human touch: a velocity a little below the written one (up to 8 %), different
@@ -248,9 +264,10 @@ double Human(Composer& c, double velocity) {
 // Beats by which the off sixteenths of the hats and arpeggios lag: a light swing (18 ms).
 constexpr double Swing = 0.036;
 
-// The kick is tuned to the key's root: A1, then B1 in the finale.
+// The kick is tuned to the key's root: A1, D2 in the second drop's D minor, B1 in the
+// finale.
 int KickPitch(double beat) {
-    return beat >= 462 ? 35 : 33;
+    return beat >= 462 ? 35 : beat >= 382 && beat < 430 ? 38 : 33;
 }
 
 // The fills, on the last beat of a bar (the last two for kind 3): 0 rising sixteenth snares,
@@ -294,8 +311,13 @@ void AddDrums(Composer& c, double from, double to, const DrumStyle& style, doubl
             const double b = s + beat;
             const bool fillBeat =
                 fillBar && (beat == bar.Beats - 1 || (fill == 3 && beat == bar.Beats - 2));
-            if (style.Kick && !style.HalfTime)
+            if (style.Kick && !style.HalfTime && !style.Broken)
                 AddNote(c, TrackKick, b, 0.5, KickPitch(b), Human(c, 0.95) * level);
+            if (style.Kick && style.Broken && beat < 3)
+                AddNote(c, TrackKick, b + (beat ? 0.5 : 0.0), 0.5, KickPitch(b),
+                        Human(c, beat ? 0.85 : 0.95) * level);
+            // Hats 4: a ride on every beat over the sixteenths.
+            if (style.Hats == 4) AddNote(c, TrackHats, b, 0.4, 0, Human(c, 0.5) * level, 3);
             for (int q = 0; q < 4; ++q) {
                 const double t = b + q * 0.25 + (q % 2 ? Swing : 0.0);
                 if (style.Hats >= 2)
@@ -389,7 +411,7 @@ void AddPads(Composer& c, double from, double to, int kind, double velocity, int
             AddNote(c, TrackPad, bar.Start, bar.Beats - 0.08, tone + transpose, velocity, kind);
 }
 
-enum class BassStyle { Octaves, Rolling, Offbeat, Acid, Sub, Pulse };
+enum class BassStyle { Octaves, Rolling, Offbeat, Acid, Sub, Pulse, Syncopated, Gallop };
 
 void AddBass(Composer& c, double from, double to, BassStyle style, double velocity) {
     ForBars(c, from, to, [&](const Bar& bar) {
@@ -429,6 +451,22 @@ void AddBass(Composer& c, double from, double to, BassStyle style, double veloci
         }
         case BassStyle::Sub:
             AddNote(c, TrackBass, bar.Start, bar.Beats - 0.1, root, velocity, 2);
+            break;
+        case BassStyle::Syncopated: {
+            // The theme's 3+3+2 twice a bar: root, root, octave; root, fifth, octave.
+            static const int steps38[6] = {0, 3, 6, 8, 11, 14};
+            static const int offsets[6] = {0, 0, 12, 0, 7, 12};
+            for (int k = 0; k < 6 && steps38[k] < steps; ++k)
+                AddNote(c, TrackBass, bar.Start + steps38[k] * 0.25, k % 3 == 2 ? 0.4 : 0.6,
+                        root + offsets[k], velocity * (k % 3 == 0 ? 1.0 : 0.85));
+            break;
+        }
+        case BassStyle::Gallop:
+            // Two sixteenths after every kick: the root, then its octave.
+            for (int beat = 0; beat < bar.Beats; ++beat) {
+                AddNote(c, TrackBass, bar.Start + beat + 0.5, 0.2, root, velocity);
+                AddNote(c, TrackBass, bar.Start + beat + 0.75, 0.2, root + 12, velocity * 0.75);
+            }
             break;
         case BassStyle::Pulse:
             for (int beat = 0; beat < bar.Beats; ++beat)
@@ -560,6 +598,7 @@ void ComposeGroove(Composer& c) {
     // 90..120: the wipe and the target display: the theme first, on the pluck lead, with
     // the target's beeps; the star stream from 110.
     AddNote(c, TrackEffects, 90, 1.5, 100, 0.5, 4);
+    AddImpact(c, 90, 0.7);
     AddCrash(c, 90);
     AddDrums(c, 90, 120, DrumStyle{true, false, true, false, 2, false, true});
     AddBass(c, 90, 120, BassStyle::Offbeat, 0.9);
@@ -585,10 +624,10 @@ void ComposeRise(Composer& c) {
     AddBass(c, 120, 132, BassStyle::Rolling, 0.8);
     AddPads(c, 120, 146, 0, 0.6);
     AddArp(c, 120, 146, 12, 0.55, 1);
-    AddSnareRoll(c, 138, 145.5, 0.2, 0.9); // half a beat of breath before the drop
-    AddRiser(c, 132, 145.5, 0.85);
-    AddNote(c, TrackEffects, 140, 6, 0, 0.5, 2); // the tunnel rushes past
-    AddSwell(c, 142, 146, 0.45);
+    AddSnareRoll(c, 138, 145, 0.2, 0.9); // a beat of breath before the drop
+    AddRiser(c, 132, 145, 0.7);
+    AddNote(c, TrackEffects, 140, 5, 0, 0.5, 2); // the tunnel rushes past
+    AddSwell(c, 141, 145, 0.45);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 120, 0.4);
     AddPoint(pad, 132, 0.3);
@@ -644,22 +683,31 @@ void ComposeDrop(Composer& c) {
 
 void ComposeCheckerCube(Composer& c) {
     // 186..228: the checkerboard cube and the greetings: the counter melody over a bouncing
-    // offbeat bass, lighter chords.
+    // offbeat bass, lighter chords; thin at first (kick and shaker), the clap from 202, then
+    // 220..228 a filtered break without kick and bass into the first room.
     AddCrash(c, 186, 0.8);
     AddNote(c, TrackEffects, 186, 1.5, 100, 0.45, 4);
-    AddDrums(c, 186, 228, DrumStyle{true, false, true, false, 2, true, true});
-    AddBass(c, 186, 228, BassStyle::Offbeat, 0.95);
+    AddDrums(c, 186, 202, DrumStyle{true, false, false, false, 1, true, false}, 0.85);
+    AddDrums(c, 202, 220, DrumStyle{true, false, true, false, 2, true, true});
+    AddDrums(c, 220, 228, DrumStyle{false, false, false, false, 1, false, false}, 0.55);
+    AddBass(c, 186, 220, BassStyle::Offbeat, 0.95);
     AddPads(c, 186, 228, 1, 0.6);
     AddArp(c, 186, 228, 0, 0.45, 1);
     PlayTheme(c, Counter, 186, 0, 0.85, 0);
     PlayTheme(c, Counter, 202, 0, 0.9, 1);
-    AddRiser(c, 220, 228, 0.45);
+    AddRiser(c, 220, 227.5, 0.4);
     std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
     AddPoint(lead, 186, 0.45);
     AddPoint(lead, 228, 0.7);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
-    AddPoint(pad, 186, 0.6);
+    AddPoint(pad, 186, 0.5);
+    AddPoint(pad, 218, 0.6);
+    AddPoint(pad, 221, 0.15);
     AddPoint(pad, 228, 0.5);
+    std::vector<AutomationPoint>& arp = c.Score.Tracks[TrackArp].Brightness;
+    AddPoint(arp, 218, 0.6);
+    AddPoint(arp, 221, 0.08);
+    AddPoint(arp, 227, 0.4);
 }
 
 void ComposeFirstRoom(Composer& c) {
@@ -694,14 +742,16 @@ void ComposeFirstRoom(Composer& c) {
 }
 
 void ComposeCredits(Composer& c) {
-    // 290..310: the credits: the theme on bells over kick and hats, winding down.
+    // 290..310: the credits, over Dm Bb Gm A: the second drop's melody foretold on bells and
+    // the soft lead over kick and hats, winding down; A leads into the calm middle.
+    AddImpact(c, 290, 0.6);
     AddCrash(c, 290, 0.7);
     AddDrums(c, 290, 306, DrumStyle{true, false, false, false, 1, true, false}, 0.85);
     AddBass(c, 290, 306, BassStyle::Octaves, 0.7);
     AddBass(c, 306, 310, BassStyle::Sub, 0.6);
     AddPads(c, 290, 310, 0, 0.55);
-    PlayTheme(c, Theme, 290, 12, 0.6, 0, false, TrackBell);
-    PlayTheme(c, Theme, 290, 0, 0.55, 2);
+    PlayTheme(c, Second, 290, 12, 0.6, 0, false, TrackBell);
+    PlayTheme(c, Second, 290, 0, 0.55, 2);
     AddNote(c, TrackEffects, 304, 6, 0, 0.45, 5);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 290, 0.6);
@@ -732,9 +782,9 @@ void ComposeStoneCircle(Composer& c) {
     const int sparkle[4] = {86, 83, 79, 76};
     for (int i = 0; i < 4; ++i)
         AddNote(c, TrackBell, 366 + 0.5 * i, 0.5, sparkle[i], 0.45);
-    AddSnareRoll(c, 374, 381.5, 0.2, 0.85);
-    AddRiser(c, 370, 382, 0.8);
-    AddSwell(c, 378, 382, 0.7);
+    AddSnareRoll(c, 374, 381, 0.2, 0.85);
+    AddRiser(c, 370, 381, 0.65);
+    AddSwell(c, 377, 381, 0.6);
     std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
     AddPoint(pad, 310, 0.3);
     AddPoint(pad, 342, 0.45);
@@ -749,24 +799,26 @@ void ComposeStoneCircle(Composer& c) {
 }
 
 void ComposeSecondRoom(Composer& c) {
-    // 382..462: the second room, the second drop: the theme and its answer with the
-    // counter-line; 414..430 a break without kick and bass, the theme's variation on the soft
-    // lead; 430..446 the B part over the second progression; 446..462 the climb without kick
-    // and bass into the finale.
+    // 382..462: the second room, the second drop, in D minor (Dm Bb Gm A): its own melody
+    // twice, the second time with the counter-line, over a broken kick (1, the and of 2, the
+    // and of 3) tuned to D and a bass in the melody's 3+3+2; 414..430 a break without kick and
+    // bass on the same chords, the melody on the soft lead; 430..446 back in A minor, the B
+    // part over Am G F E, four on the floor; 446..462 the climb without kick and bass into
+    // the finale.
     AddImpact(c, 382);
     AddCrash(c, 382, 1.0);
-    AddDrums(c, 382, 414, DrumStyle{true, false, true, true, 3, false, true});
-    AddBass(c, 382, 414, BassStyle::Rolling, 0.95);
+    AddDrums(c, 382, 414, DrumStyle{true, false, true, true, 3, false, true, true});
+    AddBass(c, 382, 414, BassStyle::Syncopated, 0.95);
     AddPads(c, 382, 462, 0, 0.7);
     AddArp(c, 382, 414, 0, 0.4);
-    PlayTheme(c, Theme, 382, 0, 0.95, 1);
-    PlayTheme(c, Answer, 398, 0, 0.95, 1);
+    PlayTheme(c, Second, 382, 0, 0.95, 1);
+    PlayTheme(c, Second, 398, 0, 0.95, 1);
     AddCounterLine(c, 398, 414, 0.4);
 
     AddCrash(c, 414, 0.7);
     AddDrums(c, 414, 430, DrumStyle{false, false, false, false, 1, true, false}, 0.7);
     AddArp(c, 414, 430, 0, 0.35, 1);
-    PlayTheme(c, ThemeVariation, 414, 0, 0.75, 2);
+    PlayTheme(c, Second, 414, 0, 0.75, 2);
     AddSnareRoll(c, 426, 430, 0.2, 0.75);
     AddRiser(c, 422, 430, 0.55);
 
@@ -779,9 +831,9 @@ void ComposeSecondRoom(Composer& c) {
     AddCounterLine(c, 430, 446, 0.45);
 
     AddDrums(c, 446, 454, DrumStyle{false, false, false, false, 2, false, false}, 0.6);
-    AddSnareRoll(c, 454, 461.5, 0.3, 1.0);
-    AddRiser(c, 446, 461.5, 0.65);
-    AddSwell(c, 458, 462, 0.7);
+    AddSnareRoll(c, 454, 461, 0.3, 1.0);
+    AddRiser(c, 446, 461, 0.55);
+    AddSwell(c, 457, 461, 0.6);
     AddArp(c, 446, 462, 12, 0.4, 1);
     const int climb[4] = {77, 81, 83, 80}; // over Dm F G E
     for (int i = 0; i < 4; ++i) {
@@ -808,31 +860,49 @@ void ComposeSecondRoom(Composer& c) {
 }
 
 void ComposeFinale(Composer& c) {
-    // 462..510: the cube flight, the finale a whole tone higher: the theme with its harmony,
-    // the B part over B minor's i-VII-VI-V, and the answer with the bell an octave above.
+    // 462..510: the cube flight, the finale a whole tone higher: 462..478 the theme with its
+    // harmony over the loop in B minor (Bm G D A), four on the floor with a ride on every
+    // beat; 478..494 the second drop's melody a tone up over Em C Am B, a galloping bass,
+    // the counter-line; 494..502 the answer over a half-time kick and the sub bass, the pads
+    // closed; 502..510 the band again, into the logo.
     AddImpact(c, 462);
     AddCrash(c, 462, 1.0);
     AddCrash(c, 478, 0.8);
-    AddCrash(c, 494, 0.8);
-    AddDrums(c, 462, 510, DrumStyle{true, false, true, true, 3, true, true});
-    AddBass(c, 462, 510, BassStyle::Rolling, 1.0);
+    AddCrash(c, 494, 0.6);
+    AddCrash(c, 502, 0.8);
+    AddDrums(c, 462, 494, DrumStyle{true, false, true, true, 4, false, true});
+    AddDrums(c, 494, 502, DrumStyle{true, true, false, false, 1, true, false}, 0.85);
+    AddDrums(c, 502, 510, DrumStyle{true, false, true, true, 3, true, true});
+    AddBass(c, 462, 478, BassStyle::Rolling, 1.0);
+    AddBass(c, 478, 494, BassStyle::Gallop, 1.0);
+    AddBass(c, 494, 502, BassStyle::Sub, 0.5);
+    AddBass(c, 502, 510, BassStyle::Rolling, 1.0);
     AddPads(c, 462, 510, 0, 0.75);
-    AddArp(c, 462, 510, 0, 0.45);
+    AddArp(c, 462, 494, 0, 0.45);
+    AddArp(c, 502, 510, 0, 0.45);
     PlayTheme(c, Theme, 462, 2, 0.95, 1, true);
-    PlayTheme(c, ThemeB, 478, 2, 0.95, 1, true);
+    PlayTheme(c, Second, 478, 2, 0.95, 1, true);
     PlayTheme(c, Answer, 494, 2, 0.95, 1);
     PlayTheme(c, Answer, 494, 14, 0.45, 0, false, TrackBell);
     AddCounterLine(c, 478, 494, 0.45);
+    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
+    AddPoint(pad, 462, 1.0);
+    AddPoint(pad, 493.5, 0.95);
+    AddPoint(pad, 494.5, 0.3);
+    AddPoint(pad, 501.5, 0.5);
+    AddPoint(pad, 502, 0.95);
+    AddPoint(pad, 510, 0.9);
     std::vector<AutomationPoint>& lead = c.Score.Tracks[TrackLead].Brightness;
     AddPoint(lead, 510, 0.95);
-    std::vector<AutomationPoint>& pad = c.Score.Tracks[TrackPad].Brightness;
-    AddPoint(pad, 510, 0.9);
 }
 
 void ComposeEnding(Composer& c) {
     // 510..526: the logo: the theme's variation once more; the band stops at 518 for the three
     // stabs on the logo's lines (beats 519, 519.5, 520); a run on the dominant into the final
     // hit on 526, where the logo starts to fade; then the last chord rings out to the end.
+    for (int track : {TrackKick, TrackSnare, TrackHats, TrackBass, TrackArp})
+        Silence(c, track, 509.5, 510); // half a beat of breath before the logo
+    AddImpact(c, 510, 0.7);
     AddCrash(c, 510, 0.9);
     AddDrums(c, 510, 518, DrumStyle{true, false, true, true, 3, false, true});
     AddBass(c, 510, 518, BassStyle::Rolling, 0.95);
@@ -866,6 +936,9 @@ void ComposeEnding(Composer& c) {
     PlayPhrase(c, TrackBell, Dream, 8, 527, 2, 0.55, 0);
     AddArp(c, 530, 538, 12, 0.3, 1);
     std::vector<AutomationPoint>& master = c.Score.MasterVolume;
+    AddPoint(master, 525.4, 1.0); // the breath
+    AddPoint(master, 525.5, 0.35);
+    AddPoint(master, 525.95, 0.35);
     AddPoint(master, 526, 1.0);
     AddPoint(master, 532, 0.85);
     AddPoint(master, 536, 0.6);
@@ -886,16 +959,29 @@ void ShapeDynamics(Composer& c) {
     struct Level {
         double Beat, Value;
     };
+    // Each drop is preceded by a breath: the last beat before it at -16 dB, reverb tails
+    // included, so the hit comes out of near silence.
     static const Level levels[] = {
-        {0, 0.9},       {55.75, 0.9}, {56, 0.62},     {88, 0.82}, {89.75, 0.82},  {90, 0.92},
-        {119.75, 0.95}, {120, 0.88},  {131.75, 0.88}, {132, 0.6}, {145.75, 0.8},  {146, 1.0},
-        {185.75, 1.0},  {186, 0.9},   {227.75, 0.9},  {228, 0.8}, {289.75, 0.82}, {290, 0.85},
-        {309.75, 0.85}, {310, 0.9},   {373.75, 0.9},  {374, 0.7}, {381.75, 0.8},  {382, 1.0},
-        {413.75, 1.0},  {414, 0.72},  {429.75, 0.8},  {430, 1.0}, {445.75, 1.0},  {446, 0.5},
-        {461.75, 0.62}, {462, 1.0},
+        {0, 0.9},       {55.75, 0.9}, {56, 0.62},     {88, 0.82},  {89.75, 0.82},  {90, 0.92},
+        {119.75, 0.95}, {120, 0.88},  {131.75, 0.88}, {132, 0.45}, {144.9, 0.56},  {145, 0.16},
+        {145.95, 0.16}, {146, 1.0},   {185.75, 1.0},  {186, 0.72}, {201.75, 0.74}, {202, 0.92},
+        {219.75, 0.92}, {220, 0.5},   {227.75, 0.56}, {228, 0.85}, {289.75, 0.82}, {290, 0.85},
+        {309.75, 0.85}, {310, 0.9},   {373.75, 0.9},  {374, 0.48}, {380.9, 0.56},  {381, 0.16},
+        {381.95, 0.16}, {382, 1.0},   {413.75, 1.0},  {414, 0.72}, {429.75, 0.8},  {430, 1.0},
+        {445.75, 1.0},  {446, 0.34},  {460.9, 0.44},  {461, 0.16}, {461.95, 0.16}, {462, 1.0},
+        {493.75, 1.0},  {494, 0.4},   {501.75, 0.5},  {502, 1.0},  {509.4, 1.0},   {509.5, 0.45},
+        {509.95, 0.45}, {510, 1.0},
     };
     for (const Level& level : levels)
         AddPoint(c.Score.MasterVolume, level.Beat, level.Value);
+    // The 50 ms before the hits that follow a swell or a ringing stab dip by 5 dB, so that
+    // the hit's attack stands out (the streaks' cut, the logo's second and third lines).
+    for (const double hit : {166.75, 519.5, 520.0}) {
+        AddPoint(c.Score.MasterVolume, hit - 0.2, 1.0);
+        AddPoint(c.Score.MasterVolume, hit - 0.12, 0.55);
+        AddPoint(c.Score.MasterVolume, hit - 0.02, 0.55);
+        AddPoint(c.Score.MasterVolume, hit, 1.0);
+    }
 }
 
 void SortLane(std::vector<AutomationPoint>& lane) {
@@ -932,6 +1018,15 @@ std::int64_t MusicFrameOfBeat(double beat) {
     const double seconds =
         a.Seconds + (beat - a.Beat) * (b.Seconds - a.Seconds) / (b.Beat - a.Beat);
     return std::int64_t(std::llround(seconds * MusicSampleRate));
+}
+
+std::vector<double> MusicBarStarts() {
+    std::vector<double> starts;
+    for (const SectionPlan& section : Sections)
+        for (int beat = section.Start; beat < section.End; beat += 4)
+            starts.push_back(beat);
+    starts.push_back(MusicBeats);
+    return starts;
 }
 
 void ComposeMusic(MusicScore& score) {

@@ -25,7 +25,7 @@ bool EncodeMp3(const float* interleaved, std::int64_t frames, int kilobitsPerSec
     lame_set_VBR(lame, vbr_off);
     lame_set_brate(lame, kilobitsPerSecond);
     lame_set_quality(lame, 2); // near the best; slower than the default 5, worth it for the saws
-    lame_set_lowpassfreq(lame, 17500); // just above the music's own 16 kHz top
+    lame_set_lowpassfreq(lame, 19500); // above the music's own 18 kHz top
     lame_set_bWriteVbrTag(lame, 1);
     lame_set_write_id3tag_automatic(lame, 0);
     if (lame_init_params(lame) < 0) {

@@ -16,13 +16,17 @@ static constexpr int MaxVoices = 24;
 static constexpr int VoiceOscillators = 12;
 static constexpr double DelayReturn = 0.8;
 static constexpr double ReverbReturn = 0.7;
-static constexpr double MasterGain = 1.3;   // into the limiter: the drops sit about 4 dB above it
-static constexpr double PresenceHz = 2200;  // the master's high shelf: presence for lead and snare
+static constexpr double MasterGain = 1.55;  // into the limiter: the drops sit about 6 dB above it
+static constexpr double PresenceHz = 1400;  // the master's high shelf: presence for lead and snare
 static constexpr double PresenceGain = 2.0; // +6 dB above PresenceHz
-static constexpr double MonoBelowHz = 150;  // the side signal is high-passed here: mono bass
+// A second shelf takes the top back down (-6 dB above AirHz): the saws' and hats' highest
+// octave otherwise stands 3 to 4 dB above the spectrum's -4.5 dB per octave.
+static constexpr double AirHz = 7000;
+static constexpr double AirGain = 0.5;
+static constexpr double MonoBelowHz = 150; // the side signal is high-passed here: mono bass
 // The master's top is low-passed where the encoder cuts anyway: the limiter then sees the
 // peaks the decoded file will have, not ones the encoder's cut reshapes above the ceiling.
-static constexpr double TopHz = 16000;
+static constexpr double TopHz = 18000;
 static constexpr double LimiterRelease = 0.09; // seconds
 // 3/4 beat (a dotted eighth): the echo falls between the sixteenths of the arpeggios.
 static constexpr int DelayFrames = MusicBeatFrames * 3 / 4;
@@ -67,9 +71,10 @@ struct MusicMixer {
     std::size_t NextDuckNote;
     std::int64_t LastKick; // start frame of the last side-chaining kick
     double Duck[BlockFrames];
-    double DcLeft, DcRight; // DC-blocker states (one-pole low-pass followers)
+    double DcLeft, DcRight;       // DC-blocker states (one-pole low-pass followers)
+    double OutDcLeft, OutDcRight; // the limited output's slow DC followers
     double DuckTable[DuckFrames];
-    SvfState PresenceL, PresenceR, Side, TopL[2], TopR[2];
+    SvfState PresenceL, PresenceR, AirL, AirR, Side, TopL[2], TopR[2];
     Limiter Limit;
 };
 
@@ -780,17 +785,22 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
     const std::vector<MusicNote>& kicks = score.Tracks[TrackKick].Notes;
     m.NextDuckNote = FirstNoteFrom(kicks, firstFrame);
     m.LastKick = firstFrame - MusicSampleRate * 10;
-    m.DcLeft = m.DcRight = 0;
+    m.DcLeft = m.DcRight = m.OutDcLeft = m.OutDcRight = 0;
     for (int i = 0; i < DuckFrames; ++i)
         m.DuckTable[i] = DuckShape(i);
     const double dcCoefficient = OnePoleCoefficient(12.0);
     const SvfCoefficients presence = MakeSvf(PresenceHz, 0.0);
+    const SvfCoefficients air = MakeSvf(AirHz, 0.0);
     const SvfCoefficients sideCut = MakeSvf(MonoBelowHz, 0.29); // Q 0.7
     // Two stages of Q 0.54 and 1.31: a fourth-order Butterworth low-pass.
     const SvfCoefficients top[2] = {MakeSvf(TopHz, 0.076), MakeSvf(TopHz, 0.618)};
-    m.PresenceL = m.PresenceR = m.Side = SvfState{0, 0};
+    m.PresenceL = m.PresenceR = m.AirL = m.AirR = m.Side = SvfState{0, 0};
     m.TopL[0] = m.TopL[1] = m.TopR[0] = m.TopR[1] = SvfState{0, 0};
-    SetUpLimiter(m.Limit, MusicCeiling, LimiterRelease);
+    // The limiter's gain rides the kicks' asymmetric peaks and leaves a little DC (about
+    // -70 dBFS); a 0.05 Hz follower takes it out after the limiter, which holds 0.3 % below
+    // the ceiling for that follower's own ripple (0.1 % of a 40 Hz bass at most).
+    SetUpLimiter(m.Limit, MusicCeiling * 0.997, LimiterRelease);
+    const double outDcCoefficient = OnePoleCoefficient(0.05);
 
     // The limiter gives each frame LimiterDelay frames late: the mix runs that far past the
     // range, and its first outputs (the limiter's initial silence) are dropped.
@@ -847,6 +857,8 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
             // Presence: a high shelf, x + (gain - 1) x high-passed.
             l += (PresenceGain - 1) * NextSvf(m.PresenceL, presence, l).High;
             r += (PresenceGain - 1) * NextSvf(m.PresenceR, presence, r).High;
+            l += (AirGain - 1) * NextSvf(m.AirL, air, l).High;
+            r += (AirGain - 1) * NextSvf(m.AirR, air, r).High;
             for (int k = 0; k < 2; ++k) {
                 l = NextSvf(m.TopL[k], top[k], l).Low;
                 r = NextSvf(m.TopR[k], top[k], r).Low;
@@ -857,6 +869,10 @@ void RenderMusic(const MusicScore& score, std::int64_t firstFrame, std::int64_t 
             const double master = (master0 + (master1 - master0) * i / count) * MasterGain;
             double outL, outR;
             NextLimiter(m.Limit, (mid + side) * master, (mid - side) * master, outL, outR);
+            m.OutDcLeft += outDcCoefficient * (outL - m.OutDcLeft);
+            m.OutDcRight += outDcCoefficient * (outR - m.OutDcRight);
+            outL -= m.OutDcLeft;
+            outR -= m.OutDcRight;
             const std::int64_t out = done + i - LimiterDelay;
             if (out >= 0) {
                 interleaved[2 * out] = float(outL);

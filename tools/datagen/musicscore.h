@@ -27,9 +27,9 @@ constexpr std::int64_t MusicFrames = std::int64_t(MusicBeats) * MusicBeatFrames;
 // through the tempo map's pins, rounded to the nearest frame; beat 0 is frame 0 and beat
 // MusicBeats is MusicFrames.
 std::int64_t MusicFrameOfBeat(double beat);
-// The limiter's ceiling, -3.0 dBFS: the encoder's overshoot and the peaks between samples add
-// up to 2 dB, and the decoded file keeps its true peak below -1 dBTP.
-constexpr double MusicCeiling = 0.71;
+// The limiter's ceiling, -2.7 dBFS: the encoder's overshoot and the peaks between samples add
+// up to 1.3 dB at 320 kbit/s, and the decoded file keeps its true peak below -1 dBTP.
+constexpr double MusicCeiling = 0.73;
 
 // The instruments, one track each. Kind values of their notes:
 enum MusicTrackId {
@@ -79,6 +79,10 @@ struct MusicScore {
 
 // Value of an automation lane at frame; fallback when the lane is empty.
 double AutomationAt(const std::vector<AutomationPoint>& lane, std::int64_t frame, double fallback);
+
+// The first beat of every bar (4 beats from each section's start, the last bar of a section
+// shorter when it does not fill 4), then MusicBeats.
+std::vector<double> MusicBarStarts();
 
 // Writes the whole arrangement into score.
 void ComposeMusic(MusicScore& score);

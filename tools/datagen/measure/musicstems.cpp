@@ -1,12 +1,16 @@
 // musicstems.cpp - figures of the music's stems that the mixed file cannot give: the
-// backbeat's loudness against the kick's, the kick's fundamental, and the bass's share of
-// power below 40 Hz. Composes and renders the score as the generator does (no file is read
-// or written); tools/datagen/measure_music.py runs it with --stems.
+// backbeat's loudness against the kick's, the kick's fundamental, the bass's share of power
+// below 40 Hz, and the kick patterns of the bars (16 steps, from the score's notes). Composes and
+// renders the score as the generator does (no file is read or written);
+// tools/datagen/measure_music.py runs it with --stems.
 //
 // Usage: musicstems   (prints one figure a line)
+#include <algorithm>
 #include <complex>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "musicscore.h"
@@ -52,6 +56,55 @@ double PowerAt(const std::vector<double>& x, double hz, std::size_t step) {
     return std::norm(sum);
 }
 
+// The kick pattern of every 4-beat bar of the score: 'x' a club kick on the sixteenth, 'o' a soft
+// or long one, '.' none; the patterns of four bars or more (the sections' own, not their fills)
+// with their bar counts and the pitches of their club kicks, and the bars that hold a ride or
+// shaker.
+void PrintKickPatterns(const MusicScore& score) {
+    std::map<std::string, int> patterns;
+    std::map<std::string, std::string> pitchesOf;
+    int percussion = 0;
+    const std::vector<double> bars = MusicBarStarts();
+    for (std::size_t bar = 0; bar + 1 < bars.size(); ++bar) {
+        if (bars[bar + 1] - bars[bar] < 4) continue; // the short bars before some cuts
+        const std::int64_t first = MusicFrameOfBeat(bars[bar]);
+        const std::int64_t last = MusicFrameOfBeat(bars[bar + 1]);
+        std::string steps(16, '.'), pitches;
+        for (const MusicNote& n : score.Tracks[TrackKick].Notes) {
+            if (n.Start < first || n.Start >= last) continue;
+            const int step = int(16.0 * double(n.Start - first) / double(last - first) + 0.5);
+            if (step > 15) continue;
+            steps[std::size_t(step)] = n.Kind == 0 ? 'x' : 'o';
+            const std::string pitch = std::to_string(int(n.Pitch));
+            if (n.Kind == 0 && pitches.find(pitch) == std::string::npos)
+                pitches += (pitches.empty() ? "" : ",") + pitch;
+        }
+        if (steps.find('x') == std::string::npos) continue;
+        ++patterns[steps];
+        for (std::size_t at = 0; at < pitches.size();) {
+            const std::size_t end = std::min(pitches.find(',', at), pitches.size());
+            const std::string pitch = pitches.substr(at, end - at);
+            std::string& known = pitchesOf[steps];
+            if (known.find(pitch) == std::string::npos) known += (known.empty() ? "" : ",") + pitch;
+            at = end + 1;
+        }
+        bool ride = false;
+        for (const MusicNote& n : score.Tracks[TrackHats].Notes)
+            ride = ride || (n.Start >= first && n.Start < last && (n.Kind == 3 || n.Kind == 2));
+        percussion += ride;
+    }
+    int shown = 0;
+    for (const auto& [pattern, bars] : patterns)
+        if (bars >= 4) {
+            std::printf("kick pattern            %s (%d bars, pitches %s)\n", pattern.c_str(), bars,
+                        pitchesOf[pattern].c_str());
+            ++shown;
+        }
+    std::printf("kick patterns           %d of four bars or more; %d kick bars with ride or "
+                "shaker\n",
+                shown, percussion);
+}
+
 } // namespace
 
 int main() {
@@ -90,5 +143,6 @@ int main() {
     }
     std::printf("bass below 40 Hz        %.0f %% of its 20-300 Hz power (3 s of the first drop)\n",
                 100 * sub / all);
+    PrintKickPatterns(*score);
     return 0;
 }
