@@ -58,9 +58,9 @@ void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch
         ComposeShownPicture(StereoDisplay.Mode, frame, StereoArrangement::Tiles);
     const int bytesPerPixel = Presentation.Depth / 8;
     for (int k = 0; k < StereoTileCount(StereoDisplay.Mode); ++k) {
-        // The second eye: the right half of a side-by-side texture, else the lower half.
+        // The second tile: the right half of a 1280-wide texture, else the lower half.
         const std::size_t offset = k == 0 ? 0
-                                   : StereoDisplay.Mode == StereoMode::Sbs
+                                   : StereoWidth(StereoDisplay.Mode) > ScreenWidth
                                        ? static_cast<std::size_t>(ScreenWidth) * bytesPerPixel
                                        : static_cast<std::size_t>(ScreenHeight) * pitch;
         Presentation.PresentFunction(picture.Pixels + k * ScreenPixels, destination + offset,
