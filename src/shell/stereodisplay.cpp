@@ -28,12 +28,29 @@ void RenewStereoTitle() {
     PlatformSetWindowTitle(StereoDisplay.Title);
 }
 
+DisplayFit AutoStereoFit(StereoMode mode, int screenWidth, int screenHeight) {
+    return screenWidth >= 2 * StereoWidth(mode) && screenHeight >= 2 * StereoHeight(mode)
+               ? DisplayFit::Integer
+               : DisplayFit::Aspect;
+}
+
+void ApplyStereoFit(StereoMode mode) {
+    DisplayFit fit = DisplayFit::Aspect;
+    int width = 0, height = 0;
+    if (Options.Fit == FitMode::Integer)
+        fit = DisplayFit::Integer;
+    else if (Options.Fit == FitMode::Auto && PlatformScreenSize(width, height))
+        fit = AutoStereoFit(mode, width, height);
+    PlatformSetFit(fit);
+}
+
 static bool ApplyStereoMode(StereoMode mode) {
     std::uint32_t maskUnion = 0;
     const int width = StereoWidth(mode), height = StereoHeight(mode);
     if (!PlatformCreateTexture(TextureDepth(), width, height, maskUnion)) return false;
     if (!PlatformSetPictureSize(width, height)) return false;
     StereoDisplay.Mode = mode;
+    if (Options.Fit == FitMode::Auto) ApplyStereoFit(mode);
     RenewStereoTitle();
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/display.h"
 #include "toolkit2d/stereoout.h"
 
 // The S key (DisplayKey::S, the player's key table) calls CycleStereoDisplay.
@@ -30,6 +31,13 @@ bool StartStereoDisplay(const char* baseTitle);
 void RenewStereoTitle();
 // The next mode (after checker red-blue again); a mode whose texture cannot be made is skipped.
 void CycleStereoDisplay();
+// The default fit (no --fit) of a mode's picture on a screen of that size: Integer when the
+// screen holds the mode's output (StereoWidth x StereoHeight, not the 640x480 frame) at least
+// twice in both directions, else Aspect. sbs on 1920x1080: Aspect, 1920x720.
+DisplayFit AutoStereoFit(StereoMode mode, int screenWidth, int screenHeight);
+// Sets the fit of the mode: --fit's, or AutoStereoFit on the screen's size (Aspect when the
+// size is unknown). Called when the window is ready and when the mode changes.
+void ApplyStereoFit(StereoMode mode);
 // Composes the mode's picture of the 640x480 frame and converts it with the presenter into a
 // locked texture of the mode's size (pitch in bytes).
 void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch);
