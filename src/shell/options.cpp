@@ -173,7 +173,8 @@ static bool SetScale(const char* v) {
 static bool SetStereo(const char* v) {
     if (!ParseStereoMode(v, Options.Stereo))
         return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, sbs-half, tb, "
-                     "tb-half, mono",
+                     "tb-half, mono, red-cyan-dubois, green-magenta, amber-blue, rows, columns, "
+                     "checker",
                      v);
     return true;
 }
@@ -238,11 +239,19 @@ const OptionRow OptionRows[] = {
      "red-cyan  for red/cyan glasses\n"
      "swap      the eyes exchanged (glasses the other way round)\n"
      "sbs       side by side, left eye left, 1280x480 (VR viewers,\n"
-     "          phone headsets, cross-eyed or parallel viewing)\n"
+     "          phone headsets, parallel viewing; for cross-eyed\n"
+     "          viewing exchange the halves, see the README)\n"
      "sbs-half  side by side squeezed to 640x480 (3D televisions)\n"
      "tb        top and bottom, left eye on top, 640x960\n"
      "tb-half   top and bottom squeezed to 640x480 (3D televisions)\n"
-     "mono      the left eye alone in grey, overlays in colour (2D)",
+     "mono      the left eye alone in grey, overlays in colour (2D)\n"
+     "red-cyan-dubois, green-magenta, amber-blue\n"
+     "          least-squares anaglyphs (less ghosting) for those glasses\n"
+     "rows      each eye's rows in turn, left first, 640x960\n"
+     "          (passive 3D monitors with row polarisation)\n"
+     "columns   each eye's columns in turn, left first, 1280x480\n"
+     "checker   checkerboard, left eye at the top left, 1280x480\n"
+     "          (3D televisions and DLP projectors)",
      false, SetStereo},
     {"--comfort", nullptr, nullptr,
      "3D that is easier on the eyes, in any --stereo mode (C\n"

@@ -155,16 +155,7 @@ bool PlayerKey(const DisplayEvent& event) {
 
 void PlayerWindowReady() {
     Player.FullScreen = !Options.Window;
-    DisplayFit fit = DisplayFit::Aspect;
-    if (Options.Fit == FitMode::Integer) {
-        fit = DisplayFit::Integer;
-    } else if (Options.Fit == FitMode::Auto) {
-        int width = 0, height = 0;
-        if (PlatformScreenSize(width, height) && width >= 2 * ScreenWidth &&
-            height >= 2 * ScreenHeight)
-            fit = DisplayFit::Integer;
-    }
-    PlatformSetFit(fit);
+    ApplyStereoFit(Options.Stereo); // by the mode's output size
     if (Options.Window && Options.WindowWidth > 0)
         PlatformSetFullScreen(false, Options.WindowWidth, Options.WindowHeight);
 }

@@ -28,12 +28,29 @@ void RenewStereoTitle() {
     PlatformSetWindowTitle(StereoDisplay.Title);
 }
 
+DisplayFit AutoStereoFit(StereoMode mode, int screenWidth, int screenHeight) {
+    return screenWidth >= 2 * StereoWidth(mode) && screenHeight >= 2 * StereoHeight(mode)
+               ? DisplayFit::Integer
+               : DisplayFit::Aspect;
+}
+
+void ApplyStereoFit(StereoMode mode) {
+    DisplayFit fit = DisplayFit::Aspect;
+    int width = 0, height = 0;
+    if (Options.Fit == FitMode::Integer)
+        fit = DisplayFit::Integer;
+    else if (Options.Fit == FitMode::Auto && PlatformScreenSize(width, height))
+        fit = AutoStereoFit(mode, width, height);
+    PlatformSetFit(fit);
+}
+
 static bool ApplyStereoMode(StereoMode mode) {
     std::uint32_t maskUnion = 0;
     const int width = StereoWidth(mode), height = StereoHeight(mode);
     if (!PlatformCreateTexture(TextureDepth(), width, height, maskUnion)) return false;
     if (!PlatformSetPictureSize(width, height)) return false;
     StereoDisplay.Mode = mode;
+    if (Options.Fit == FitMode::Auto) ApplyStereoFit(mode);
     RenewStereoTitle();
     return true;
 }
@@ -58,9 +75,9 @@ void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch
         ComposeShownPicture(StereoDisplay.Mode, frame, StereoArrangement::Tiles);
     const int bytesPerPixel = Presentation.Depth / 8;
     for (int k = 0; k < StereoTileCount(StereoDisplay.Mode); ++k) {
-        // The second eye: the right half of a side-by-side texture, else the lower half.
+        // The second tile: the right half of a 1280-wide texture, else the lower half.
         const std::size_t offset = k == 0 ? 0
-                                   : StereoDisplay.Mode == StereoMode::Sbs
+                                   : StereoWidth(StereoDisplay.Mode) > ScreenWidth
                                        ? static_cast<std::size_t>(ScreenWidth) * bytesPerPixel
                                        : static_cast<std::size_t>(ScreenHeight) * pitch;
         Presentation.PresentFunction(picture.Pixels + k * ScreenPixels, destination + offset,

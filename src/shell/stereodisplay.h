@@ -2,8 +2,9 @@
 // texture and picture size it needs, the window title that names it, the key that cycles it,
 // and the frame that converts the mode's picture with the depth's presenter.
 //
-// The mode starts as --stereo gives it. A picture of two eyes (sbs, tb) is converted as two
-// 640x480 pictures into the halves of a texture of the mode's size; every depth's presenter
+// The mode starts as --stereo gives it. A picture of two tiles (sbs, tb, rows, columns,
+// checker) is converted as two 640x480 pictures into the halves of a texture of the mode's
+// size; every depth's presenter
 // serves unchanged. The title is the window's own title, followed by " [stereo MODE]" for
 // every mode but red-blue, and then by " [comfort]" while the comfort presentation is enabled
 // (shell/comfort.h, which also composes the picture).
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/display.h"
 #include "toolkit2d/stereoout.h"
 
 // The S key (DisplayKey::S, the player's key table) calls CycleStereoDisplay.
@@ -27,8 +29,15 @@ extern StereoDisplayRecord StereoDisplay;
 bool StartStereoDisplay(const char* baseTitle);
 // The title again from the mode and the comfort presentation's state.
 void RenewStereoTitle();
-// The next mode (after mono red-blue again); a mode whose texture cannot be made is skipped.
+// The next mode (after checker red-blue again); a mode whose texture cannot be made is skipped.
 void CycleStereoDisplay();
+// The default fit (no --fit) of a mode's picture on a screen of that size: Integer when the
+// screen holds the mode's output (StereoWidth x StereoHeight, not the 640x480 frame) at least
+// twice in both directions, else Aspect. sbs on 1920x1080: Aspect, 1920x720.
+DisplayFit AutoStereoFit(StereoMode mode, int screenWidth, int screenHeight);
+// Sets the fit of the mode: --fit's, or AutoStereoFit on the screen's size (Aspect when the
+// size is unknown). Called when the window is ready and when the mode changes.
+void ApplyStereoFit(StereoMode mode);
 // Composes the mode's picture of the 640x480 frame and converts it with the presenter into a
 // locked texture of the mode's size (pitch in bytes).
 void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch);

@@ -6,6 +6,7 @@
 #include "toolkit2d/stereoout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/processor.h"
@@ -33,11 +34,44 @@ constexpr StereoModeEntry StereoModes[StereoModeCount] = {
     {StereoMode::Tb, "tb", ScreenWidth, 2 * ScreenHeight, 2},
     {StereoMode::TbHalf, "tb-half", ScreenWidth, ScreenHeight, 1},
     {StereoMode::Mono, "mono", ScreenWidth, ScreenHeight, 1},
+    {StereoMode::RedCyanDubois, "red-cyan-dubois", ScreenWidth, ScreenHeight, 1},
+    {StereoMode::GreenMagenta, "green-magenta", ScreenWidth, ScreenHeight, 1},
+    {StereoMode::AmberBlue, "amber-blue", ScreenWidth, ScreenHeight, 1},
+    {StereoMode::Rows, "rows", ScreenWidth, 2 * ScreenHeight, 2},
+    {StereoMode::Columns, "columns", 2 * ScreenWidth, ScreenHeight, 2},
+    {StereoMode::Checker, "checker", 2 * ScreenWidth, ScreenHeight, 2},
 };
 
 const StereoModeEntry& Entry(StereoMode mode) {
     return StereoModes[static_cast<int>(mode)];
 }
+
+// A least-squares matrix in signed 2.14 fixed point: Left[c][k] and Right[c][k] are the
+// published coefficient times 16384, rounded to the nearest integer.
+struct FixedMatrix {
+    int Left[3][3], Right[3][3];
+};
+
+constexpr int FixedOf(double c) {
+    const double scaled = c * 16384.0;
+    return static_cast<int>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+constexpr FixedMatrix FixedOf(const StereoAnaglyphMatrix& m) {
+    FixedMatrix f{};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) {
+            f.Left[c][k] = FixedOf(m.Left[c][k]);
+            f.Right[c][k] = FixedOf(m.Right[c][k]);
+        }
+    return f;
+}
+
+constexpr FixedMatrix FixedMatrices[3] = {FixedOf(StereoAnaglyphMatrices[0]),
+                                          FixedOf(StereoAnaglyphMatrices[1]),
+                                          FixedOf(StereoAnaglyphMatrices[2])};
+
+constexpr int MatrixRound = 1 << 13; // half of 1 in 2.14
 
 // --- Scalar reference ------------------------------------------------------------------
 
@@ -99,6 +133,34 @@ struct ScalarKernels {
         for (int i = 0; i < n; ++i)
             d[i] = (s[i] & 0xFFu) << 16 | (s[i] & 0xFF00u) | ((s[i] >> 16) & 0xFFu);
     }
+    // The matrix over both eyes' pixels, channel by channel.
+    static void Anaglyph(const Pixel* s, Pixel* d, int n, const FixedMatrix& m) {
+        for (int i = 0; i < n; ++i) {
+            Pixel left, right;
+            EyesOf(s[i], left, right);
+            Pixel out = 0;
+            for (int c = 0; c < 3; ++c) {
+                int sum = MatrixRound;
+                for (int k = 0; k < 3; ++k) {
+                    const int shift = 16 - 8 * k; // red, green, blue
+                    sum += m.Left[c][k] * static_cast<int>((left >> shift) & 0xFFu) +
+                           m.Right[c][k] * static_cast<int>((right >> shift) & 0xFFu);
+                }
+                out |= static_cast<Pixel>(std::clamp(sum >> 14, 0, 255)) << (16 - 8 * c);
+            }
+            d[i] = out;
+        }
+    }
+    // n source pixels give 2n pixels: each left eye pixel followed by its right eye pixel, or
+    // the right eye's first when leftFirst is false.
+    static void EyesInterleaved(const Pixel* s, Pixel* d, int n, bool leftFirst) {
+        for (int i = 0; i < n; ++i) {
+            Pixel left, right;
+            EyesOf(s[i], left, right);
+            d[2 * i] = leftFirst ? left : right;
+            d[2 * i + 1] = leftFirst ? right : left;
+        }
+    }
 };
 
 // --- SSE2 ----------------------------------------------------------------------------------
@@ -149,15 +211,57 @@ inline EyePlanes EyesOf16(const Planes& p) {
     return {p.Red, _mm_adds_epu8(p.Red, overlay), p.Blue, _mm_adds_epu8(p.Blue, overlay)};
 }
 
-// Writes the 16 pixels (red, green, blue) of the planes, alpha 0.
-inline void StorePixels(Pixel* d, __m128i red, __m128i green, __m128i blue) {
+// The 16 pixels (red, green, blue) of the planes, alpha 0, four to a register in order.
+struct Pixels16 {
+    __m128i Quad[4];
+};
+
+inline Pixels16 PackPixels(__m128i red, __m128i green, __m128i blue) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i gbLow = _mm_unpacklo_epi8(blue, green), gbHigh = _mm_unpackhi_epi8(blue, green);
     const __m128i rLow = _mm_unpacklo_epi8(red, zero), rHigh = _mm_unpackhi_epi8(red, zero);
-    Store(d, _mm_unpacklo_epi16(gbLow, rLow));
-    Store(d + 4, _mm_unpackhi_epi16(gbLow, rLow));
-    Store(d + 8, _mm_unpacklo_epi16(gbHigh, rHigh));
-    Store(d + 12, _mm_unpackhi_epi16(gbHigh, rHigh));
+    return {{_mm_unpacklo_epi16(gbLow, rLow), _mm_unpackhi_epi16(gbLow, rLow),
+             _mm_unpacklo_epi16(gbHigh, rHigh), _mm_unpackhi_epi16(gbHigh, rHigh)}};
+}
+
+// Writes the 16 pixels (red, green, blue) of the planes, alpha 0.
+inline void StorePixels(Pixel* d, __m128i red, __m128i green, __m128i blue) {
+    const Pixels16 p = PackPixels(red, green, blue);
+    for (int q = 0; q < 4; ++q)
+        Store(d + 4 * q, p.Quad[q]);
+}
+
+// Pairs of 16-bit words (a, b), one pair per 32-bit lane, for the multiply-add: the weights
+// of one output channel for an eye's grey level and its green.
+inline __m128i WeightPair(int grey, int green) {
+    return _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(green) << 16 |
+                                           (static_cast<std::uint32_t>(grey) & 0xFFFFu)));
+}
+
+// One output channel of 16 pixels: the 2.14 sums of the eyes' (grey, green) word pairs with
+// their weights, rounded, shifted and clamped to bytes.
+inline __m128i MatrixChannel(const __m128i (&left)[4], const __m128i (&right)[4], __m128i wl,
+                             __m128i wr) {
+    const __m128i round = _mm_set1_epi32(MatrixRound);
+    __m128i sums[4];
+    for (int q = 0; q < 4; ++q)
+        sums[q] = _mm_srai_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(left[q], wl), _mm_madd_epi16(right[q], wr)),
+                          round),
+            14);
+    return _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+}
+
+// The (grey, green) word pairs of 16 pixels of one eye, four pixels to a register.
+inline void GreyGreenPairs(__m128i grey, __m128i green, __m128i (&pairs)[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowGrey = _mm_unpacklo_epi8(grey, zero), highGrey = _mm_unpackhi_epi8(grey, zero);
+    const __m128i lowGreen = _mm_unpacklo_epi8(green, zero),
+                  highGreen = _mm_unpackhi_epi8(green, zero);
+    pairs[0] = _mm_unpacklo_epi16(lowGrey, lowGreen);
+    pairs[1] = _mm_unpackhi_epi16(lowGrey, lowGreen);
+    pairs[2] = _mm_unpacklo_epi16(highGrey, highGreen);
+    pairs[3] = _mm_unpackhi_epi16(highGrey, highGreen);
 }
 
 // Each pair of neighbouring bytes averaged (halves up) into a 16-bit word.
@@ -220,6 +324,37 @@ struct Sse2Kernels {
             Store(d + i, _mm_or_si128(_mm_or_si128(blueToRed, redToBlue), _mm_and_si128(p, green)));
         }
     }
+    // An eye pixel is (grey, green, grey): its red and blue weights add up (exactly, in
+    // integers), so each output channel is two multiply-adds over (grey, green) pairs.
+    static void Anaglyph(const Pixel* s, Pixel* d, int n, const FixedMatrix& m) {
+        __m128i wl[3], wr[3];
+        for (int c = 0; c < 3; ++c) {
+            wl[c] = WeightPair(m.Left[c][0] + m.Left[c][2], m.Left[c][1]);
+            wr[c] = WeightPair(m.Right[c][0] + m.Right[c][2], m.Right[c][1]);
+        }
+        for (int i = 0; i < n; i += 16) {
+            const EyePlanes e = EyesOf16(PlanesOf(s + i));
+            __m128i left[4], right[4];
+            GreyGreenPairs(e.Left, e.LeftGreen, left);
+            GreyGreenPairs(e.Right, e.RightGreen, right);
+            StorePixels(d + i, MatrixChannel(left, right, wl[0], wr[0]),
+                        MatrixChannel(left, right, wl[1], wr[1]),
+                        MatrixChannel(left, right, wl[2], wr[2]));
+        }
+    }
+    static void EyesInterleaved(const Pixel* s, Pixel* d, int n, bool leftFirst) {
+        for (int i = 0; i < n; i += 16) {
+            const EyePlanes e = EyesOf16(PlanesOf(s + i));
+            const Pixels16 l = PackPixels(e.Left, e.LeftGreen, e.Left);
+            const Pixels16 r = PackPixels(e.Right, e.RightGreen, e.Right);
+            const Pixels16& a = leftFirst ? l : r;
+            const Pixels16& b = leftFirst ? r : l;
+            for (int q = 0; q < 4; ++q) {
+                Store(d + 2 * i + 8 * q, _mm_unpacklo_epi32(a.Quad[q], b.Quad[q]));
+                Store(d + 2 * i + 8 * q + 4, _mm_unpackhi_epi32(a.Quad[q], b.Quad[q]));
+            }
+        }
+    }
 };
 
 #endif
@@ -261,6 +396,30 @@ StereoPicture Compose(StereoMode mode, const Pixel* frame, Pixel* out,
         for (int y = 0; y < H / 2; ++y)
             K::EyesRowPair(frame + 2 * y * W, frame + (2 * y + 1) * W, out + y * W,
                            out + (H / 2 + y) * W, W);
+        break;
+    case StereoMode::RedCyanDubois:
+    case StereoMode::GreenMagenta:
+    case StereoMode::AmberBlue:
+        K::Anaglyph(
+            frame, out, ScreenPixels,
+            FixedMatrices[static_cast<int>(mode) - static_cast<int>(StereoMode::RedCyanDubois)]);
+        break;
+    case StereoMode::Rows:
+        for (int y = 0; y < H; ++y)
+            K::Eyes(frame + y * W, out + 2 * y * W, out + (2 * y + 1) * W, W);
+        break;
+    case StereoMode::Columns:
+    case StereoMode::Checker:
+        for (int y = 0; y < H; ++y) {
+            const bool leftFirst = mode == StereoMode::Columns || y % 2 == 0;
+            if (arrangement == StereoArrangement::Tiles) { // the left and the right half
+                K::EyesInterleaved(frame + y * W, out + y * W, W / 2, leftFirst);
+                K::EyesInterleaved(frame + y * W + W / 2, out + ScreenPixels + y * W, W / 2,
+                                   leftFirst);
+            } else {
+                K::EyesInterleaved(frame + y * W, out + 2 * y * W, W, leftFirst);
+            }
+        }
         break;
     }
     return {out, Entry(mode).Width, Entry(mode).Height};

@@ -242,12 +242,13 @@ TEST_F(XvfbDisplay, StereoModesShowInTheTitleAndSCyclesThem) {
     EXPECT_EQ(waitForTitle(base + " [stereo sbs]"), base + " [stereo sbs]");
     WaitForPictureInWindow();
     for (const char* mode :
-         {"sbs-half", "tb", "tb-half", "mono", "red-blue", "red-cyan", "swap", "sbs"}) {
+         {"sbs-half", "tb", "tb-half", "mono", "red-cyan-dubois", "green-magenta", "amber-blue",
+          "rows", "columns", "checker", "red-blue", "red-cyan", "swap", "sbs"}) {
         ASSERT_TRUE(Keys(window, {"s"}));
         const std::string title =
             std::string(mode) == "red-blue" ? base : base + " [stereo " + mode + "]";
         EXPECT_EQ(waitForTitle(title), title);
-        if (std::string(mode) == "tb") WaitForPictureInWindow();
+        if (std::string(mode) == "tb" || std::string(mode) == "checker") WaitForPictureInWindow();
     }
     EXPECT_TRUE(ProgramRunning(demo));
     ASSERT_TRUE(Escape(window));

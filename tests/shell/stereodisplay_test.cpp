@@ -83,3 +83,30 @@ TEST(StereoDisplay, EveryModeFillsATextureOfItsSizeAtEveryDepth) {
 }
 
 } // namespace
+
+// The default fit goes by the mode's output, not by the 640x480 frame: the 1280-wide and the
+// 960-high modes are not doubled on a 1920x1080 screen (sbs there: aspect, 1920x720), the
+// 640x480 modes are; a 1280x1024 screen doubles only the 640x480 modes.
+TEST(StereoDisplay, TheDefaultFitGoesByTheModesOutputSize) {
+    struct FitCase {
+        int ScreenWidth, ScreenHeight;
+        DisplayFit Narrow, Wide, Tall; // 640x480 modes; 1280x480; 640x960
+    };
+    const FitCase cases[] = {
+        {1280, 1024, DisplayFit::Integer, DisplayFit::Aspect, DisplayFit::Aspect},
+        {1920, 1080, DisplayFit::Integer, DisplayFit::Aspect, DisplayFit::Aspect},
+        {2560, 1440, DisplayFit::Integer, DisplayFit::Integer, DisplayFit::Aspect},
+        {2560, 1920, DisplayFit::Integer, DisplayFit::Integer, DisplayFit::Integer},
+        {1279, 1024, DisplayFit::Aspect, DisplayFit::Aspect, DisplayFit::Aspect},
+        {3840, 2160, DisplayFit::Integer, DisplayFit::Integer, DisplayFit::Integer},
+    };
+    for (const FitCase& c : cases)
+        for (int m = 0; m < StereoModeCount; ++m) {
+            const StereoMode mode = static_cast<StereoMode>(m);
+            const DisplayFit want = StereoWidth(mode) > 640    ? c.Wide
+                                    : StereoHeight(mode) > 480 ? c.Tall
+                                                               : c.Narrow;
+            EXPECT_EQ(AutoStereoFit(mode, c.ScreenWidth, c.ScreenHeight), want)
+                << StereoModeName(mode) << " on " << c.ScreenWidth << "x" << c.ScreenHeight;
+        }
+}

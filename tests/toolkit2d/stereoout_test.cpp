@@ -3,6 +3,7 @@
 // SSE2 version against the scalar reference, and the mode table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,13 +71,31 @@ Pixel Expected(StereoMode mode, int x, int y) {
     case StereoMode::TbHalf:
         return y < H / 2 ? EyeCases[CaseAt(x, 2 * y)].Left
                          : EyeCases[CaseAt(x, 2 * (y - H / 2))].Right;
+    case StereoMode::Rows:
+        return y % 2 == 0 ? EyeCases[CaseAt(x, y / 2)].Left : EyeCases[CaseAt(x, y / 2)].Right;
+    case StereoMode::Columns:
+        return x % 2 == 0 ? EyeCases[CaseAt(x / 2, y)].Left : EyeCases[CaseAt(x / 2, y)].Right;
+    case StereoMode::Checker:
+        return (x + y) % 2 == 0 ? EyeCases[CaseAt(x / 2, y)].Left
+                                : EyeCases[CaseAt(x / 2, y)].Right;
+    case StereoMode::RedCyanDubois:
+    case StereoMode::GreenMagenta:
+    case StereoMode::AmberBlue:
+        break; // AnaglyphsFollowTheirMatrices
     }
     return 0;
 }
 
-const StereoMode AllModes[] = {StereoMode::RedBlue, StereoMode::RedCyan, StereoMode::Swap,
-                               StereoMode::Sbs,     StereoMode::SbsHalf, StereoMode::Tb,
-                               StereoMode::TbHalf,  StereoMode::Mono};
+bool IsLeastSquares(StereoMode mode) {
+    return mode == StereoMode::RedCyanDubois || mode == StereoMode::GreenMagenta ||
+           mode == StereoMode::AmberBlue;
+}
+
+const StereoMode AllModes[] = {
+    StereoMode::RedBlue,       StereoMode::RedCyan,      StereoMode::Swap,      StereoMode::Sbs,
+    StereoMode::SbsHalf,       StereoMode::Tb,           StereoMode::TbHalf,    StereoMode::Mono,
+    StereoMode::RedCyanDubois, StereoMode::GreenMagenta, StereoMode::AmberBlue, StereoMode::Rows,
+    StereoMode::Columns,       StereoMode::Checker};
 
 using Composer = StereoPicture (*)(StereoMode, const Pixel*, Pixel*, StereoArrangement);
 const Composer Composers[] = {StereoComposeScalar, StereoComposeSse2, StereoCompose};
@@ -90,6 +109,7 @@ TEST(StereoOutput, EveryModeLaysOutTheEyesOfKnownPixels) {
                 compose(mode, frame.data(), out.data(), StereoArrangement::Rows);
             ASSERT_EQ(picture.Width, StereoWidth(mode));
             ASSERT_EQ(picture.Height, StereoHeight(mode));
+            if (IsLeastSquares(mode)) continue;
             int mismatches = 0;
             std::string first;
             for (int y = 0; y < picture.Height; ++y)
@@ -120,32 +140,32 @@ TEST(StereoOutput, RedBlueIsTheFrameItselfBitForBit) {
     }
 }
 
-// Tiles: the left eye as a 640x480 picture, then the right eye's; the same pixels as Rows.
-TEST(StereoOutput, SideBySideTilesHoldEachEyeWhole) {
+// Tiles of a 1280-wide mode (sbs, columns, checker): its left half as a 640x480 picture, then
+// its right half; the same pixels as Rows. Every other mode ignores the arrangement.
+TEST(StereoOutput, WideTilesHoldEachHalfWhole) {
     const std::vector<Pixel> frame = CaseFrame();
     std::vector<Pixel> rows(StereoOutputCapacity), tiles(StereoOutputCapacity);
-    for (Composer compose : Composers) {
-        compose(StereoMode::Sbs, frame.data(), rows.data(), StereoArrangement::Rows);
-        compose(StereoMode::Sbs, frame.data(), tiles.data(), StereoArrangement::Tiles);
-        for (int eye = 0; eye < 2; ++eye)
-            for (int y = 0; y < ScreenHeight; ++y)
-                ASSERT_EQ(std::memcmp(&tiles[eye * ScreenPixels + y * ScreenWidth],
-                                      &rows[y * 2 * ScreenWidth + eye * ScreenWidth],
-                                      ScreenWidth * sizeof(Pixel)),
-                          0)
-                    << "eye " << eye << " row " << y;
-        // Every other mode ignores the arrangement.
+    for (Composer compose : Composers)
         for (StereoMode mode : AllModes) {
-            if (mode == StereoMode::Sbs || mode == StereoMode::RedBlue) continue;
+            if (mode == StereoMode::RedBlue) continue;
             const StereoPicture a =
                 compose(mode, frame.data(), rows.data(), StereoArrangement::Rows);
             const StereoPicture b =
                 compose(mode, frame.data(), tiles.data(), StereoArrangement::Tiles);
             ASSERT_EQ(a.Width * a.Height, b.Width * b.Height);
-            EXPECT_EQ(std::memcmp(a.Pixels, b.Pixels, std::size_t(a.Width) * a.Height * 4), 0)
-                << StereoModeName(mode);
+            if (StereoWidth(mode) == ScreenWidth) {
+                EXPECT_EQ(std::memcmp(a.Pixels, b.Pixels, std::size_t(a.Width) * a.Height * 4), 0)
+                    << StereoModeName(mode);
+                continue;
+            }
+            for (int half = 0; half < 2; ++half)
+                for (int y = 0; y < ScreenHeight; ++y)
+                    ASSERT_EQ(std::memcmp(&tiles[half * ScreenPixels + y * ScreenWidth],
+                                          &rows[y * 2 * ScreenWidth + half * ScreenWidth],
+                                          ScreenWidth * sizeof(Pixel)),
+                              0)
+                        << StereoModeName(mode) << " half " << half << " row " << y;
         }
-    }
 }
 
 // The squeezed modes average neighbours byte by byte, halves rounded up.
@@ -171,6 +191,58 @@ TEST(StereoOutput, SqueezedModesAverageThePairs) {
         EXPECT_EQ(out[7 * 640 + 0], 0xC8CCC8u);
         EXPECT_EQ(out[(240 + 7) * 640 + 0], 0x050905u);
     }
+}
+
+// The least-squares anaglyphs: every channel within one level of the published matrix in
+// exact arithmetic over the eyes of each known pixel (the 2.14 coefficients and the rounding
+// account for the level), and worked values: white stays white in red-cyan; an overlay
+// reaches both filters of each pair of glasses (both eyes see it), except a pure green one
+// behind amber-blue's blue filter; one eye's picture alone reaches mainly its own filter.
+TEST(StereoOutput, AnaglyphsFollowTheirMatrices) {
+    const std::vector<Pixel> frame = CaseFrame();
+    std::vector<Pixel> out(StereoOutputCapacity);
+    const auto channel = [](Pixel p, int c) {
+        return static_cast<int>((p >> (16 - 8 * c)) & 0xFF);
+    };
+    for (Composer compose : Composers)
+        for (int m = 0; m < 3; ++m) {
+            const StereoMode mode =
+                static_cast<StereoMode>(static_cast<int>(StereoMode::RedCyanDubois) + m);
+            const StereoAnaglyphMatrix& matrix = StereoAnaglyphMatrices[m];
+            compose(mode, frame.data(), out.data(), StereoArrangement::Rows);
+            for (int i = 0; i < EyeCaseCount; ++i) {
+                const EyeCase& e = EyeCases[i];
+                const Pixel got = out[2 * i]; // row 0: case (x / 2) at x
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int k = 0; k < 3; ++k)
+                        sum += matrix.Left[c][k] * channel(e.Left, k) +
+                               matrix.Right[c][k] * channel(e.Right, k);
+                    const double want = std::clamp(sum, 0.0, 255.0);
+                    EXPECT_NEAR(channel(got, c), want, 1.0)
+                        << StereoModeName(mode) << ", " << e.Kind << ", channel " << c;
+                }
+                EXPECT_EQ(got >> 24, 0u) << StereoModeName(mode) << ", " << e.Kind;
+            }
+        }
+    // Case 5 is white in both eyes; case 4 the green overlay; case 1 the left eye alone.
+    StereoCompose(StereoMode::RedCyanDubois, frame.data(), out.data(), StereoArrangement::Rows);
+    EXPECT_EQ(out[2 * 5], 0xFFFFFFu);
+    const Pixel overlay = out[2 * 4], leftOnly = out[2 * 1];
+    EXPECT_GT(channel(overlay, 0), 60) << "the red filter's eye sees the overlay";
+    EXPECT_GT(channel(overlay, 1), 60) << "the cyan filter's eye sees the overlay";
+    EXPECT_GT(channel(leftOnly, 0), 150);
+    EXPECT_EQ(channel(leftOnly, 1), 0);
+    StereoCompose(StereoMode::GreenMagenta, frame.data(), out.data(), StereoArrangement::Rows);
+    EXPECT_GT(channel(out[2 * 4], 1), 60) << "green filter";
+    EXPECT_GT(channel(out[2 * 4], 0) + channel(out[2 * 4], 2), 60) << "magenta filter";
+    StereoCompose(StereoMode::AmberBlue, frame.data(), out.data(), StereoArrangement::Rows);
+    // Amber-blue: a grey overlay reaches both filters; a pure green one the amber filter only
+    // (the matrix gives blue about 1% of it: the README says so).
+    EXPECT_GT(channel(out[2 * 6], 0), 60) << "amber filter, grey overlay";
+    EXPECT_GT(channel(out[2 * 6], 2), 60) << "blue filter, grey overlay";
+    EXPECT_GT(channel(out[2 * 4], 1), 60) << "amber filter, green overlay";
+    EXPECT_LT(channel(out[2 * 4], 2), 8) << "blue filter, green overlay";
 }
 
 std::vector<Pixel> RandomFrame(std::uint32_t seed) {
@@ -232,6 +304,12 @@ TEST(StereoOutput, ModeNamesSizesAndCycle) {
         {"tb", StereoMode::Tb, 640, 960, 2},
         {"tb-half", StereoMode::TbHalf, 640, 480, 1},
         {"mono", StereoMode::Mono, 640, 480, 1},
+        {"red-cyan-dubois", StereoMode::RedCyanDubois, 640, 480, 1},
+        {"green-magenta", StereoMode::GreenMagenta, 640, 480, 1},
+        {"amber-blue", StereoMode::AmberBlue, 640, 480, 1},
+        {"rows", StereoMode::Rows, 640, 960, 2},
+        {"columns", StereoMode::Columns, 1280, 480, 2},
+        {"checker", StereoMode::Checker, 1280, 480, 2},
     };
     StereoMode cycled = StereoMode::RedBlue;
     for (const ModeCase& c : cases) {
@@ -246,7 +324,7 @@ TEST(StereoOutput, ModeNamesSizesAndCycle) {
         EXPECT_EQ(cycled, c.Mode) << "the cycle order";
         cycled = NextStereoMode(cycled);
     }
-    EXPECT_EQ(cycled, StereoMode::RedBlue) << "mono is followed by red-blue";
+    EXPECT_EQ(cycled, StereoMode::RedBlue) << "checker is followed by red-blue";
     for (const char* bad : {"", "RED-BLUE", "sbs ", "side-by-side", "3d"}) {
         StereoMode parsed = StereoMode::Tb;
         EXPECT_FALSE(ParseStereoMode(bad, parsed)) << bad;
