@@ -337,8 +337,12 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         // The X11 window class, read when the video subsystem makes windows, so set before
         // it starts: SDL 2.26 reads it from the environment variable, later versions from
         // the hint of the same name.
-        SDL_setenv("SDL_VIDEO_X11_WMCLASS", "dxunit", 1);
-        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "dxunit");
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", DisplayX11Class, 1);
+        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", DisplayX11Class);
+        // Wayland's app_id is the desktop file's id, so that shells find its icon. Without
+        // this SDL would take the X11 class; SDL 2.26 reads the variable, later versions
+        // read it after the hint SDL_APP_ID, which is left to the user.
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", DisplayWaylandAppId, 1);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (!StartVideo()) return false;

@@ -381,11 +381,12 @@ void PrintUsage() {
         "  F12                   save the picture as vantorel-T.png in the current folder\n"
         "Other keys do nothing.\n"
         "\n"
-        "Exit codes: 0 normal end (Escape, window closed, shots or video done, no display:\n"
-        "\"error\" on the log, the reason on standard error);\n"
+        "Exit codes: 0 normal end (Escape, window closed, shots or video done);\n"
         "1 offline failure (--shots, --record) or lost X connection; 2 wrong command line;\n"
         "3 offline run done from a damaged data file (named on standard error);\n"
         "4 run-time error (RunError #N: missing or short data file, no memory);\n"
+        "5 no display (\"error\" on the log, the reason on standard error);\n"
+        "6 no console window found (\"[ ERROR ]\" on its line of the log);\n"
         "128+n ended by signal n (129 SIGHUP, 130 SIGINT or Ctrl-C, 131 SIGQUIT, 143 SIGTERM;\n"
         "while playing, SIGINT and SIGTERM first stop the music and close the display).\n");
 }

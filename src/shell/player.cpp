@@ -104,7 +104,7 @@ static void SaveScreenPicture() {
         const std::filesystem::path where = std::filesystem::absolute(path, error);
         ConsoleWrite("Screen picture saved as ");
         ConsoleWrite(error ? path : where.c_str());
-        ConsoleEndLine();
+        ConsoleEndPlainLine();
     } else {
         std::fprintf(stderr, "vantorel: %s\n", error);
     }

@@ -221,6 +221,43 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
     RemoveFolder(pictures);
 }
 
+// Without a sound device the saved picture's line is a plain line: out at once while the
+// demo runs (the log goes to a file), never tagged; the music's stop is a step of its own.
+TEST_F(PlayerKeys, WithoutSoundTheSavedPictureLineIsUntaggedAndOutAtOnce) {
+    const std::string pictures = MakeTemporaryFolder("player-nosound");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(pictures);
+    std::vector<std::string> env = environment;
+    env.push_back("SDL_AUDIODRIVER=nonexistent");
+    demo = StartProgram({VANTOREL_EXECUTABLE, "--data", data, "--window"}, env);
+    std::filesystem::current_path(here);
+    ASSERT_GT(demo.Pid, 0);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForPictureInWindow();
+    ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
+    Key(window, "F12");
+    std::string log;
+    for (int i = 0; i < 100 && log.find(".png\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = ReadTestFile(demo.OutputPath);
+    }
+    EXPECT_NE(log.find("Screen picture saved as "), std::string::npos) << log;
+    EXPECT_NE(log.find(".png\n"), std::string::npos) << "not out while it runs: " << log;
+    Key(window, "Escape");
+    const ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_EQ(run.ExitCode, 0);
+    const std::size_t saved = run.Output.find("Screen picture saved as ");
+    ASSERT_NE(saved, std::string::npos) << run.Output;
+    const std::string line = run.Output.substr(saved, run.Output.find('\n', saved) - saved);
+    EXPECT_EQ(line.find('['), std::string::npos) << line;
+    EXPECT_NE(run.Output.find(line + "\n" + Tagged("Stopping Music", "[ DONE ]")),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Errors.find("no sound device"), std::string::npos) << run.Errors;
+    RemoveFolder(pictures);
+}
+
 // Keys outside the key table do nothing. Paused, between two pictures F12 saves (the second
 // is saved once the keys before it were handled), the clock stands (the second picture has
 // the first one's DemoTime and pixels), the window keeps its picture, size and title
