@@ -76,7 +76,9 @@ struct PlatformDisplayRecord {
 };
 extern PlatformDisplayRecord PlatformDisplay;
 
-enum class DisplayEventKind { Activate, KeyDown, Close };
+// Wheel: the mouse wheel turned (Value: notches, positive away from the user); DoubleClick:
+// the left button clicked twice.
+enum class DisplayEventKind { Activate, KeyDown, Close, Wheel, DoubleClick };
 
 // The keys the player knows by name; every other key is Other (its code still in Value).
 enum class DisplayKey {
@@ -91,13 +93,19 @@ enum class DisplayKey {
     PageUp,
     PageDown,
     S,
-    C
+    C,
+    Q,
+    F,
+    M,
+    Y,
+    Nine,
+    Zero
 };
 
 struct DisplayEvent {
     DisplayEventKind Kind;
     int Value;      // Activate: 1 active, 0 inactive; KeyDown: 27 for Escape, else the key code
-                    // (letters and digits: their lower-case ASCII code)
+                    // (letters and digits: their lower-case ASCII code); Wheel: notches
     DisplayKey Key; // KeyDown: the named key, Other for the rest
     bool Alt;       // KeyDown: an Alt key was held
 };

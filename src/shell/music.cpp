@@ -10,7 +10,7 @@
 #include "shell/startup.h"
 #include "shell/statuslog.h"
 
-MusicRecord Music;
+MusicRecord Music = {0, 0, 100, false};
 
 static const char SearchTitle[] = "directsound bass magic";
 
@@ -90,8 +90,14 @@ void CreateDemoClock(int rate) {
     DemoClock.Start = DemoClockStartAt(AudioGetPosition(Music.MusicStream));
 }
 
+void SetMusicVolume(int percent, bool muted) {
+    Music.Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    Music.Muted = muted;
+    AudioSetVolume(muted ? 0 : Music.Volume);
+}
+
 void StartMusic() {
-    AudioSetVolume(100);
+    AudioSetVolume(Music.Muted ? 0 : Music.Volume);
     if (!AudioStreamPlay(Music.MusicStream)) ReportBassError();
 }
 
