@@ -64,10 +64,11 @@ void DeviceCallback(void*, Uint8* out, int length) {
             break; // end of the music (or a broken frame): silence follows
     }
     std::memset(out + filled, 0, std::size_t(length - filled));
-    if (Audio.Volume < 100) {
+    const int volume = Audio.Volume.load(std::memory_order_relaxed);
+    if (volume < 100) {
         auto* samples = reinterpret_cast<Sint16*>(out);
         for (int i = 0; i < length / 2; ++i)
-            samples[i] = Sint16(samples[i] * Audio.Volume / 100);
+            samples[i] = Sint16(samples[i] * volume / 100);
     }
     Audio.ConsumedBytes.fetch_add(std::uint64_t(length), std::memory_order_relaxed);
     Audio.LastCallbackNanos.store(MonotonicNanos(), std::memory_order_release);

@@ -62,6 +62,8 @@ bool AudioInit(std::uintptr_t window);
 bool AudioStart();
 // Opens the MP3 file (a demo path, see files.h); returns a stream handle, 0 on failure.
 std::uint32_t AudioStreamCreateFile(const char* demoPath);
+// The loudness of what is played, 0..100 % (clamped), applied to the samples from the next
+// device callback on; the position and the clock are not touched.
 void AudioSetVolume(int percent);
 // Starts playback from the beginning; false on failure (the silent clock then runs).
 bool AudioStreamPlay(std::uint32_t stream);
@@ -104,7 +106,7 @@ struct AudioRecord {
     int DeviceBufferBytes;         // B of the position model (audio.cpp)
     mpg123_handle_struct* Decoder; // non-null while the stream is open; audio thread reads it
     std::uint64_t StreamBytes;     // decoded length of the open stream, 0: unknown
-    int Volume;                    // percent 0..100; audio thread reads it
+    std::atomic<int> Volume;       // percent 0..100; audio thread reads it
     std::atomic<bool> Playing;     // audio thread reads it
     std::atomic<std::uint64_t> ConsumedBytes;    // handed to the device; audio thread
     std::atomic<std::int64_t> LastCallbackNanos; // monotonic, of the last callback; audio thread

@@ -119,6 +119,21 @@ void ConsoleEndLine() {
     }
 }
 
+void ConsoleEndPlainLine() {
+    if (!Console.Initialised) InitConsole();
+    if (Console.IsTerminal) {
+        Emit("\n", 1);
+        return;
+    }
+    if (Console.EditingHeld) ConsoleEndLine(); // the tag's line is finished first
+    WriteHeldLine();
+    Emit(Console.CurrentLine, std::size_t(Console.CurrentLength));
+    Emit("\n", 1);
+    std::fflush(stdout);
+    Console.CurrentLength = 0;
+    Console.WrittenLength = -1; // nothing above takes a tag
+}
+
 void ConsoleMoveToColumnOfLineAbove(int column) {
     if (!Console.Initialised) InitConsole();
     if (Console.IsTerminal) {

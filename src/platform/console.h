@@ -62,6 +62,9 @@ void RestoreConsole();
 void ConsoleWrite(const char* text);
 void ConsoleWriteInteger(long long value);
 void ConsoleEndLine();
+// Ends a line that is not a start-up step and never takes a tag: written out at once, also
+// to a file or a pipe, and a later tag cannot land on it.
+void ConsoleEndPlainLine();
 // Moves the cursor to column (1-based) of the line above the cursor.
 void ConsoleMoveToColumnOfLineAbove(int column);
 // Keeps the background bits (0x70) and takes colour as the foreground; a number above 15

@@ -120,6 +120,20 @@ DisplayKey NamedKey(SDL_Keycode key) {
         return DisplayKey::S;
     case SDLK_c:
         return DisplayKey::C;
+    case SDLK_q:
+        return DisplayKey::Q;
+    case SDLK_f:
+        return DisplayKey::F;
+    case SDLK_m:
+        return DisplayKey::M;
+    case SDLK_y:
+        return DisplayKey::Y;
+    case SDLK_9:
+    case SDLK_KP_9:
+        return DisplayKey::Nine;
+    case SDLK_0:
+    case SDLK_KP_0:
+        return DisplayKey::Zero;
     case SDLK_F12:
         return DisplayKey::F12;
     case SDLK_LEFT:
@@ -337,8 +351,12 @@ bool PlatformCreateWindow(const char* title, bool windowed, int width, int heigh
         // The X11 window class, read when the video subsystem makes windows, so set before
         // it starts: SDL 2.26 reads it from the environment variable, later versions from
         // the hint of the same name.
-        SDL_setenv("SDL_VIDEO_X11_WMCLASS", "dxunit", 1);
-        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "dxunit");
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", DisplayX11Class, 1);
+        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", DisplayX11Class);
+        // Wayland's app_id is the desktop file's id, so that shells find its icon. Without
+        // this SDL would take the X11 class; SDL 2.26 reads the variable, later versions
+        // read it after the hint SDL_APP_ID, which is left to the user.
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", DisplayWaylandAppId, 1);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (!StartVideo()) return false;
@@ -558,6 +576,17 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
                      e.key.keysym.sym == SDLK_ESCAPE ? DisplayKeyEscape
                                                      : static_cast<int>(e.key.keysym.sym),
                      NamedKey(e.key.keysym.sym), (e.key.keysym.mod & KMOD_ALT) != 0};
+            return true;
+        case SDL_MOUSEWHEEL: {
+            const int notches =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (notches == 0) break;
+            event = {DisplayEventKind::Wheel, notches, DisplayKey::Other, false};
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.clicks != 2) break;
+            event = {DisplayEventKind::DoubleClick, 0, DisplayKey::Other, false};
             return true;
         default:
             break;

@@ -1,13 +1,13 @@
 // display.h - the presentation window on SDL2: one picture buffer of the texture's pixel
 // format, locked, filled by a presenter, scaled to the window and presented with vsync.
 //
-// The window carries the title given and the X11 window class "dxunit" (the hint is set
-// before SDL's video starts). Full screen is the desktop's own mode (no mode switch);
-// windowed is a resizable window. In both the 640x480 picture is scaled to the window with
-// its aspect kept, black bars around it, nearest-neighbour: to the largest size that fits
-// (DisplayFit::Aspect) or to the largest whole multiple (DisplayFit::Integer). The mouse pointer is
-// hidden over the window. Its icon is the data folder's icons/vantorel-128.png (files.h) when that
-// file can be read, else the system's default.
+// The window carries the title given, the X11 window class "dxunit" and, on Wayland, the
+// app_id "vantorel", the id of the desktop file (both set before SDL's video starts). Full screen
+// is the desktop's own mode (no mode switch); windowed is a resizable window. In both the 640x480
+// picture is scaled to the window with its aspect kept, black bars around it, nearest-neighbour: to
+// the largest size that fits (DisplayFit::Aspect) or to the largest whole multiple
+// (DisplayFit::Integer). The mouse pointer is hidden over the window. Its icon is the data folder's
+// icons/vantorel-128.png (files.h) when that file can be read, else the system's default.
 //
 // The scaling is done on the processor (scaling.h) into a streaming texture of the size the
 // picture covers in the window, which the renderer then only copies. Its nearest-neighbour
@@ -76,7 +76,9 @@ struct PlatformDisplayRecord {
 };
 extern PlatformDisplayRecord PlatformDisplay;
 
-enum class DisplayEventKind { Activate, KeyDown, Close };
+// Wheel: the mouse wheel turned (Value: notches, positive away from the user); DoubleClick:
+// the left button clicked twice.
+enum class DisplayEventKind { Activate, KeyDown, Close, Wheel, DoubleClick };
 
 // The keys the player knows by name; every other key is Other (its code still in Value).
 enum class DisplayKey {
@@ -91,18 +93,26 @@ enum class DisplayKey {
     PageUp,
     PageDown,
     S,
-    C
+    C,
+    Q,
+    F,
+    M,
+    Y,
+    Nine,
+    Zero
 };
 
 struct DisplayEvent {
     DisplayEventKind Kind;
     int Value;      // Activate: 1 active, 0 inactive; KeyDown: 27 for Escape, else the key code
-                    // (letters and digits: their lower-case ASCII code)
+                    // (letters and digits: their lower-case ASCII code); Wheel: notches
     DisplayKey Key; // KeyDown: the named key, Other for the rest
     bool Alt;       // KeyDown: an Alt key was held
 };
 
 constexpr int DisplayKeyEscape = 27;
+constexpr const char* DisplayX11Class = "dxunit";
+constexpr const char* DisplayWaylandAppId = "vantorel"; // packaging/vantorel.desktop
 
 // Starts SDL's video (with the window class hint) and creates the window, hidden, and its
 // renderer (vsync requested). windowed: a resizable window of width x height; otherwise

@@ -7,14 +7,16 @@
 #include "platform/audio.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "shell/startup.h"
 #include "shell/statuslog.h"
 
-MusicRecord Music;
+MusicRecord Music = {0, 0, 100, false};
 
 static const char SearchTitle[] = "directsound bass magic";
 
 // Finds the console window by giving it a unique title and looking for that title among
-// the top-level windows; the last match wins. No match ends the program with code 0.
+// the top-level windows; the last match wins. No match ends the program with
+// NoConsoleWindowExitCode.
 static void FindConsoleWindow() {
     ConsoleEndLine();
     ConsoleWrite("Finding Console Window Handle");
@@ -32,7 +34,7 @@ static void FindConsoleWindow() {
     ConsoleSetTitle(saved);
     if (Music.ConsoleWindowHandle == 0) {
         StatusError();
-        ExitProgram(0);
+        ExitProgram(NoConsoleWindowExitCode);
     }
     StatusDone();
 }
@@ -48,16 +50,27 @@ static void SoundProblem(const char* what, const char* reason) {
     std::fflush(stderr);
 }
 
+// Each step's tag lands on the step's own line; the audio layer's error numbers follow it on
+// lines of their own.
 void InitMusic(const char* demoPath) {
     FindConsoleWindow();
     ConsoleWrite("Bass Init");
     ConsoleEndLine();
-    if (!AudioInit(Music.ConsoleWindowHandle)) {
-        ReportBassError();
-        SoundProblem("no sound device", AudioErrorText());
+    int errors[2], errorCount = 0;
+    char reason[sizeof Audio.Reason] = "";
+    const bool initialised = AudioInit(Music.ConsoleWindowHandle);
+    if (!initialised) {
+        errors[errorCount++] = AudioErrorGetCode();
+        std::snprintf(reason, sizeof reason, "%s", AudioErrorText());
     }
-    if (!AudioStart()) ReportBassError();
-    StatusDone();
+    if (!AudioStart()) errors[errorCount++] = AudioErrorGetCode();
+    if (errorCount == 0)
+        StatusDone();
+    else
+        StatusError();
+    for (int i = 0; i < errorCount; ++i)
+        ReportBassErrorCode(errors[i]);
+    if (!initialised) SoundProblem("no sound device", reason);
     // Only a file that cannot be loaded is a loading error: without a device the music
     // still loads and the silent clock plays it.
     ConsoleWrite("Loading Music");
@@ -67,8 +80,9 @@ void InitMusic(const char* demoPath) {
         StatusError();
         ReportBassError();
         SoundProblem("the music cannot be loaded", AudioErrorText());
+    } else {
+        StatusDone();
     }
-    StatusDone();
 }
 
 void CreateDemoClock(int rate) {
@@ -76,8 +90,14 @@ void CreateDemoClock(int rate) {
     DemoClock.Start = DemoClockStartAt(AudioGetPosition(Music.MusicStream));
 }
 
+void SetMusicVolume(int percent, bool muted) {
+    Music.Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    Music.Muted = muted;
+    AudioSetVolume(muted ? 0 : Music.Volume);
+}
+
 void StartMusic() {
-    AudioSetVolume(100);
+    AudioSetVolume(Music.Muted ? 0 : Music.Volume);
     if (!AudioStreamPlay(Music.MusicStream)) ReportBassError();
 }
 
@@ -98,10 +118,16 @@ bool MusicHasEnded() {
     return length != 0 && AudioGetPosition(Music.MusicStream) >= length;
 }
 
+// Without a started output (no device, said at start-up) there is nothing to stop.
 void StopMusic() {
-    if (!AudioStop()) {
+    ConsoleWrite("Stopping Music");
+    ConsoleEndLine();
+    const bool started = Audio.Started;
+    if (!AudioStop() && started) {
         StatusError();
         ReportBassError();
+    } else {
+        StatusDone();
     }
     AudioFree();
 }

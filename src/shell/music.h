@@ -15,12 +15,17 @@ constexpr const char* MusicPath = "data\\Sound\\QZX2-1.mp3";
 struct MusicRecord {
     std::uint32_t MusicStream;          // 0 when opening the stream failed
     std::uintptr_t ConsoleWindowHandle; // found by the console-window search
+    int Volume;                         // percent 0..100 of what is heard
+    bool Muted;                         // heard at 0 %, Volume kept for unmuting
 };
 extern MusicRecord Music;
 
 // The console-window search and the audio set-up with their log lines; ends the program
-// with exit code 0 when no console window is found.
+// with NoConsoleWindowExitCode (startup.h) when no console window is found.
 void InitMusic(const char* demoPath);
+// What is heard: Volume percent (clamped to 0..100) unless muted, applied to the samples
+// at once; the clock and the picture go on as they were.
+void SetMusicVolume(int percent, bool muted);
 void CreateDemoClock(int rate);
 void StartMusic();
 void RestartDemoClock();

@@ -234,7 +234,7 @@ const OptionRow OptionRows[] = {
     {"--scale", "N", nullptr, nullptr, false, SetScale},
     {"--stereo", "MODE", nullptr,
      "how the two eyes are shown, on the display and in --shots\n"
-     "and --record (S cycles the modes while playing):\n"
+     "and --record (Y cycles the modes while playing):\n"
      "red-blue  the frame as made, for red/blue glasses (default)\n"
      "red-cyan  for red/cyan glasses\n"
      "swap      the eyes exchanged (glasses the other way round)\n"
@@ -382,19 +382,24 @@ void PrintUsage() {
     std::printf(
         "\n"
         "Keys while playing:\n"
-        "  Escape                quit (closing the window quits at once)\n"
-        "  Alt+Enter, F11        full screen / window\n"
+        "  Escape, q             quit (closing the window quits at once)\n"
+        "  Alt+Enter, F11, f     full screen / window (a double click too)\n"
         "  Space                 pause / resume (music and picture together)\n"
         "  Left, Right           seek 10 s back / forward\n"
         "  PgUp, PgDn            previous / next scene\n"
-        "  F12                   save the picture as vantorel-T.png in the current folder\n"
+        "  F12, s                save the picture as vantorel-T.png in the current folder\n"
+        "  m                     mute / unmute\n"
+        "  9, 0, mouse wheel     volume down / up by 10%%\n"
+        "  y                     the next stereo mode\n"
+        "  c                     comfort on / off\n"
         "Other keys do nothing.\n"
         "\n"
-        "Exit codes: 0 normal end (Escape, window closed, shots or video done, no display:\n"
-        "\"error\" on the log, the reason on standard error);\n"
+        "Exit codes: 0 normal end (Escape, window closed, shots or video done);\n"
         "1 offline failure (--shots, --record) or lost X connection; 2 wrong command line;\n"
         "3 offline run done from a damaged data file (named on standard error);\n"
         "4 run-time error (RunError #N: missing or short data file, no memory);\n"
+        "5 no display (\"error\" on the log, the reason on standard error);\n"
+        "6 no console window found (\"[ ERROR ]\" on its line of the log);\n"
         "128+n ended by signal n (129 SIGHUP, 130 SIGINT or Ctrl-C, 131 SIGQUIT, 143 SIGTERM;\n"
         "while playing, SIGINT and SIGTERM first stop the music and close the display).\n");
 }

@@ -104,10 +104,23 @@ static void SaveScreenPicture() {
         const std::filesystem::path where = std::filesystem::absolute(path, error);
         ConsoleWrite("Screen picture saved as ");
         ConsoleWrite(error ? path : where.c_str());
-        ConsoleEndLine();
+        ConsoleEndPlainLine();
     } else {
         std::fprintf(stderr, "vantorel: %s\n", error);
     }
+}
+
+static void ChangeVolume(int steps) {
+    SetMusicVolume(Music.Volume + steps * VolumeStep, false);
+}
+static void VolumeDown() {
+    ChangeVolume(-1);
+}
+static void VolumeUp() {
+    ChangeVolume(1);
+}
+static void ToggleMute() {
+    SetMusicVolume(Music.Volume, !Music.Muted);
 }
 
 static void Seek(int sceneStep, std::int32_t timeStep) {
@@ -136,11 +149,22 @@ struct KeyBinding {
 };
 
 constexpr KeyBinding PlayerKeys[] = {
-    {DisplayKey::Escape, false, Quit},           {DisplayKey::Return, true, ToggleFullScreen},
-    {DisplayKey::F11, false, ToggleFullScreen},  {DisplayKey::Space, false, TogglePause},
-    {DisplayKey::F12, false, SaveScreenPicture}, {DisplayKey::Left, false, SeekBack},
-    {DisplayKey::Right, false, SeekForward},     {DisplayKey::PageUp, false, PreviousScene},
-    {DisplayKey::PageDown, false, NextScene},    {DisplayKey::S, false, CycleStereoDisplay},
+    {DisplayKey::Escape, false, Quit},
+    {DisplayKey::Q, false, Quit},
+    {DisplayKey::Return, true, ToggleFullScreen},
+    {DisplayKey::F11, false, ToggleFullScreen},
+    {DisplayKey::F, false, ToggleFullScreen},
+    {DisplayKey::Space, false, TogglePause},
+    {DisplayKey::F12, false, SaveScreenPicture},
+    {DisplayKey::S, false, SaveScreenPicture},
+    {DisplayKey::Left, false, SeekBack},
+    {DisplayKey::Right, false, SeekForward},
+    {DisplayKey::PageUp, false, PreviousScene},
+    {DisplayKey::PageDown, false, NextScene},
+    {DisplayKey::M, false, ToggleMute},
+    {DisplayKey::Nine, false, VolumeDown},
+    {DisplayKey::Zero, false, VolumeUp},
+    {DisplayKey::Y, false, CycleStereoDisplay},
     {DisplayKey::C, false, ToggleComfort},
 };
 
@@ -151,6 +175,11 @@ bool PlayerKey(const DisplayEvent& event) {
             return true;
         }
     return false;
+}
+
+void PlayerPointer(const DisplayEvent& event) {
+    if (event.Kind == DisplayEventKind::Wheel) ChangeVolume(event.Value);
+    if (event.Kind == DisplayEventKind::DoubleClick) ToggleFullScreen();
 }
 
 void PlayerWindowReady() {

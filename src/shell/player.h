@@ -3,14 +3,18 @@
 // the picture.
 //
 // Keys (any other key does nothing; Escape and closing the window stay as they were):
-//   Escape              quit (the loop ends after the current frame)
-//   Alt+Enter, F11      full screen <-> window
+//   Escape, Q           quit (the loop ends after the current frame)
+//   Alt+Enter, F11, F   full screen <-> window (a double click too)
 //   Space               pause / resume: music and clock stop together, the picture stays
-//   F12                 the shown picture as vantorel-T.png (640x480 RGB, lossless) in
+//   F12, S              the shown picture as vantorel-T.png (640x480 RGB, lossless) in
 //                       the current folder, T the DemoTime; the log names the file
 //   Left / Right        seek 10 s back / forward
 //   PgUp / PgDn         seek to the start of the previous / next scene
-//   S                   the next stereo output mode (shell/stereodisplay.h)
+//   M                   mute / unmute
+//   9 / 0               volume down / up by VolumeStep % (the mouse wheel too); applied to
+//                       the samples, so the clock and the picture stay in step
+//   Y                   the next stereo output mode (shell/stereodisplay.h); a key that no
+//                       common player binds (S, mpv's and VLC's screenshot, saves a picture)
 //   C                   the comfort presentation on / off (shell/comfort.h); the window
 //                       title ends in " [comfort]" while it is on
 //
@@ -25,6 +29,7 @@
 struct DisplayEvent;
 
 constexpr std::int32_t SeekStepTime = 1000; // Left / Right, in DemoTime (10 s)
+constexpr int VolumeStep = 10;              // 9 / 0 and a wheel notch, percent
 
 struct PlayerRecord {
     bool Paused;
@@ -38,6 +43,8 @@ extern PlayerRecord Player;
 // The key of a window event: looked up in the key table and acted on. Returns false for
 // keys that do nothing.
 bool PlayerKey(const DisplayEvent& event);
+// The mouse over the window: a wheel notch is a volume step, a double click full screen.
+void PlayerPointer(const DisplayEvent& event);
 
 // After the window is made: the fit of --fit (or the default: whole multiples when the
 // screen holds the picture at least twice), the window size of --size.

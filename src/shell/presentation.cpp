@@ -209,6 +209,10 @@ static void HandleDisplayEvent(const DisplayEvent& event) {
     case DisplayEventKind::KeyDown:
         PlayerKey(event); // Escape and the player's keys (player.h); others do nothing
         break;
+    case DisplayEventKind::Wheel:
+    case DisplayEventKind::DoubleClick:
+        PlayerPointer(event);
+        break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
         // written out complete and the terminal gets its colour and title back.

@@ -23,8 +23,12 @@ void StatusError() {
     StatusTag("ERROR", ConsoleRed);
 }
 
-void ReportBassError() {
+void ReportBassErrorCode(int code) {
     ConsoleWrite("bass error: ");
-    ConsoleWriteInteger(AudioErrorGetCode());
+    ConsoleWriteInteger(code);
     ConsoleEndLine();
+}
+
+void ReportBassError() {
+    ReportBassErrorCode(AudioErrorGetCode());
 }

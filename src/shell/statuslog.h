@@ -10,3 +10,5 @@ void StatusDone();
 void StatusError();
 // "bass error: " and the audio layer's last error number, on a line of its own.
 void ReportBassError();
+// The same line for an error number kept from an earlier call.
+void ReportBassErrorCode(int code);

@@ -15,7 +15,7 @@
 #include "platform/display.h"
 #include "toolkit2d/stereoout.h"
 
-// The S key (DisplayKey::S, the player's key table) calls CycleStereoDisplay.
+// The Y key (DisplayKey::Y, the player's key table) calls CycleStereoDisplay.
 
 struct StereoDisplayRecord {
     StereoMode Mode;       // what the display shows

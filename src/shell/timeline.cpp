@@ -564,8 +564,8 @@ void Timeline() {
     StartupLoad();
     if (OpenDisplay(ScreenWidth, ScreenHeight) != 0) {
         ConsoleWrite("error");
-        ConsoleEndLine();
-        ExitProgram(0);
+        ConsoleEndPlainLine();
+        ExitProgram(NoDisplayExitCode);
     }
     PresentPicture(Buffers.LoadingPicture); // stays on screen during the set-ups
     const double openedAt = MonotonicSeconds();

@@ -225,7 +225,7 @@ TEST_F(XvfbDisplay, ForcedDepthsPlayAndEndWithEscape) {
 // --stereo on the live display: the window's title names the mode, S cycles the modes in
 // their order back to the first, the picture stays drawn at every picture size, and Escape
 // still ends the demo.
-TEST_F(XvfbDisplay, StereoModesShowInTheTitleAndSCyclesThem) {
+TEST_F(XvfbDisplay, StereoModesShowInTheTitleAndYCyclesThem) {
     StartDemo({"--window", "--depth", "16", "--stereo", "sbs"});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
@@ -244,7 +244,7 @@ TEST_F(XvfbDisplay, StereoModesShowInTheTitleAndSCyclesThem) {
     for (const char* mode :
          {"sbs-half", "tb", "tb-half", "mono", "red-cyan-dubois", "green-magenta", "amber-blue",
           "rows", "columns", "checker", "red-blue", "red-cyan", "swap", "sbs"}) {
-        ASSERT_TRUE(Keys(window, {"s"}));
+        ASSERT_TRUE(Keys(window, {"y"}));
         const std::string title =
             std::string(mode) == "red-blue" ? base : base + " [stereo " + mode + "]";
         EXPECT_EQ(waitForTitle(title), title);

@@ -36,7 +36,8 @@ class PlayerTest : public testing::Test {
 };
 
 // Debian's SDL falls back to its offscreen driver when no display answers; unless the
-// user chose a driver, that is no display: "error", the reason on standard error, exit 0.
+// user chose a driver, that is no display: "error", the reason on standard error, exit 5
+// (README), within 2 s.
 TEST_F(PlayerTest, NoDisplayIsAnErrorAtOnceNamingWhatWasTried) {
     struct Case {
         const char* name;
@@ -64,8 +65,8 @@ TEST_F(PlayerTest, NoDisplayIsAnErrorAtOnceNamingWhatWasTried) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_FALSE(run.TimedOut) << c.name << ": the demo played without a display";
-        EXPECT_LT(seconds, 5.0) << c.name; // measured about 0.3 s
-        EXPECT_EQ(run.ExitCode, 0) << c.name;
+        EXPECT_LT(seconds, 2.0) << c.name; // measured about 0.3 s
+        EXPECT_EQ(run.ExitCode, 5) << c.name;
         EXPECT_NE(run.Output.find("\nerror\n"), std::string::npos) << c.name << run.Output;
         EXPECT_NE(run.Errors.find("vantorel: display: no display ("), std::string::npos)
             << c.name << run.Errors;
@@ -98,12 +99,10 @@ TEST_F(PlayerTest, TheLogIsReadableWhileItPlaysAndSignalsEndIt) {
         const ProgramResult run = FinishProgram(demo, 20);
         EXPECT_FALSE(run.TimedOut);
         EXPECT_EQ(run.ExitCode, 128 + signal) << run.Output << run.Errors;
-        // StopMusic ran: without a device stopping the output fails, and the tag of that
-        // failure goes on a copy of the line already written out.
-        EXPECT_NE(
-            run.Output.find(loaded + Tagged("Loading Music", "[ ERROR ]") + "bass error: 8\n"),
-            std::string::npos)
+        // StopMusic ran, as a step of its own: without a device there is nothing to stop.
+        EXPECT_NE(run.Output.find(loaded + Tagged("Stopping Music", "[ DONE ]")), std::string::npos)
             << run.Output;
+        EXPECT_EQ(run.Output.find("bass error: 8"), std::string::npos) << run.Output;
     }
 }
 
@@ -114,7 +113,7 @@ TEST_F(PlayerTest, SoundFailuresSayWhyAndLoadingFailsOnlyForTheFile) {
     const std::vector<std::string> headless = {"SDL_AUDIODRIVER=nonexistent",
                                                "SDL_VIDEODRIVER=nonexistent"};
     const std::string noDevice =
-        "\nBass Init\nbass error: 1\n" + Tagged("bass error: 2", "[ DONE ]");
+        "\n" + Tagged("Bass Init", "[ ERROR ]") + "bass error: 1\nbass error: 2\n";
     ProgramResult run = RunVantorel({"--data", folder}, headless, 60);
     EXPECT_NE(run.Output.find(noDevice + Tagged("Loading Music", "[ DONE ]") + "error\n"),
               std::string::npos)
@@ -126,8 +125,7 @@ TEST_F(PlayerTest, SoundFailuresSayWhyAndLoadingFailsOnlyForTheFile) {
 
     std::filesystem::remove(folder + "/Sound/QZX2-1.mp3");
     run = RunVantorel({"--data", folder}, headless, 60);
-    EXPECT_NE(run.Output.find(noDevice + Tagged("Loading Music", "[ ERROR ]") +
-                              Tagged("bass error: 4", "[ DONE ]")),
+    EXPECT_NE(run.Output.find(noDevice + Tagged("Loading Music", "[ ERROR ]") + "bass error: 4\n"),
               std::string::npos)
         << run.Output;
     EXPECT_NE(run.Errors.find("vantorel: the music cannot be loaded: " + folder +

@@ -221,6 +221,80 @@ TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
     RemoveFolder(pictures);
 }
 
+// The keys of the common players: f and a double click toggle full screen, s saves the
+// shown picture as F12 does, q quits with code 0.
+TEST_F(PlayerKeys, FAndADoubleClickToggleFullScreenSSavesAndQQuits) {
+    const std::string pictures = MakeTemporaryFolder("player-common");
+    StartDemoIn(pictures, {"--window", "--size", "800x600"});
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    Key(window, "f");
+    EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << Geometry(window);
+    Key(window, "f");
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", window, "400", "300", "click", "--repeat",
+                    "2", "--delay", "80", "1"})
+                  .ExitCode,
+              0);
+    EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << Geometry(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // not a third click
+    ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", window, "600", "400", "click", "--repeat",
+                    "2", "--delay", "80", "1"})
+                  .ExitCode,
+              0);
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    WaitForPictureInWindow();
+    ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
+    Key(window, "s");
+    for (int i = 0; i < 100 && Saved(pictures).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Saved(pictures).size(), 1u);
+    ASSERT_TRUE(Keys(window, {"q"}));
+    const ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Output.find("Screen picture saved as "), std::string::npos) << run.Output;
+    RemoveFolder(pictures);
+}
+
+// Without a sound device the saved picture's line is a plain line: out at once while the
+// demo runs (the log goes to a file), never tagged; the music's stop is a step of its own.
+TEST_F(PlayerKeys, WithoutSoundTheSavedPictureLineIsUntaggedAndOutAtOnce) {
+    const std::string pictures = MakeTemporaryFolder("player-nosound");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(pictures);
+    std::vector<std::string> env = environment;
+    env.push_back("SDL_AUDIODRIVER=nonexistent");
+    demo = StartProgram({VANTOREL_EXECUTABLE, "--data", data, "--window"}, env);
+    std::filesystem::current_path(here);
+    ASSERT_GT(demo.Pid, 0);
+    const std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    WaitForPictureInWindow();
+    ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
+    Key(window, "F12");
+    std::string log;
+    for (int i = 0; i < 100 && log.find(".png\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = ReadTestFile(demo.OutputPath);
+    }
+    EXPECT_NE(log.find("Screen picture saved as "), std::string::npos) << log;
+    EXPECT_NE(log.find(".png\n"), std::string::npos) << "not out while it runs: " << log;
+    Key(window, "Escape");
+    const ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_EQ(run.ExitCode, 0);
+    const std::size_t saved = run.Output.find("Screen picture saved as ");
+    ASSERT_NE(saved, std::string::npos) << run.Output;
+    const std::string line = run.Output.substr(saved, run.Output.find('\n', saved) - saved);
+    EXPECT_EQ(line.find('['), std::string::npos) << line;
+    EXPECT_NE(run.Output.find(line + "\n" + Tagged("Stopping Music", "[ DONE ]")),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Errors.find("no sound device"), std::string::npos) << run.Errors;
+    RemoveFolder(pictures);
+}
+
 // Keys outside the key table do nothing. Paused, between two pictures F12 saves (the second
 // is saved once the keys before it were handled), the clock stands (the second picture has
 // the first one's DemoTime and pixels), the window keeps its picture, size and title
@@ -246,8 +320,8 @@ TEST_F(PlayerKeys, OtherKeysDoNothing) {
     };
     const std::vector<std::string> first = saveAndWait(1);
     ASSERT_EQ(first.size(), 1u);
-    ASSERT_TRUE(Keys(window, {"q", "a", "Return", "Tab", "BackSpace", "Up", "Down", "Home", "End",
-                              "Delete", "F1", "F5", "ctrl+q", "shift+a", "alt+x"}));
+    ASSERT_TRUE(Keys(window, {"x", "a", "Return", "Tab", "BackSpace", "Up", "Down", "Home", "End",
+                              "Delete", "F1", "F5", "ctrl+x", "shift+a", "alt+x"}));
     const std::vector<std::string> both = saveAndWait(2);
     ASSERT_EQ(both.size(), 2u) << ::testing::PrintToString(both);
     const std::string t = first[0].substr(0, first[0].size() - 4); // vantorel-T

@@ -9,7 +9,8 @@
 namespace {
 
 // No audio device and no display: the start-up log runs to its end, then the display
-// fails and the program ends with "error" and exit code 0.
+// fails and the program ends with "error" and exit code 5 (README).
+constexpr int NoDisplayCode = 5;
 const std::vector<std::string> Headless = {"SDL_AUDIODRIVER=nonexistent",
                                            "SDL_VIDEODRIVER=nonexistent"};
 
@@ -26,12 +27,12 @@ class StartupTest : public testing::Test {
 TEST_F(StartupTest, LogToAFileReadsLikeTheConsole) {
     const ProgramResult run = RunVantorel({"--window", "--data", folder}, Headless, 60);
     ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 0);
-    const std::string expected =
-        "\nKorvane Blazmoor Demo Engine v0.7\n\n" +
-        Tagged("Finding Console Window Handle", "[ DONE ]") + "Bass Init\nbass error: 1\n" +
-        Tagged("bass error: 2", "[ DONE ]") + Tagged("Loading Music", "[ ERROR ]") +
-        Tagged("bass error: 5", "[ DONE ]") + "error\n";
+    EXPECT_EQ(run.ExitCode, NoDisplayCode);
+    const std::string expected = "\nKorvane Blazmoor Demo Engine v0.7\n\n" +
+                                 Tagged("Finding Console Window Handle", "[ DONE ]") +
+                                 Tagged("Bass Init", "[ ERROR ]") +
+                                 "bass error: 1\nbass error: 2\n" +
+                                 Tagged("Loading Music", "[ ERROR ]") + "bass error: 5\nerror\n";
     EXPECT_EQ(run.Output, expected);
     EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
 }
@@ -42,7 +43,7 @@ TEST_F(StartupTest, OnATerminalTagsArePlacedWithCursorMovesAndColours) {
                                 std::string(VANTOREL_EXECUTABLE) + " --window --data " + folder;
     const ProgramResult run = RunProgram({"script", "-qec", command, "/dev/null"}, {}, 60);
     ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, NoDisplayCode);
     // The step's line is ended, then the cursor goes up one line to column 71 for the tag:
     // "[ " in the current colour, DONE in green (ANSI 32), " ]" in light grey (ANSI 37).
     const std::string& out = run.Output;
@@ -54,6 +55,8 @@ TEST_F(StartupTest, OnATerminalTagsArePlacedWithCursorMovesAndColours) {
     // Between them only the search title and the terminal's own title again.
     EXPECT_EQ(out.substr(step + 31, tag - step - 31),
               "\x1b]0;directsound bass magic\x07\x1b[23;0t\x1b[22;0t");
+    EXPECT_NE(out.find("Bass Init\r\n\x1b[1A\x1b[71G[ \x1b[31mERROR\x1b[37m ]\r\nbass error: 1"),
+              std::string::npos);
     EXPECT_NE(out.find("Loading Music\r\n\x1b[1A\x1b[71G[ \x1b[31mERROR\x1b[37m ]"),
               std::string::npos);
     EXPECT_NE(run.Output.find("\x1b[23;0t"), std::string::npos); // the title restored at exit

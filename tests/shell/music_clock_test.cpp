@@ -65,7 +65,7 @@ class MusicStartTest : public testing::Test {
     std::string folder, log;
 };
 
-TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeZeroBeforeAnyAudioCall) {
+TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeSixBeforeAnyAudioCall) {
     EXPECT_EXIT(
         {
             std::freopen(log.c_str(), "w", stdout);
@@ -74,7 +74,7 @@ TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeZeroBeforeAnyAudioCall) {
             ConsoleOverrideWindows(nullptr, 0);
             InitMusic(MusicPath);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(6), ""); // README's code for it
     EXPECT_EQ(ReadTestFile(log),
               std::string("\n") + Tagged("Finding Console Window Handle", "[ ERROR ]"));
 }
@@ -100,7 +100,7 @@ TEST_F(MusicStartTest, LastMatchingWindowWinsAndTitleIsRestored) {
     EXPECT_STREQ(title, "my terminal");
     EXPECT_EQ(out, std::string("\n") + Tagged("Finding Console Window Handle", "[ DONE ]") +
                        Tagged("Bass Init", "[ DONE ]") + Tagged("Loading Music", "[ ERROR ]") +
-                       Tagged("bass error: 4", "[ DONE ]"));
+                       "bass error: 4\n");
     Console = ConsoleRecord{};
     Runtime.ExitProcedureCount = 0;
 }
@@ -121,9 +121,8 @@ TEST_F(MusicStartTest, WithoutAnAudioDeviceTheLogShowsTheErrorsAndTheClockRuns) 
     ConsoleFlush();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, std::string("\n") + Tagged("Finding Console Window Handle", "[ DONE ]") +
-                       "Bass Init\nbass error: 1\n" + Tagged("bass error: 2", "[ DONE ]") +
-                       Tagged("Loading Music", "[ ERROR ]") + Tagged("bass error: 4", "[ DONE ]") +
-                       "bass error: 6\n");
+                       Tagged("Bass Init", "[ ERROR ]") + "bass error: 1\nbass error: 2\n" +
+                       Tagged("Loading Music", "[ ERROR ]") + "bass error: 4\nbass error: 6\n");
     // The silent clock runs in real time from the moment playback was asked for.
     std::uint32_t first = AudioGetPosition(Music.MusicStream);
     SleepMilliseconds(30);

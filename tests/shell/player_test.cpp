@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "parseoptions.h"
+#include "platform/audio.h"
+#include "platform/display.h"
+#include "shell/music.h"
 #include "shell/options.h"
 #include "shell/player.h"
 #include "shell/schedule.h"
@@ -84,6 +87,49 @@ TEST(PlayerSeek, KeyTargets) {
     for (const Case& c : cases)
         EXPECT_EQ(SeekTimeFrom(c.Now, c.SceneStep, c.TimeStep), c.Target)
             << c.Now << " " << c.SceneStep << " " << c.TimeStep;
+}
+
+// The volume keys and the wheel, one after the other: what the music keeps and what the audio
+// layer applies to the samples (0 while muted, the volume kept for unmuting, clamped).
+TEST(PlayerVolume, NineZeroMuteAndTheWheelStepTheVolumeOfTheSamples) {
+    const auto key = [](DisplayKey k) {
+        return DisplayEvent{DisplayEventKind::KeyDown, 0, k, false};
+    };
+    const auto wheel = [](int notches) {
+        return DisplayEvent{DisplayEventKind::Wheel, notches, DisplayKey::Other, false};
+    };
+    struct Step {
+        DisplayEvent Event;
+        int Volume, Heard;
+        bool Muted;
+    };
+    const Step steps[] = {
+        {key(DisplayKey::Nine), 90, 90, false},
+        {key(DisplayKey::Nine), 80, 80, false},
+        {key(DisplayKey::M), 80, 0, true},
+        {key(DisplayKey::M), 80, 80, false},
+        {key(DisplayKey::M), 80, 0, true},
+        {key(DisplayKey::Zero), 90, 90, false},
+        {key(DisplayKey::Zero), 100, 100, false},
+        {key(DisplayKey::Zero), 100, 100, false},
+        {wheel(-3), 70, 70, false},
+        {wheel(1), 80, 80, false},
+        {wheel(-20), 0, 0, false},
+        {wheel(2), 20, 20, false},
+    };
+    SetMusicVolume(100, false);
+    int i = 0;
+    for (const Step& step : steps) {
+        if (step.Event.Kind == DisplayEventKind::KeyDown)
+            EXPECT_TRUE(PlayerKey(step.Event)) << i;
+        else
+            PlayerPointer(step.Event);
+        EXPECT_EQ(Music.Volume, step.Volume) << i;
+        EXPECT_EQ(Music.Muted, step.Muted) << i;
+        EXPECT_EQ(Audio.Volume.load(), step.Heard) << i;
+        ++i;
+    }
+    SetMusicVolume(100, false);
 }
 
 } // namespace
