@@ -15,11 +15,17 @@ constexpr const char* MusicPath = "data\\Sound\\QZX2-1.mp3";
 struct MusicRecord {
     std::uint32_t MusicStream;          // 0 when opening the stream failed
     std::uintptr_t ConsoleWindowHandle; // found by the console-window search
+    int SearchWaitMilliseconds;         // the search's wait for the new title to show
 };
+
+// How long the console-window search lets the new title reach the window list, ms. Offline
+// (the virtual audio output) nothing waits for it: the search waits 0 ms there.
+constexpr int ConsoleSearchWaitMilliseconds = 250;
 extern MusicRecord Music;
 
 // The console-window search and the audio set-up with their log lines; ends the program
-// with exit code 0 when no console window is found.
+// with exit code 0 when no console window is found. Select the audio mode first: the
+// virtual output skips the search's wait (the log lines stay the same).
 void InitMusic(const char* demoPath);
 void CreateDemoClock(int rate);
 void StartMusic();
