@@ -102,6 +102,23 @@ static void MakePartialFile() {
     Offline.PartialMade = true;
 }
 
+// The codec arguments of ffmpeg's output, each list ending in nullptr. The lossless video
+// keeps the rendered pixels: FFV1 takes bgr0 as piped (no colour conversion, no
+// subsampling), every frame a key frame, its slices checked by CRCs.
+constexpr const char* VideoH264[] = {"-c:v",     "libx264", "-preset",   "veryfast",   "-crf", "18",
+                                     "-pix_fmt", "yuv420p", "-movflags", "+faststart", nullptr};
+constexpr const char* VideoLossless[] = {"-c:v",     "ffv1",    "-level", "3",         "-g",
+                                         "1",        "-slices", "4",      "-slicecrc", "1",
+                                         "-pix_fmt", "bgr0",    nullptr};
+constexpr const char* MusicAac[] = {"-c:a", "aac", "-b:a", "192k", nullptr};
+constexpr const char* MusicCopied[] = {"-c:a", "copy", nullptr}; // the MP3 stream as it is
+
+static int AppendArguments(const char** argv, int n, const char* const* list) {
+    while (*list)
+        argv[n++] = *list++;
+    return n;
+}
+
 static void StartRecording() {
     std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
     PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
@@ -136,17 +153,22 @@ static void StartRecording() {
     }
     for (const char* a : {"-map", "0:v"})
         argv[n++] = a;
-    if (haveMusic)
-        for (const char* a : {"-map", "1:a", "-c:a", "aac", "-b:a", "192k"})
-            argv[n++] = a;
+    if (haveMusic) {
+        argv[n++] = "-map";
+        argv[n++] = "1:a";
+        n = AppendArguments(argv, n, Options.Lossless ? MusicCopied : MusicAac);
+    }
     argv[n++] = "-vf";
     argv[n++] = scale;
-    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
-                          "yuv420p", "-movflags", "+faststart"})
+    n = AppendArguments(argv, n, Options.Lossless ? VideoLossless : VideoH264);
+    for (const char* a : {"-disposition:v:0", "default"})
         argv[n++] = a;
+    if (haveMusic)
+        for (const char* a : {"-disposition:a:0", "default"})
+            argv[n++] = a;
     const bool copyStereo = StereoVideoNeedsCopy(Options.Stereo, Offline.FinalFile);
-    n = StereoVideoArguments(Options.Stereo, copyStereo || StereoVideoIsMatroska(Offline.FinalFile),
-                             argv, n);
+    n = StereoVideoArguments(Options.Stereo, !Options.Lossless,
+                             copyStereo || StereoVideoIsMatroska(Offline.FinalFile), argv, n);
     if (copyStereo)
         for (const char* a : {"-f", "matroska"})
             argv[n++] = a;

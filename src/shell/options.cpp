@@ -170,6 +170,22 @@ static bool SetScale(const char* v) {
     return true;
 }
 
+static bool SetLossless(const char*) {
+    Options.Lossless = true;
+    return true;
+}
+
+// Whether the file's name ends in ".mkv" (any case): the one container --lossless writes.
+static bool MatroskaName(const char* file) {
+    const std::size_t length = std::strlen(file);
+    if (length < 4) return false;
+    const char* end = file + length - 4;
+    for (int i = 0; i < 4; ++i)
+        if ((end[i] >= 'A' && end[i] <= 'Z' ? end[i] - 'A' + 'a' : end[i]) != ".mkv"[i])
+            return false;
+    return true;
+}
+
 static bool SetStereo(const char* v) {
     if (!ParseStereoMode(v, Options.Stereo))
         return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, sbs-half, tb, "
@@ -225,12 +241,17 @@ const OptionRow OptionRows[] = {
      "on a terminal",
      false, SetShots},
     {"--at", "T1,T2,...", nullptr, nullptr, false, SetAt},
-    {"--record", "FILE", "[--fps F] [--scale N]",
+    {"--record", "FILE", "[--fps F] [--scale N] [--lossless]",
      "render the whole demo offline into an H.264 video with its\n"
      "music (F defaults to 60, N to 2); needs ffmpeg",
      false, SetRecord},
     {"--fps", "F", nullptr, nullptr, false, SetFps},
     {"--scale", "N", nullptr, nullptr, false, SetScale},
+    {"--lossless", nullptr, nullptr,
+     "with --record: FFV1 video in a Matroska FILE (.mkv), RGB\n"
+     "as rendered, every frame equal to its --shots picture, and\n"
+     "the MP3 music copied as it is (for archives)",
+     false, SetLossless},
     {"--stereo", "MODE", nullptr,
      "how the two eyes are shown, on the display and in --shots\n"
      "and --record (S cycles the modes while playing):\n"
@@ -309,6 +330,11 @@ bool ParseOptions(int argc, char** argv) {
         return Fault("--fps belongs to --shots or --record");
     if (Parsed.HaveScale && Options.Mode != RunMode::Record)
         return Fault("--scale belongs to --record");
+    if (Options.Lossless && Options.Mode != RunMode::Record)
+        return Fault("--lossless belongs to --record");
+    if (Options.Lossless && !MatroskaName(Options.RecordFile))
+        return Fault("--lossless writes FFV1 video in Matroska: '%s' does not end in .mkv",
+                     Options.RecordFile);
     if (Parsed.HavePlayer && Options.Mode != RunMode::Play &&
         !(Options.Mode == RunMode::Shots && Options.Fit == FitMode::Auto &&
           Options.WindowWidth == 0))
