@@ -186,6 +186,18 @@ static bool MatroskaName(const char* file) {
     return true;
 }
 
+// A DemoTime of 1 to LastFrameTime or a scene name (its first DemoTime).
+static bool SetEnd(const char* v) {
+    for (const SceneWindow& scene : SceneWindows)
+        if (std::strcmp(v, scene.Name) == 0 && scene.First > 0) {
+            Options.End = scene.First;
+            return true;
+        }
+    if (!ParseInteger(v, 1, LastFrameTime, Options.End))
+        return Fault("--end: '%s' is neither a DemoTime of 1 to 26791 nor a later scene's name", v);
+    return true;
+}
+
 static bool SetStereo(const char* v) {
     if (!ParseStereoMode(v, Options.Stereo))
         return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, sbs-half, tb, "
@@ -241,10 +253,14 @@ const OptionRow OptionRows[] = {
      "on a terminal",
      false, SetShots},
     {"--at", "T1,T2,...", nullptr, nullptr, false, SetAt},
-    {"--record", "FILE", "[--fps F] [--scale N] [--lossless]",
-     "render the whole demo offline into an H.264 video with its\n"
-     "music (F defaults to 60, N to 2); needs ffmpeg",
+    {"--record", "FILE", "[--fps F] [--scale N] [--lossless] [--start T|SCENE] [--end T|SCENE]",
+     "render the demo offline into an H.264 video with its\n"
+     "music (F defaults to 60, N to 2); needs ffmpeg; --start\n"
+     "and --end record the stretch from the frame a run from the\n"
+     "start shows at --start to the last frame before --end,\n"
+     "the music cut to match",
      false, SetRecord},
+    {"--end", "T|SCENE", nullptr, nullptr, false, SetEnd},
     {"--fps", "F", nullptr, nullptr, false, SetFps},
     {"--scale", "N", nullptr, nullptr, false, SetScale},
     {"--lossless", nullptr, nullptr,
@@ -335,11 +351,13 @@ bool ParseOptions(int argc, char** argv) {
     if (Options.Lossless && !MatroskaName(Options.RecordFile))
         return Fault("--lossless writes FFV1 video in Matroska: '%s' does not end in .mkv",
                      Options.RecordFile);
+    if (Options.End != 0 && Options.Mode != RunMode::Record)
+        return Fault("--end belongs to --record");
     if (Parsed.HavePlayer && Options.Mode != RunMode::Play &&
-        !(Options.Mode == RunMode::Shots && Options.Fit == FitMode::Auto &&
-          Options.WindowWidth == 0))
-        return Fault("--fit, --size and --window-scale belong to playing, --start to playing "
-                     "and --shots");
+        !((Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record) &&
+          Options.Fit == FitMode::Auto && Options.WindowWidth == 0))
+        return Fault("--fit, --size and --window-scale belong to playing, --start to playing, "
+                     "--shots and --record");
     if (Parsed.Help)
         Options.Mode = RunMode::Help;
     else if (Parsed.Version)

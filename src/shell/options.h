@@ -34,6 +34,7 @@ struct OptionsRecord {
     FitMode Fit;
     int WindowWidth, WindowHeight; // the window's initial size; 0: 640x480
     const char* Start;             // --start as given (a DemoTime or a scene name), nullptr: 0
+    int End; // --record --end: the first DemoTime not recorded (0: to the end of the demo)
 };
 extern OptionsRecord Options;
 
