@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     if (Options.Start && !ParseStartTime(Options.Start, Player.SeekTarget)) return 2;
     if (Options.Start && Options.Mode == RunMode::Shots && !ShotsFollowStart(Player.SeekTarget))
         return 2;
+    if (Options.Mode == RunMode::Record &&
+        !RecordEndFollowsStart(Options.Start ? Player.SeekTarget : 0))
+        return 2;
     // Before SDL starts, which then keeps them: every ending signal ends at once (128 + n,
     // terminal restored, partial files removed); while playing, SIGINT and SIGTERM instead
     // end the demo as Escape does (interrupts.h).

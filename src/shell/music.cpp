@@ -16,7 +16,8 @@ static const char SearchTitle[] = "directsound bass magic";
 
 // Finds the console window by giving it a unique title and looking for that title among
 // the top-level windows; the last match wins. No match ends the program with
-// NoConsoleWindowExitCode.
+// NoConsoleWindowExitCode. The wait lets a window manager show the title; offline no one
+// looks, and it is skipped.
 static void FindConsoleWindow() {
     ConsoleEndLine();
     ConsoleWrite("Finding Console Window Handle");
@@ -25,7 +26,9 @@ static void FindConsoleWindow() {
     char saved[ConsoleTitleCapacity];
     ConsoleGetTitle(saved, ConsoleTitleCapacity);
     ConsoleSetTitle(SearchTitle);
-    SleepMilliseconds(250);
+    Music.SearchWaitMilliseconds =
+        AudioCurrentMode() == AudioMode::Virtual ? 0 : ConsoleSearchWaitMilliseconds;
+    if (Music.SearchWaitMilliseconds > 0) SleepMilliseconds(Music.SearchWaitMilliseconds);
     ConsoleWindow windows[MaxListedWindows];
     const int count = ConsoleListWindows(windows, MaxListedWindows);
     for (int i = 0; i < count; ++i)

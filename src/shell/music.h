@@ -17,11 +17,17 @@ struct MusicRecord {
     std::uintptr_t ConsoleWindowHandle; // found by the console-window search
     int Volume;                         // percent 0..100 of what is heard
     bool Muted;                         // heard at 0 %, Volume kept for unmuting
+    int SearchWaitMilliseconds;         // the search's wait for the new title to show
 };
+
+// How long the console-window search lets the new title reach the window list, ms. Offline
+// (the virtual audio output) nothing waits for it: the search waits 0 ms there.
+constexpr int ConsoleSearchWaitMilliseconds = 250;
 extern MusicRecord Music;
 
 // The console-window search and the audio set-up with their log lines; ends the program
-// with NoConsoleWindowExitCode (startup.h) when no console window is found.
+// with NoConsoleWindowExitCode (startup.h) when no console window is found. Select the
+// audio mode first: the virtual output skips the search's wait (the log lines stay the same).
 void InitMusic(const char* demoPath);
 // What is heard: Volume percent (clamped to 0..100) unless muted, applied to the samples
 // at once; the clock and the picture go on as they were.

@@ -16,6 +16,7 @@
 #include "shell/comfort.h"
 #include "shell/music.h"
 #include "shell/options.h"
+#include "shell/player.h"
 #include "shell/presentation.h"
 #include "shell/schedule.h"
 #include "shell/stereovideo.h"
@@ -102,6 +103,41 @@ static void MakePartialFile() {
     Offline.PartialMade = true;
 }
 
+// The codec arguments of ffmpeg's output, each list ending in nullptr. The lossless video
+// keeps the rendered pixels: FFV1 takes bgr0 as piped (no colour conversion, no
+// subsampling), every frame a key frame, its slices checked by CRCs.
+constexpr const char* VideoH264[] = {"-c:v",     "libx264", "-preset",   "veryfast",   "-crf", "18",
+                                     "-pix_fmt", "yuv420p", "-movflags", "+faststart", nullptr};
+constexpr const char* VideoLossless[] = {"-c:v",     "ffv1",    "-level", "3",         "-g",
+                                         "1",        "-slices", "4",      "-slicecrc", "1",
+                                         "-pix_fmt", "bgr0",    nullptr};
+constexpr const char* MusicAac[] = {"-c:a", "aac", "-b:a", "192k", nullptr};
+constexpr const char* MusicCopied[] = {"-c:a", "copy", nullptr}; // the MP3 stream as it is
+
+static int AppendArguments(const char** argv, int n, const char* const* list) {
+    while (*list)
+        argv[n++] = *list++;
+    return n;
+}
+
+constexpr const char* MusicFlac[] = {"-c:a", "flac", nullptr};
+
+std::int64_t FirstFrameAt(std::int32_t t, int fps) {
+    return (static_cast<std::int64_t>(t) * fps + 99) / 100;
+}
+
+// The music's first sample that meets frame k at F frames per second.
+static std::int64_t SampleOfFrame(std::int64_t k, int fps) {
+    return k * AudioSampleRate / fps;
+}
+
+bool RecordEndFollowsStart(std::int32_t start) {
+    if (Options.End == 0 || Options.End > start) return true;
+    std::fprintf(stderr, "vantorel: --end %d is not after --start %s (DemoTime %d) (see --help)\n",
+                 Options.End, Options.Start ? Options.Start : "0", start);
+    return false;
+}
+
 static void StartRecording() {
     std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
     PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
@@ -136,17 +172,41 @@ static void StartRecording() {
     }
     for (const char* a : {"-map", "0:v"})
         argv[n++] = a;
-    if (haveMusic)
-        for (const char* a : {"-map", "1:a", "-c:a", "aac", "-b:a", "192k"})
-            argv[n++] = a;
+    // A stretch: the frames from the seek's to the end's, and the samples they meet.
+    const std::int32_t start = Player.SeekTarget > 0 ? Player.SeekTarget : 0;
+    const bool stretch = start > 0 || Options.End != 0;
+    Offline.FirstFrame = FirstFrameAt(start, Offline.Fps);
+    Offline.EndFrame = Options.End != 0 ? FirstFrameAt(Options.End, Offline.Fps) : -1;
+    char trim[96];
+    if (Offline.EndFrame >= 0)
+        std::snprintf(trim, sizeof trim, "atrim=start_sample=%lld:end_sample=%lld,asetpts=N/SR/TB",
+                      static_cast<long long>(SampleOfFrame(Offline.FirstFrame, Offline.Fps)),
+                      static_cast<long long>(SampleOfFrame(Offline.EndFrame, Offline.Fps)));
+    else
+        std::snprintf(trim, sizeof trim, "atrim=start_sample=%lld,asetpts=N/SR/TB",
+                      static_cast<long long>(SampleOfFrame(Offline.FirstFrame, Offline.Fps)));
+    if (haveMusic) {
+        argv[n++] = "-map";
+        argv[n++] = "1:a";
+        if (stretch) {
+            argv[n++] = "-af";
+            argv[n++] = trim;
+            n = AppendArguments(argv, n, Options.Lossless ? MusicFlac : MusicAac);
+        } else {
+            n = AppendArguments(argv, n, Options.Lossless ? MusicCopied : MusicAac);
+        }
+    }
     argv[n++] = "-vf";
     argv[n++] = scale;
-    for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
-                          "yuv420p", "-movflags", "+faststart"})
+    n = AppendArguments(argv, n, Options.Lossless ? VideoLossless : VideoH264);
+    for (const char* a : {"-disposition:v:0", "default"})
         argv[n++] = a;
+    if (haveMusic)
+        for (const char* a : {"-disposition:a:0", "default"})
+            argv[n++] = a;
     const bool copyStereo = StereoVideoNeedsCopy(Options.Stereo, Offline.FinalFile);
-    n = StereoVideoArguments(Options.Stereo, copyStereo || StereoVideoIsMatroska(Offline.FinalFile),
-                             argv, n);
+    n = StereoVideoArguments(Options.Stereo, !Options.Lossless,
+                             copyStereo || StereoVideoIsMatroska(Offline.FinalFile), argv, n);
     if (copyStereo)
         for (const char* a : {"-f", "matroska"})
             argv[n++] = a;
@@ -179,6 +239,7 @@ void StartOffline(OfflineFrameSink sink) {
     Offline = OfflineRecord{};
     Offline.Sink = sink;
     Offline.LastProgressPermille = -1;
+    Offline.EndFrame = -1;
     Offline.Active = true;
     Offline.Recording = false;
     Offline.Fps = Options.Fps != 0
@@ -234,6 +295,8 @@ void OfflineClockRestarted() {
     std::int64_t lastFrame = 0;
     const std::int32_t last = LastPresentedFrame(lastFrame);
     Offline.ExpectedFrames = lastFrame + 1;
+    if (Offline.EndFrame >= 0)
+        Offline.ExpectedFrames = std::min(Offline.ExpectedFrames, Offline.EndFrame);
     if (Options.Mode == RunMode::Shots && Options.ShotCount > 0) {
         // Shots end with the frame of the last listed T: the first frame k with
         // floor(k * 44100 / F) * 4 / 1764 >= T.
@@ -261,8 +324,10 @@ static void FormatMinutes(double seconds, char* out, int capacity) {
 }
 
 static void ShowProgress(bool last) {
-    const std::int64_t frame = Offline.Frame;
-    int permille = static_cast<int>(frame * 1000 / Offline.ExpectedFrames);
+    const std::int64_t frame = Offline.Frame - Offline.FirstFrame;
+    const std::int64_t expected =
+        std::max<std::int64_t>(Offline.ExpectedFrames - Offline.FirstFrame, 1);
+    int permille = static_cast<int>(frame * 1000 / expected);
     if (permille > 1000 || last) permille = 1000;
     const bool terminal = StandardErrorIsTerminal();
     if (permille == Offline.LastProgressPermille ||
@@ -281,8 +346,7 @@ static void ShowProgress(bool last) {
     FormatMinutes(remaining, r, sizeof r);
     std::fprintf(stderr, "%s[%s] %5.1f%%  frame %lld/%lld  elapsed %s  remaining %s%s",
                  terminal ? "\r" : "", bar, permille / 10.0, static_cast<long long>(frame),
-                 static_cast<long long>(Offline.ExpectedFrames), e, r,
-                 terminal && !last ? "" : "\n");
+                 static_cast<long long>(expected), e, r, terminal && !last ? "" : "\n");
     std::fflush(stderr);
 }
 
@@ -292,6 +356,31 @@ static void WriteShot(int t, const StereoPicture& picture) {
     if (!WritePngRgb(path, picture.Pixels, picture.Width, picture.Height, picture.Width, error,
                      sizeof error))
         OfflineFailure(error);
+}
+
+// The last frame is written: ffmpeg ends, the video is put in place (the program ends with
+// code 3 when a data file was damaged).
+static void FinishRecording() {
+    ShowProgress(true);
+    const int code = ProcessFinish();
+    Offline.Recording = false;
+    if (code != 0) {
+        char message[128];
+        std::snprintf(message, sizeof message, "ffmpeg failed (exit code %d); no video was written",
+                      code);
+        OfflineFailure(message);
+    }
+    if (StereoVideoNeedsCopy(Options.Stereo, Offline.FinalFile) &&
+        !StereoVideoCopyInPlace(Offline.PartialFile, Offline.FinalFile)) {
+        OfflineFailure("ffmpeg could not copy the video into MP4 with its stereo layout");
+    }
+    if (std::rename(Offline.PartialFile, Offline.FinalFile) != 0) {
+        OfflineFailure("cannot rename the finished video into place");
+    }
+    Offline.PartialMade = false;
+    std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n", Offline.FinalFile,
+                 static_cast<long long>(Offline.Frame - Offline.FirstFrame), Offline.Fps);
+    if (const int code = FinishedExitCode()) ExitProgram(code);
 }
 
 bool OfflineFrameRead(std::int32_t t) {
@@ -309,6 +398,10 @@ void OfflinePresent(const std::uint32_t* frame) {
     if (Offline.Sink) {
         Offline.Sink(t, output());
     } else if (Offline.Recording) {
+        if (Offline.EndFrame >= 0 && Offline.Frame >= Offline.EndFrame) {
+            FinishRecording(); // the stretch ends before --end
+            ExitProgram(0);
+        }
         const StereoPicture out = output();
         if (!ProcessWrite(out.Pixels, static_cast<std::size_t>(out.Width) * out.Height * 4))
             OfflineFailure("ffmpeg stopped taking frames; no video was written");
@@ -319,7 +412,7 @@ void OfflinePresent(const std::uint32_t* frame) {
     }
     ++Offline.Frame;
     // The position frame k + 1 sees: floor((k + 1) * 44100 / F) * 4 bytes after the restart.
-    const std::int64_t samples = Offline.Frame * AudioSampleRate / Offline.Fps;
+    const std::int64_t samples = SampleOfFrame(Offline.Frame, Offline.Fps);
     AudioSetVirtualPosition(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
     if (Offline.Recording || Offline.Sink) {
         ShowProgress(false);
@@ -338,26 +431,7 @@ void OfflineScheduleEnded() {
         return;
     }
     if (Offline.Recording) {
-        ShowProgress(true);
-        const int code = ProcessFinish();
-        Offline.Recording = false;
-        if (code != 0) {
-            char message[128];
-            std::snprintf(message, sizeof message,
-                          "ffmpeg failed (exit code %d); no video was written", code);
-            OfflineFailure(message);
-        }
-        if (StereoVideoNeedsCopy(Options.Stereo, Offline.FinalFile) &&
-            !StereoVideoCopyInPlace(Offline.PartialFile, Offline.FinalFile)) {
-            OfflineFailure("ffmpeg could not copy the video into MP4 with its stereo layout");
-        }
-        if (std::rename(Offline.PartialFile, Offline.FinalFile) != 0) {
-            OfflineFailure("cannot rename the finished video into place");
-        }
-        Offline.PartialMade = false;
-        std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n",
-                     Offline.FinalFile, static_cast<long long>(Offline.Frame), Offline.Fps);
-        if (const int code = FinishedExitCode()) ExitProgram(code);
+        FinishRecording();
         return;
     }
     if (Offline.NextShot < Options.ShotCount) {
@@ -371,5 +445,9 @@ void OfflineScheduleEnded() {
 void OfflineSeeked(std::int32_t target) {
     // The next frame is the first of the frame grid at or after target; its position is
     // the exact one of target that the seek set.
-    Offline.Frame = (static_cast<std::int64_t>(target) * Offline.Fps + 99) / 100;
+    Offline.Frame = FirstFrameAt(target, Offline.Fps);
+    if (Offline.Recording) Offline.FirstFrame = Offline.Frame; // --shots count from 0 as before
+    // Off the grid of 100 per second, the position of that frame (at or after target's).
+    const std::int64_t samples = SampleOfFrame(Offline.Frame, Offline.Fps);
+    AudioSetVirtualPosition(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
 }

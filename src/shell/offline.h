@@ -10,7 +10,11 @@
 // presents, written as DIR/T.png (8-bit RGB); the run ends after the last listed T.
 // --record: every frame of the schedule piped as raw 640x480 pixels to ffmpeg (started
 // with an argument vector), scaled N times with nearest-neighbour, H.264 with the music
-// muxed in; written to a partial file renamed at the end, so a failure or an interruption
+// muxed in (--lossless: FFV1 with the MP3 copied). With --start and --end only the stretch
+// from the start's frame (the seek's) to the last frame before the end, and the music's
+// samples of the same frames: sample floor(k * 44100 / F) meets frame k, as in the whole
+// video; the cut music is encoded again (FLAC when lossless), since MP3 frames cannot be
+// cut to the sample; written to a partial file renamed at the end, so a failure or an interruption
 // leaves no half-written file. A progress bar runs on standard error.
 //
 // Failures (no ffmpeg, a folder that cannot be made or takes no file, a path that cannot be
@@ -44,6 +48,8 @@ struct OfflineRecord {
     std::uint32_t RestartPosition; // virtual position at the restart, bytes
     std::int64_t Frame;            // frames presented since the restart
     std::int64_t ExpectedFrames;   // of the whole schedule, for the progress bar
+    std::int64_t FirstFrame;       // the first frame of the output (after --start's seek)
+    std::int64_t EndFrame;         // --record --end: the first frame not recorded; -1: none
     int NextShot;                  // index into Options.ShotTimes
     double StartSeconds;           // monotonic time of the restart, for the progress bar
     int LastProgressPermille;
@@ -60,6 +66,11 @@ extern OfflineRecord Offline;
 // else the first T before it is named on standard error (a command-line fault: no frame
 // before the start is rendered, so its picture would be a later one's).
 bool ShotsFollowStart(std::int32_t start);
+// --record with --end: true when the end is after the start, DemoTime start; else both are
+// named on standard error (a command-line fault).
+bool RecordEndFollowsStart(std::int32_t start);
+// The first frame of the grid at F frames per second whose DemoTime is t or later.
+std::int64_t FirstFrameAt(std::int32_t t, int fps);
 // From Options: selects the virtual audio output, routes the presentation here, prepares
 // the shots folder or starts ffmpeg. Call before the modules start. With a sink (the frame
 // hashes of tools/framehash) nothing is written: every frame of the schedule and of the

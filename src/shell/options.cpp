@@ -170,6 +170,34 @@ static bool SetScale(const char* v) {
     return true;
 }
 
+static bool SetLossless(const char*) {
+    Options.Lossless = true;
+    return true;
+}
+
+// Whether the file's name ends in ".mkv" (any case): the one container --lossless writes.
+static bool MatroskaName(const char* file) {
+    const std::size_t length = std::strlen(file);
+    if (length < 4) return false;
+    const char* end = file + length - 4;
+    for (int i = 0; i < 4; ++i)
+        if ((end[i] >= 'A' && end[i] <= 'Z' ? end[i] - 'A' + 'a' : end[i]) != ".mkv"[i])
+            return false;
+    return true;
+}
+
+// A DemoTime of 1 to LastFrameTime or a scene name (its first DemoTime).
+static bool SetEnd(const char* v) {
+    for (const SceneWindow& scene : SceneWindows)
+        if (std::strcmp(v, scene.Name) == 0 && scene.First > 0) {
+            Options.End = scene.First;
+            return true;
+        }
+    if (!ParseInteger(v, 1, LastFrameTime, Options.End))
+        return Fault("--end: '%s' is neither a DemoTime of 1 to 26791 nor a later scene's name", v);
+    return true;
+}
+
 static bool SetStereo(const char* v) {
     if (!ParseStereoMode(v, Options.Stereo))
         return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, sbs-half, tb, "
@@ -226,12 +254,21 @@ const OptionRow OptionRows[] = {
      "on a terminal",
      false, SetShots},
     {"--at", "T1,T2,...", nullptr, nullptr, false, SetAt},
-    {"--record", "FILE", "[--fps F] [--scale N]",
-     "render the whole demo offline into an H.264 video with its\n"
-     "music (F defaults to 60, N to 2); needs ffmpeg",
+    {"--record", "FILE", "[--fps F] [--scale N] [--lossless] [--start T|SCENE] [--end T|SCENE]",
+     "render the demo offline into an H.264 video with its\n"
+     "music (F defaults to 60, N to 2); needs ffmpeg; --start\n"
+     "and --end record the stretch from the frame a run from the\n"
+     "start shows at --start to the last frame before --end,\n"
+     "the music cut to match",
      false, SetRecord},
+    {"--end", "T|SCENE", nullptr, nullptr, false, SetEnd},
     {"--fps", "F", nullptr, nullptr, false, SetFps},
     {"--scale", "N", nullptr, nullptr, false, SetScale},
+    {"--lossless", nullptr, nullptr,
+     "with --record: FFV1 video in a Matroska FILE (.mkv), RGB\n"
+     "as rendered, every frame equal to its --shots picture, and\n"
+     "the MP3 music copied as it is (for archives)",
+     false, SetLossless},
     {"--stereo", "MODE", nullptr,
      "how the two eyes are shown, on the display and in --shots\n"
      "and --record (Y cycles the modes while playing):\n"
@@ -318,11 +355,18 @@ bool ParseOptions(int argc, char** argv) {
         return Fault("--fps belongs to --shots or --record");
     if (Parsed.HaveScale && Options.Mode != RunMode::Record)
         return Fault("--scale belongs to --record");
+    if (Options.Lossless && Options.Mode != RunMode::Record)
+        return Fault("--lossless belongs to --record");
+    if (Options.Lossless && !MatroskaName(Options.RecordFile))
+        return Fault("--lossless writes FFV1 video in Matroska: '%s' does not end in .mkv",
+                     Options.RecordFile);
+    if (Options.End != 0 && Options.Mode != RunMode::Record)
+        return Fault("--end belongs to --record");
     if (Parsed.HavePlayer && Options.Mode != RunMode::Play &&
-        !(Options.Mode == RunMode::Shots && Options.Fit == FitMode::Auto &&
-          Options.WindowWidth == 0))
-        return Fault("--fit, --size and --window-scale belong to playing, --start to playing "
-                     "and --shots");
+        !((Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record) &&
+          Options.Fit == FitMode::Auto && Options.WindowWidth == 0))
+        return Fault("--fit, --size and --window-scale belong to playing, --start to playing, "
+                     "--shots and --record");
     if (Parsed.Help)
         Options.Mode = RunMode::Help;
     else if (Parsed.Version)

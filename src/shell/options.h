@@ -2,7 +2,8 @@
 // options.cpp), from which both the parser and --help are made; `vantorel --help` lists
 // them. In short: --window, --size WxH, --window-scale N, --fit integer|aspect,
 // --start T|SCENE (playing); --depth 32|24|16|15, --mute, --data DIR, --stereo MODE, --comfort;
-// --shots DIR --at T1,T2,... [--fps F] and --record FILE [--fps F] [--scale N] (offline);
+// --shots DIR --at T1,T2,... [--fps F] and --record FILE [--fps F] [--scale N] [--lossless]
+// (offline);
 // --help (-h), --version.
 #pragma once
 
@@ -26,12 +27,14 @@ struct OptionsRecord {
     const char* RecordFile;
     int Fps;           // offline frames per second (0: the mode's default)
     int Scale;         // --record picture scale, default 2
+    bool Lossless;     // --record --lossless: FFV1 RGB video in Matroska, the MP3 copied
     StereoMode Stereo; // display, --shots and --record; default red-blue
     bool Comfort;      // --comfort: the comfort presentation from the start (shell/comfort.h)
     // Playing (see player.h):
     FitMode Fit;
     int WindowWidth, WindowHeight; // the window's initial size; 0: 640x480
     const char* Start;             // --start as given (a DemoTime or a scene name), nullptr: 0
+    int End; // --record --end: the first DemoTime not recorded (0: to the end of the demo)
 };
 extern OptionsRecord Options;
 

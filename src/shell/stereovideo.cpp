@@ -21,11 +21,13 @@ static std::string Extension(const char* file) {
     return e;
 }
 
-int StereoVideoArguments(StereoMode mode, bool matroska, const char** argv, int n) {
+int StereoVideoArguments(StereoMode mode, bool h264, bool matroska, const char** argv, int n) {
     const int layout = Layout(mode);
     if (layout == 0) return n;
-    argv[n++] = "-x264-params";
-    argv[n++] = layout == 1 ? "frame-packing=3" : "frame-packing=4";
+    if (h264) {
+        argv[n++] = "-x264-params";
+        argv[n++] = layout == 1 ? "frame-packing=3" : "frame-packing=4";
+    }
     if (matroska) {
         argv[n++] = "-metadata:s:v:0";
         argv[n++] = layout == 1 ? "stereo_mode=left_right" : "stereo_mode=top_bottom";

@@ -12,9 +12,10 @@
 #include "toolkit2d/stereoout.h"
 
 // Appends the encoder and muxer arguments of the mode for the output file to argv at n;
-// returns the new count (4 more at most). matroska: the file written
-// by this run is Matroska (its name's extension, or forced by StereoVideoNeedsCopy).
-int StereoVideoArguments(StereoMode mode, bool matroska, const char** argv, int n);
+// returns the new count (4 more at most). h264: the video is H.264 (the frame-packing
+// message; the lossless FFV1 video has the tag alone). matroska: the file written by this
+// run is Matroska (its name's extension, or forced by StereoVideoNeedsCopy).
+int StereoVideoArguments(StereoMode mode, bool h264, bool matroska, const char** argv, int n);
 // True when the mode has a stereo layout and the file is MP4 or QuickTime (an extension of
 // .mp4, .m4v or .mov, or none, which --record writes as MP4): encode as Matroska, then
 // StereoVideoCopyInPlace.

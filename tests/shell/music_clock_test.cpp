@@ -79,30 +79,41 @@ TEST_F(MusicStartTest, NoConsoleWindowEndsWithCodeSixBeforeAnyAudioCall) {
               std::string("\n") + Tagged("Finding Console Window Handle", "[ ERROR ]"));
 }
 
+// Playing waits for the new title to show; offline (the virtual output) does not, with the
+// same log lines.
 TEST_F(MusicStartTest, LastMatchingWindowWinsAndTitleIsRestored) {
-    ConsoleWindow windows[3] = {
-        {11, "directsound bass magic"}, {12, "other"}, {13, "directsound bass magic"}};
-    testing::internal::CaptureStdout();
-    Console = ConsoleRecord{};
-    InitConsole();
-    ConsoleSetTitle("my terminal");
-    ConsoleOverrideWindows(windows, 3);
-    AudioSelectMode(AudioMode::Silent);
-    SetDataFolder(folder.c_str());
-    InitMusic(MusicPath); // missing: the stream fails, the program goes on
-    AudioFree();
-    AudioSelectMode(AudioMode::Device);
-    ConsoleFlush();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Music.ConsoleWindowHandle, 13u);
-    char title[ConsoleTitleCapacity];
-    ConsoleGetTitle(title, sizeof title);
-    EXPECT_STREQ(title, "my terminal");
-    EXPECT_EQ(out, std::string("\n") + Tagged("Finding Console Window Handle", "[ DONE ]") +
-                       Tagged("Bass Init", "[ DONE ]") + Tagged("Loading Music", "[ ERROR ]") +
-                       "bass error: 4\n");
-    Console = ConsoleRecord{};
-    Runtime.ExitProcedureCount = 0;
+    const struct {
+        AudioMode Mode;
+        int Wait;
+    } modes[] = {{AudioMode::Silent, ConsoleSearchWaitMilliseconds}, {AudioMode::Virtual, 0}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(static_cast<int>(m.Mode));
+        ConsoleWindow windows[3] = {
+            {11, "directsound bass magic"}, {12, "other"}, {13, "directsound bass magic"}};
+        testing::internal::CaptureStdout();
+        Console = ConsoleRecord{};
+        Music.SearchWaitMilliseconds = -1;
+        InitConsole();
+        ConsoleSetTitle("my terminal");
+        ConsoleOverrideWindows(windows, 3);
+        AudioSelectMode(m.Mode);
+        SetDataFolder(folder.c_str());
+        InitMusic(MusicPath); // missing: the stream fails, the program goes on
+        AudioFree();
+        AudioSelectMode(AudioMode::Device);
+        ConsoleFlush();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Music.ConsoleWindowHandle, 13u);
+        EXPECT_EQ(Music.SearchWaitMilliseconds, m.Wait);
+        char title[ConsoleTitleCapacity];
+        ConsoleGetTitle(title, sizeof title);
+        EXPECT_STREQ(title, "my terminal");
+        EXPECT_EQ(out, std::string("\n") + Tagged("Finding Console Window Handle", "[ DONE ]") +
+                           Tagged("Bass Init", "[ DONE ]") + Tagged("Loading Music", "[ ERROR ]") +
+                           "bass error: 4\n");
+        Console = ConsoleRecord{};
+        Runtime.ExitProcedureCount = 0;
+    }
 }
 
 TEST_F(MusicStartTest, WithoutAnAudioDeviceTheLogShowsTheErrorsAndTheClockRuns) {

@@ -33,7 +33,8 @@ TEST(PlayerOptions, FitSizeScaleAndStart) {
         {{"--window-scale", "2"}, true, FitMode::Auto, 1280, 960},
         {{"--window-scale", "0"}, false, FitMode::Auto, 0, 0},
         {{"--shots", "d", "--at", "1", "--fit", "integer"}, false, FitMode::Auto, 0, 0},
-        {{"--record", "v.mp4", "--start", "10"}, false, FitMode::Auto, 0, 0},
+        {{"--record", "v.mp4", "--start", "10"}, true, FitMode::Auto, 0, 0}, // a stretch
+        {{"--record", "v.mp4", "--window-scale", "2"}, false, FitMode::Auto, 0, 0},
     };
     for (const Case& c : cases) {
         std::string all;
