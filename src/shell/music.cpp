@@ -10,7 +10,7 @@
 #include "shell/startup.h"
 #include "shell/statuslog.h"
 
-MusicRecord Music = {0, 0, 100, false};
+MusicRecord Music = {0, 0, 100, false, 0};
 
 static const char SearchTitle[] = "directsound bass magic";
 
