@@ -48,6 +48,11 @@ TEST(ComfortPlan, ASceneChangeEasesOverHalfASecondAndNothingMovesAfter) {
         EXPECT_FLOAT_EQ(atFirst.Shift, from.Shift);
         EXPECT_FLOAT_EQ(half.Strength, (from.Strength + to.Strength) / 2);
         EXPECT_FLOAT_EQ(half.Shift, (from.Shift + to.Shift) / 2);
+        // A fifth of the way in time is 0.104 of the way along the smooth step (a straight
+        // ease would be at 0.2): the change starts and ends gently.
+        const ComfortSettings fifth = ComfortAt(first + ComfortEaseTime / 5);
+        EXPECT_NEAR(fifth.Shift, from.Shift + (to.Shift - from.Shift) * 0.104f, 1e-3f);
+        EXPECT_NEAR(fifth.Strength, from.Strength + (to.Strength - from.Strength) * 0.104f, 1e-5f);
         ComfortSettings last = atFirst;
         for (std::int32_t t = first + 1; t <= first + ComfortEaseTime; ++t) {
             const ComfortSettings s = ComfortAt(t);
