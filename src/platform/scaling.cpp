@@ -160,8 +160,10 @@ void InterleaveNearest(const std::uint8_t* source, int sourcePitch, int bytesPer
                        const InterleaveGrid& grid, const ScaleTables& tables,
                        InterleaveTables& work, std::uint8_t* destination, int destinationPitch) {
     // The eye of a pixel depends only on the parity of its screen row and column, so each
-    // parity of screen row has one column table naming the eye.
-    for (int parity = 0; parity < 2; ++parity) {
+    // parity of screen row has one column table naming the eye. Columns has the same table for
+    // both: one pass over every row, which also copies a repeated row from the row above.
+    const int passes = grid.Pattern == ScaleInterleave::Columns ? 1 : 2;
+    for (int parity = 0; parity < passes; ++parity) {
         std::vector<int>& columns = work.Columns[parity];
         std::vector<int>& rows = work.Rows[parity];
         columns.resize(static_cast<std::size_t>(tables.Width));
@@ -169,17 +171,18 @@ void InterleaveNearest(const std::uint8_t* source, int sourcePitch, int bytesPer
             columns[static_cast<std::size_t>(x)] =
                 tables.Columns[x] +
                 InterleaveEye(grid.Pattern, grid.ScreenX + x, parity) * grid.EyeWidth;
-        // The first destination row of this parity, then every second row.
-        const int first = (parity - grid.ScreenY) & 1;
+        // The first destination row of this parity, then every second row (every row in one
+        // pass).
+        const int first = passes == 1 ? 0 : (parity - grid.ScreenY) & 1;
         rows.clear();
-        for (int y = first; y < tables.Height; y += 2)
+        for (int y = first; y < tables.Height; y += passes)
             rows.push_back(tables.Rows[y]);
         if (rows.empty()) continue;
-        const ScaleTables half = {columns.data(), tables.Width, rows.data(),
+        const ScaleTables part = {columns.data(), tables.Width, rows.data(),
                                   static_cast<int>(rows.size())};
-        ScaleNearest(source, sourcePitch, bytesPerPixel, half,
+        ScaleNearest(source, sourcePitch, bytesPerPixel, part,
                      destination + static_cast<std::size_t>(first) * destinationPitch,
-                     2 * destinationPitch);
+                     passes * destinationPitch);
     }
 }
 

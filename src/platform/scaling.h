@@ -19,7 +19,7 @@
 //   Checker  the left eye where screen column + row is even, the right eye where it is odd
 // InterleaveNearestScalar is the reference, pixel by pixel; InterleaveNearest gives the same
 // bytes by ScaleNearest (SSE2) over the screen's even rows and then its odd rows, each with a
-// column table that already names the eye.
+// column table that already names the eye (Columns: over all rows at once, with one table).
 #pragma once
 
 #include <cstdint>

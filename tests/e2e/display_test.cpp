@@ -186,18 +186,22 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
 // non-integer fit (933x700 in a 1000x700 window) still give screen row 51 the right eye. By
 // the eye rule the fixture's opening picture (see above) shows the left eye as the grey
 // level red = x * 255 / 640 of its source column x, the right eye as (x + 37) mod 256; a
-// pixel whose level both eyes could give is not counted.
+// pixel whose level both eyes could give is not counted. rows also with SDL's GL renderer
+// kept, whose mapping the scaling then follows.
 TEST_F(XvfbDisplay, TheInterleavedModesTakeTheEyesByTheScreensOwnRowsColumnsAndCells) {
     struct Case {
         const char* Mode;
         bool Windowed;
+        bool Gl;                 // SDL_RENDER_DRIVER=opengl, else the demo's own choice
         int X, Y, Width, Height; // the picture's rectangle on the screen
     };
     const Case cases[] = {
-        {"rows", true, 141 + 33, 51, 933, 700},
-        {"checker", true, 141 + 33, 51, 933, 700},
-        {"columns", false, BarW, 0, PictureW, ScreenH},
+        {"rows", true, false, 141 + 33, 51, 933, 700},
+        {"rows", true, true, 141 + 33, 51, 933, 700},
+        {"checker", true, false, 141 + 33, 51, 933, 700},
+        {"columns", false, false, BarW, 0, PictureW, ScreenH},
     };
+    const std::vector<std::string> plain = environment;
     const auto under = [](int i, int length, int source, int s) {
         return 2LL * s * length <= (2LL * i + 1) * source &&
                (2LL * i + 1) * source <= 2LL * (s + 1) * length;
@@ -205,6 +209,8 @@ TEST_F(XvfbDisplay, TheInterleavedModesTakeTheEyesByTheScreensOwnRowsColumnsAndC
     for (const Case& c : cases) {
         std::vector<std::string> options = {"--stereo", c.Mode, "--fit", "aspect"};
         if (c.Windowed) options.insert(options.end(), {"--window", "--size", "1000x700"});
+        environment = plain;
+        if (c.Gl) environment.push_back("SDL_RENDER_DRIVER=opengl");
         StartDemo(options);
         const std::string window = WaitForWindow();
         ASSERT_FALSE(window.empty());
@@ -249,9 +255,9 @@ TEST_F(XvfbDisplay, TheInterleavedModesTakeTheEyesByTheScreensOwnRowsColumnsAndC
                     if (firstWrong < 0) firstWrong = y * ScreenW + x;
                 }
             }
-        EXPECT_GT(counted, c.Width * c.Height * 9 / 10) << c.Mode;
-        EXPECT_EQ(wrong, 0) << c.Mode << ": first at " << firstWrong % ScreenW << ","
-                            << firstWrong / ScreenW;
+        EXPECT_GT(counted, c.Width * c.Height * 9 / 10) << c.Mode << (c.Gl ? " (GL)" : "");
+        EXPECT_EQ(wrong, 0) << c.Mode << (c.Gl ? " (GL)" : "") << ": first at "
+                            << firstWrong % ScreenW << "," << firstWrong / ScreenW;
         ASSERT_TRUE(Escape(window));
         EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
     }
