@@ -187,19 +187,22 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
 // the eye rule the fixture's opening picture (see above) shows the left eye as the grey
 // level red = x * 255 / 640 of its source column x, the right eye as (x + 37) mod 256; a
 // pixel whose level both eyes could give is not counted. rows also with SDL's GL renderer
-// kept, whose mapping the scaling then follows.
+// kept, whose mapping the scaling then follows, and checker also at depth 24 (3-byte pixels,
+// whose levels stay exact).
 TEST_F(XvfbDisplay, TheInterleavedModesTakeTheEyesByTheScreensOwnRowsColumnsAndCells) {
     struct Case {
         const char* Mode;
         bool Windowed;
         bool Gl;                 // SDL_RENDER_DRIVER=opengl, else the demo's own choice
+        const char* Depth;       // --depth, or nullptr: the demo's own choice
         int X, Y, Width, Height; // the picture's rectangle on the screen
     };
     const Case cases[] = {
-        {"rows", true, false, 141 + 33, 51, 933, 700},
-        {"rows", true, true, 141 + 33, 51, 933, 700},
-        {"checker", true, false, 141 + 33, 51, 933, 700},
-        {"columns", false, false, BarW, 0, PictureW, ScreenH},
+        {"rows", true, false, nullptr, 141 + 33, 51, 933, 700},
+        {"rows", true, true, nullptr, 141 + 33, 51, 933, 700},
+        {"checker", true, false, nullptr, 141 + 33, 51, 933, 700},
+        {"checker", true, false, "24", 141 + 33, 51, 933, 700},
+        {"columns", false, false, nullptr, BarW, 0, PictureW, ScreenH},
     };
     const std::vector<std::string> plain = environment;
     const auto under = [](int i, int length, int source, int s) {
@@ -209,6 +212,7 @@ TEST_F(XvfbDisplay, TheInterleavedModesTakeTheEyesByTheScreensOwnRowsColumnsAndC
     for (const Case& c : cases) {
         std::vector<std::string> options = {"--stereo", c.Mode, "--fit", "aspect"};
         if (c.Windowed) options.insert(options.end(), {"--window", "--size", "1000x700"});
+        if (c.Depth) options.insert(options.end(), {"--depth", c.Depth});
         environment = plain;
         if (c.Gl) environment.push_back("SDL_RENDER_DRIVER=opengl");
         StartDemo(options);
@@ -255,9 +259,12 @@ TEST_F(XvfbDisplay, TheInterleavedModesTakeTheEyesByTheScreensOwnRowsColumnsAndC
                     if (firstWrong < 0) firstWrong = y * ScreenW + x;
                 }
             }
-        EXPECT_GT(counted, c.Width * c.Height * 9 / 10) << c.Mode << (c.Gl ? " (GL)" : "");
-        EXPECT_EQ(wrong, 0) << c.Mode << (c.Gl ? " (GL)" : "") << ": first at "
-                            << firstWrong % ScreenW << "," << firstWrong / ScreenW;
+        EXPECT_GT(counted, c.Width * c.Height * 9 / 10)
+            << c.Mode << (c.Gl ? " (GL)" : "") << (c.Depth ? " depth " : "")
+            << (c.Depth ? c.Depth : "");
+        EXPECT_EQ(wrong, 0) << c.Mode << (c.Gl ? " (GL)" : "") << (c.Depth ? " depth " : "")
+                            << (c.Depth ? c.Depth : "") << ": first at " << firstWrong % ScreenW
+                            << "," << firstWrong / ScreenW;
         ASSERT_TRUE(Escape(window));
         EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
     }
