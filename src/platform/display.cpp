@@ -352,7 +352,7 @@ bool UpdateLayout() {
 
 // The screen pixel of the window's top left in renderer pixels: its position on the screen
 // it is on (0, 0 in full screen), scaled as the renderer's output is scaled from the window.
-void WindowScreenOrigin(int outputWidth, int& x, int& y) {
+void WindowScreenOrigin(int outputWidth, int outputHeight, int& x, int& y) {
     x = y = 0;
     SDL_Window* window = PlatformDisplay.Window;
     if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
@@ -365,9 +365,9 @@ void WindowScreenOrigin(int outputWidth, int& x, int& y) {
     }
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    if (w > 0 && outputWidth != w) {
+    if (w > 0 && h > 0 && (outputWidth != w || outputHeight != h)) {
         x = static_cast<int>(static_cast<long long>(x) * outputWidth / w);
-        y = static_cast<int>(static_cast<long long>(y) * outputWidth / w);
+        y = static_cast<int>(static_cast<long long>(y) * outputHeight / h);
     }
 }
 
@@ -383,7 +383,7 @@ void ScalePicture(const DisplayLayout& layout, std::uint8_t* pixels, int pitch) 
         return;
     }
     int x = 0, y = 0;
-    WindowScreenOrigin(layout.OutputWidth, x, y);
+    WindowScreenOrigin(layout.OutputWidth, layout.OutputHeight, x, y);
     const InterleaveGrid grid = {PlatformDisplay.Interleave, LayoutSourceWidth(), x + layout.X,
                                  y + layout.Y};
     InterleaveNearest(PlatformDisplay.Picture.data(), sourcePitch, PlatformDisplay.BytesPerPixel,
