@@ -41,6 +41,8 @@ void ScaleNearestSse2(const std::uint8_t* source, int sourcePitch, int bytesPerP
 void ScaleNearest(const std::uint8_t* source, int sourcePitch, int bytesPerPixel,
                   const ScaleTables& tables, std::uint8_t* destination, int destinationPitch);
 
+// None: one picture, not two eyes (the display then scales with ScaleNearest; the
+// interleaving functions would show the left eye alone).
 enum class ScaleInterleave { None, Rows, Columns, Checker };
 
 // Where two eyes are interleaved: the source's eye width and where the destination's first
