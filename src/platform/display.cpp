@@ -149,6 +149,13 @@ DisplayKey NamedKey(SDL_Keycode key) {
     }
 }
 
+// The width of the picture the layout maps: the picture buffer's, or one eye's when it holds
+// two side by side.
+int LayoutSourceWidth() {
+    return PlatformDisplay.Interleave == ScaleInterleave::None ? PlatformDisplay.TextureWidth
+                                                               : PlatformDisplay.TextureWidth / 2;
+}
+
 void DropScaledTexture() {
     if (PlatformDisplay.Texture) SDL_DestroyTexture(PlatformDisplay.Texture);
     PlatformDisplay.Texture = nullptr;
@@ -183,7 +190,7 @@ bool CodedRun(const std::vector<std::uint32_t>& line, int shift, int sourceLengt
 // drawn with SDL's logical size and fit, then its middle row and middle column read back in
 // window pixels. The logical size is left off (the scaled texture is drawn 1:1).
 bool MeasureWith(SDL_Renderer* renderer, int outputWidth, int outputHeight, DisplayLayout& layout) {
-    const int tw = PlatformDisplay.TextureWidth, th = PlatformDisplay.TextureHeight;
+    const int tw = LayoutSourceWidth(), th = PlatformDisplay.TextureHeight;
     if (tw > static_cast<int>(CodeMask) || th > static_cast<int>(CodeMask)) return false;
     SDL_Texture* coded =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
@@ -306,8 +313,8 @@ void ComputeLayout(int outputWidth, int outputHeight, DisplayLayout& layout) {
               y0 = static_cast<int>((outputHeight - h) / 2);
     layout.Columns.resize(static_cast<std::size_t>(outputWidth));
     layout.Rows.resize(static_cast<std::size_t>(outputHeight));
-    layout.X = CentredNearestTable(PlatformDisplay.TextureWidth, x0, static_cast<int>(w),
-                                   outputWidth, layout.Columns.data(), layout.Width);
+    layout.X = CentredNearestTable(LayoutSourceWidth(), x0, static_cast<int>(w), outputWidth,
+                                   layout.Columns.data(), layout.Width);
     layout.Y = CentredNearestTable(PlatformDisplay.TextureHeight, y0, static_cast<int>(h),
                                    outputHeight, layout.Rows.data(), layout.Height);
     layout.Columns.resize(static_cast<std::size_t>(layout.Width));
@@ -341,6 +348,46 @@ bool UpdateLayout() {
         PlatformDisplay.ScaledHeight = layout.Height;
     }
     return true;
+}
+
+// The screen pixel of the window's top left in renderer pixels: its position on the screen
+// it is on (0, 0 in full screen), scaled as the renderer's output is scaled from the window.
+void WindowScreenOrigin(int outputWidth, int outputHeight, int& x, int& y) {
+    x = y = 0;
+    SDL_Window* window = PlatformDisplay.Window;
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_Rect bounds;
+    const int index = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0) {
+        x -= bounds.x;
+        y -= bounds.y;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w > 0 && h > 0 && (outputWidth != w || outputHeight != h)) {
+        x = static_cast<int>(static_cast<long long>(x) * outputWidth / w);
+        y = static_cast<int>(static_cast<long long>(y) * outputHeight / h);
+    }
+}
+
+// The picture buffer scaled into the locked scaled texture by the layout: one picture, or two
+// eyes interleaved on the screen's pixel grid.
+void ScalePicture(const DisplayLayout& layout, std::uint8_t* pixels, int pitch) {
+    const ScaleTables tables = {layout.Columns.data(), layout.Width, layout.Rows.data(),
+                                layout.Height};
+    const int sourcePitch = PlatformDisplay.TextureWidth * PlatformDisplay.BytesPerPixel;
+    if (PlatformDisplay.Interleave == ScaleInterleave::None) {
+        ScaleNearest(PlatformDisplay.Picture.data(), sourcePitch, PlatformDisplay.BytesPerPixel,
+                     tables, pixels, pitch);
+        return;
+    }
+    int x = 0, y = 0;
+    WindowScreenOrigin(layout.OutputWidth, layout.OutputHeight, x, y);
+    const InterleaveGrid grid = {PlatformDisplay.Interleave, LayoutSourceWidth(), x + layout.X,
+                                 y + layout.Y};
+    InterleaveNearest(PlatformDisplay.Picture.data(), sourcePitch, PlatformDisplay.BytesPerPixel,
+                      grid, tables, PlatformDisplay.InterleaveWork, pixels, pitch);
 }
 
 } // namespace
@@ -520,12 +567,7 @@ void PlatformPresentTexture() {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(PlatformDisplay.Texture, nullptr, &pixels, &pitch) == 0) {
-            const ScaleTables tables = {layout.Columns.data(), layout.Width, layout.Rows.data(),
-                                        layout.Height};
-            ScaleNearest(PlatformDisplay.Picture.data(),
-                         PlatformDisplay.TextureWidth * PlatformDisplay.BytesPerPixel,
-                         PlatformDisplay.BytesPerPixel, tables, static_cast<std::uint8_t*>(pixels),
-                         pitch);
+            ScalePicture(layout, static_cast<std::uint8_t*>(pixels), pitch);
             SDL_UnlockTexture(PlatformDisplay.Texture);
         }
         const SDL_Rect where = {layout.X, layout.Y, layout.Width, layout.Height};
@@ -626,6 +668,11 @@ bool PlatformSetPictureSize(int width, int height) {
     PlatformDisplay.PictureHeight = height;
     PlatformDisplay.Layout.Valid = false;
     return true;
+}
+
+void PlatformSetInterleave(ScaleInterleave pattern) {
+    if (pattern != PlatformDisplay.Interleave) PlatformDisplay.Layout.Valid = false;
+    PlatformDisplay.Interleave = pattern;
 }
 
 void PlatformSetWindowTitle(const char* title) {

@@ -24,6 +24,13 @@
 // display's refresh period as the GL renderer's vsync spaced them. A renderer named by
 // SDL_RENDER_DRIVER is kept.
 //
+// Interleaved (PlatformSetInterleave): the picture buffer holds two eyes side by side, each
+// half its width; each eye is laid out and scaled to the picture's rectangle as a picture of
+// its own, and the window's pixels take the two eyes in turn by the screen's own rows,
+// columns or checker cells (scaling.h), counted from the top left of the screen the window
+// is on (in full screen the window's own top left), so that a passive 3D screen shows each
+// eye its own pixels wherever the window lies and at any fit.
+//
 // Texture formats by depth (what a presenter writes into a locked row):
 //   32: ARGB8888, 4 bytes per pixel, memory order blue, green, red, alpha
 //   24: BGR24,    3 bytes per pixel, memory order blue, green, red
@@ -38,6 +45,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/scaling.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -72,7 +81,9 @@ struct PlatformDisplayRecord {
     bool Locked = false;
     int ReportedActive = -1; // last Activate value handed out; -1 before the first
     DisplayFit Fit = DisplayFit::Aspect;
-    char Error[1024] = {}; // reason of the last failure
+    ScaleInterleave Interleave = ScaleInterleave::None; // the picture holds two eyes
+    InterleaveTables InterleaveWork;                    // the interleaving's tables
+    char Error[1024] = {};                              // reason of the last failure
 };
 extern PlatformDisplayRecord PlatformDisplay;
 
@@ -151,5 +162,9 @@ void PlatformMaskFloatExceptions();
 // The picture's size in the window (the logical size that keeps its aspect), for pictures
 // other than 640x480; the texture is made separately at that size.
 bool PlatformSetPictureSize(int width, int height);
+// From the next present on: None shows the picture buffer as one picture; Rows, Columns or
+// Checker read it as two eyes side by side, each laid out as a picture of half its width
+// (the picture size), and interleave them by the screen's pixel grid.
+void PlatformSetInterleave(ScaleInterleave pattern);
 // Replaces the window's title.
 void PlatformSetWindowTitle(const char* title);

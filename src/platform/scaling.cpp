@@ -129,6 +129,63 @@ void ScaleNearest(const std::uint8_t* source, int sourcePitch, int bytesPerPixel
     ScaleNearestSse2(source, sourcePitch, bytesPerPixel, tables, destination, destinationPitch);
 }
 
+int InterleaveEye(ScaleInterleave pattern, int screenX, int screenY) {
+    switch (pattern) {
+    case ScaleInterleave::Rows:
+        return screenY & 1;
+    case ScaleInterleave::Columns:
+        return screenX & 1;
+    case ScaleInterleave::Checker:
+        return (screenX + screenY) & 1;
+    default:
+        return 0;
+    }
+}
+
+void InterleaveNearestScalar(const std::uint8_t* source, int sourcePitch, int bytesPerPixel,
+                             const InterleaveGrid& grid, const ScaleTables& tables,
+                             std::uint8_t* destination, int destinationPitch) {
+    for (int y = 0; y < tables.Height; ++y) {
+        const std::uint8_t* row = source + static_cast<std::size_t>(tables.Rows[y]) * sourcePitch;
+        std::uint8_t* d = destination + static_cast<std::size_t>(y) * destinationPitch;
+        for (int x = 0; x < tables.Width; ++x) {
+            const int eye = InterleaveEye(grid.Pattern, grid.ScreenX + x, grid.ScreenY + y);
+            const int column = tables.Columns[x] + eye * grid.EyeWidth;
+            std::memcpy(d + x * bytesPerPixel, row + column * bytesPerPixel, bytesPerPixel);
+        }
+    }
+}
+
+void InterleaveNearest(const std::uint8_t* source, int sourcePitch, int bytesPerPixel,
+                       const InterleaveGrid& grid, const ScaleTables& tables,
+                       InterleaveTables& work, std::uint8_t* destination, int destinationPitch) {
+    // The eye of a pixel depends only on the parity of its screen row and column, so each
+    // parity of screen row has one column table naming the eye. Columns has the same table for
+    // both: one pass over every row, which also copies a repeated row from the row above.
+    const int passes = grid.Pattern == ScaleInterleave::Columns ? 1 : 2;
+    for (int parity = 0; parity < passes; ++parity) {
+        std::vector<int>& columns = work.Columns[parity];
+        std::vector<int>& rows = work.Rows[parity];
+        columns.resize(static_cast<std::size_t>(tables.Width));
+        for (int x = 0; x < tables.Width; ++x)
+            columns[static_cast<std::size_t>(x)] =
+                tables.Columns[x] +
+                InterleaveEye(grid.Pattern, grid.ScreenX + x, parity) * grid.EyeWidth;
+        // The first destination row of this parity, then every second row (every row in one
+        // pass).
+        const int first = passes == 1 ? 0 : (parity - grid.ScreenY) & 1;
+        rows.clear();
+        for (int y = first; y < tables.Height; y += passes)
+            rows.push_back(tables.Rows[y]);
+        if (rows.empty()) continue;
+        const ScaleTables part = {columns.data(), tables.Width, rows.data(),
+                                  static_cast<int>(rows.size())};
+        ScaleNearest(source, sourcePitch, bytesPerPixel, part,
+                     destination + static_cast<std::size_t>(first) * destinationPitch,
+                     passes * destinationPitch);
+    }
+}
+
 int CentredNearestTable(int sourceLength, int offset, int length, int visible, int* table,
                         int& count) {
     const int first = std::max(0, offset), end = std::min(visible, offset + length);

@@ -288,7 +288,9 @@ const OptionRow OptionRows[] = {
      "          (passive 3D monitors with row polarisation)\n"
      "columns   each eye's columns in turn, left first, 1280x480\n"
      "checker   checkerboard, left eye at the top left, 1280x480\n"
-     "          (3D televisions and DLP projectors)",
+     "          (3D televisions and DLP projectors)\n"
+     "On the display rows, columns and checker take the screen's own\n"
+     "rows, columns or cells in turn (full screen on a 3D screen).",
      false, SetStereo},
     {"--comfort", nullptr, nullptr,
      "3D that is easier on the eyes, in any --stereo mode (C\n"

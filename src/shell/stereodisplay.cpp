@@ -44,11 +44,32 @@ void ApplyStereoFit(StereoMode mode) {
     PlatformSetFit(fit);
 }
 
+StereoMode StereoTextureMode(StereoMode mode) {
+    return StereoInterleave(mode) == ScaleInterleave::None ? mode : StereoMode::Sbs;
+}
+
+ScaleInterleave StereoInterleave(StereoMode mode) {
+    switch (mode) {
+    case StereoMode::Rows:
+        return ScaleInterleave::Rows;
+    case StereoMode::Columns:
+        return ScaleInterleave::Columns;
+    case StereoMode::Checker:
+        return ScaleInterleave::Checker;
+    default:
+        return ScaleInterleave::None;
+    }
+}
+
 static bool ApplyStereoMode(StereoMode mode) {
     std::uint32_t maskUnion = 0;
-    const int width = StereoWidth(mode), height = StereoHeight(mode);
+    const StereoMode texture = StereoTextureMode(mode);
+    const int width = StereoWidth(texture), height = StereoHeight(texture);
     if (!PlatformCreateTexture(TextureDepth(), width, height, maskUnion)) return false;
-    if (!PlatformSetPictureSize(width, height)) return false;
+    // Interleaved: the picture is one eye's.
+    const bool interleaved = StereoInterleave(mode) != ScaleInterleave::None;
+    if (!PlatformSetPictureSize(interleaved ? ScreenWidth : width, height)) return false;
+    PlatformSetInterleave(StereoInterleave(mode));
     StereoDisplay.Mode = mode;
     if (Options.Fit == FitMode::Auto) ApplyStereoFit(mode);
     RenewStereoTitle();
@@ -58,6 +79,7 @@ static bool ApplyStereoMode(StereoMode mode) {
 bool StartStereoDisplay(const char* baseTitle) {
     StereoDisplay.BaseTitle = baseTitle;
     StereoDisplay.Mode = StereoMode::RedBlue;
+    PlatformSetInterleave(ScaleInterleave::None);
     if (Options.Stereo != StereoMode::RedBlue) return ApplyStereoMode(Options.Stereo);
     if (Comfort.Enabled) RenewStereoTitle(); // else the title OpenDisplay gave
     return true;                             // the texture OpenDisplay made
@@ -71,13 +93,13 @@ void CycleStereoDisplay() {
 }
 
 void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch) {
-    const StereoPicture picture =
-        ComposeShownPicture(StereoDisplay.Mode, frame, StereoArrangement::Tiles);
+    const StereoMode mode = StereoTextureMode(StereoDisplay.Mode);
+    const StereoPicture picture = ComposeShownPicture(mode, frame, StereoArrangement::Tiles);
     const int bytesPerPixel = Presentation.Depth / 8;
-    for (int k = 0; k < StereoTileCount(StereoDisplay.Mode); ++k) {
+    for (int k = 0; k < StereoTileCount(mode); ++k) {
         // The second tile: the right half of a 1280-wide texture, else the lower half.
         const std::size_t offset = k == 0 ? 0
-                                   : StereoWidth(StereoDisplay.Mode) > ScreenWidth
+                                   : StereoWidth(mode) > ScreenWidth
                                        ? static_cast<std::size_t>(ScreenWidth) * bytesPerPixel
                                        : static_cast<std::size_t>(ScreenHeight) * pitch;
         Presentation.PresentFunction(picture.Pixels + k * ScreenPixels, destination + offset,

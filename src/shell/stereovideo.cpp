@@ -7,11 +7,30 @@
 
 #include "platform/process.h"
 
-// 0: no layout; 1: side by side; 2: top and bottom.
-static int Layout(StereoMode mode) {
-    if (mode == StereoMode::Sbs || mode == StereoMode::SbsHalf) return 1;
-    if (mode == StereoMode::Tb || mode == StereoMode::TbHalf) return 2;
-    return 0;
+// The layout a mode's video carries: the x264 frame-packing arrangement, the Matroska tag
+// and whether an MP4 stereo video box can hold it (it knows side by side and top and bottom
+// only). Null for a mode without two eyes in its picture.
+struct VideoLayout {
+    StereoMode Mode;
+    const char* FramePacking; // x264's parameter
+    const char* Tag;          // Matroska's stereo_mode, as ffmpeg names its values
+    bool Box;
+};
+
+constexpr VideoLayout VideoLayouts[] = {
+    {StereoMode::Sbs, "frame-packing=3", "stereo_mode=left_right", true},
+    {StereoMode::SbsHalf, "frame-packing=3", "stereo_mode=left_right", true},
+    {StereoMode::Tb, "frame-packing=4", "stereo_mode=top_bottom", true},
+    {StereoMode::TbHalf, "frame-packing=4", "stereo_mode=top_bottom", true},
+    {StereoMode::Rows, "frame-packing=2", "stereo_mode=row_interleaved_lr", false},
+    {StereoMode::Columns, "frame-packing=1", "stereo_mode=col_interleaved_lr", false},
+    {StereoMode::Checker, "frame-packing=0", "stereo_mode=checkerboard_lr", false},
+};
+
+static const VideoLayout* Layout(StereoMode mode) {
+    for (const VideoLayout& layout : VideoLayouts)
+        if (layout.Mode == mode) return &layout;
+    return nullptr;
 }
 
 static std::string Extension(const char* file) {
@@ -22,15 +41,15 @@ static std::string Extension(const char* file) {
 }
 
 int StereoVideoArguments(StereoMode mode, bool h264, bool matroska, const char** argv, int n) {
-    const int layout = Layout(mode);
-    if (layout == 0) return n;
+    const VideoLayout* layout = Layout(mode);
+    if (!layout) return n;
     if (h264) {
         argv[n++] = "-x264-params";
-        argv[n++] = layout == 1 ? "frame-packing=3" : "frame-packing=4";
+        argv[n++] = layout->FramePacking;
     }
     if (matroska) {
         argv[n++] = "-metadata:s:v:0";
-        argv[n++] = layout == 1 ? "stereo_mode=left_right" : "stereo_mode=top_bottom";
+        argv[n++] = layout->Tag;
     }
     return n;
 }
@@ -42,7 +61,8 @@ bool StereoVideoIsMatroska(const char* file) {
 
 bool StereoVideoNeedsCopy(StereoMode mode, const char* file) {
     const std::string e = Extension(file);
-    return Layout(mode) != 0 && (e.empty() || e == ".mp4" || e == ".m4v" || e == ".mov");
+    const VideoLayout* layout = Layout(mode);
+    return layout && layout->Box && (e.empty() || e == ".mp4" || e == ".m4v" || e == ".mov");
 }
 
 bool StereoVideoCopyInPlace(const char* file, const char* finalName) {

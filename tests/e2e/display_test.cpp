@@ -180,6 +180,96 @@ TEST_F(XvfbDisplay, TheScaledPictureShowsTheSourcePixelUnderEachScreenPixel) {
     EXPECT_TRUE(screens[1].Rgb == screens[2].Rgb);
 }
 
+// The interleaved modes on a passive 3D screen: each eye is scaled to the picture's rectangle
+// and the screen's own rows, columns or checker cells take the eyes in turn, counted from the
+// screen's top left, the left eye's on even ones: a window moved to an odd position and a
+// non-integer fit (933x700 in a 1000x700 window) still give screen row 51 the right eye. By
+// the eye rule the fixture's opening picture (see above) shows the left eye as the grey
+// level red = x * 255 / 640 of its source column x, the right eye as (x + 37) mod 256; a
+// pixel whose level both eyes could give is not counted. rows also with SDL's GL renderer
+// kept, whose mapping the scaling then follows, and checker also at depth 24 (3-byte pixels,
+// whose levels stay exact).
+TEST_F(XvfbDisplay, TheInterleavedModesTakeTheEyesByTheScreensOwnRowsColumnsAndCells) {
+    struct Case {
+        const char* Mode;
+        bool Windowed;
+        bool Gl;                 // SDL_RENDER_DRIVER=opengl, else the demo's own choice
+        const char* Depth;       // --depth, or nullptr: the demo's own choice
+        int X, Y, Width, Height; // the picture's rectangle on the screen
+    };
+    const Case cases[] = {
+        {"rows", true, false, nullptr, 141 + 33, 51, 933, 700},
+        {"rows", true, true, nullptr, 141 + 33, 51, 933, 700},
+        {"checker", true, false, nullptr, 141 + 33, 51, 933, 700},
+        {"checker", true, false, "24", 141 + 33, 51, 933, 700},
+        {"columns", false, false, nullptr, BarW, 0, PictureW, ScreenH},
+    };
+    const std::vector<std::string> plain = environment;
+    const auto under = [](int i, int length, int source, int s) {
+        return 2LL * s * length <= (2LL * i + 1) * source &&
+               (2LL * i + 1) * source <= 2LL * (s + 1) * length;
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> options = {"--stereo", c.Mode, "--fit", "aspect"};
+        if (c.Windowed) options.insert(options.end(), {"--window", "--size", "1000x700"});
+        if (c.Depth) options.insert(options.end(), {"--depth", c.Depth});
+        environment = plain;
+        if (c.Gl) environment.push_back("SDL_RENDER_DRIVER=opengl");
+        StartDemo(options);
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        if (c.Windowed) {
+            ASSERT_EQ(Tool({"xdotool", "windowmove", window, "141", "51"}).ExitCode, 0);
+        }
+        // The eye of a screen pixel by its grey level: 0 left, 1 right, -1 either or neither.
+        const auto eyeOf = [&](const Screenshot& s, int x, int y) {
+            const std::uint8_t* p = s.At(x, y);
+            bool left = false, right = false;
+            for (int k = std::max(0, (x - c.X) * 640 / c.Width - 1);
+                 k <= std::min(639, (x - c.X) * 640 / c.Width + 1); ++k)
+                if (under(x - c.X, c.Width, 640, k)) {
+                    left = left || k * 255 / 640 == p[0];
+                    right = right || ((k + 37) & 0xFF) == p[0];
+                }
+            return p[0] != p[2] || left == right ? -1 : right ? 1 : 0;
+        };
+        const auto wantEye = [&](int x, int y) {
+            const std::string mode = c.Mode;
+            return (mode == "rows" ? y : mode == "columns" ? x : x + y) % 2;
+        };
+        // Shown once the rectangle's corners hold the eyes their screen pixels want.
+        const auto shownThere = [&](const Screenshot& s) {
+            if (s.Width != ScreenW) return false;
+            for (int y : {c.Y, c.Y + 1})
+                for (int x : {c.X, c.X + 1})
+                    if (eyeOf(s, x, y) != wantEye(x, y)) return false;
+            return true;
+        };
+        Screenshot shown;
+        for (int i = 0; i < 300 && !shownThere(shown = Shoot()) && ProgramRunning(demo); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int counted = 0, wrong = 0, firstWrong = -1;
+        for (int y = c.Y; y < c.Y + c.Height; ++y)
+            for (int x = c.X; x < c.X + c.Width; ++x) {
+                const int eye = eyeOf(shown, x, y);
+                if (eye < 0) continue;
+                ++counted;
+                if (eye != wantEye(x, y)) {
+                    ++wrong;
+                    if (firstWrong < 0) firstWrong = y * ScreenW + x;
+                }
+            }
+        EXPECT_GT(counted, c.Width * c.Height * 9 / 10)
+            << c.Mode << (c.Gl ? " (GL)" : "") << (c.Depth ? " depth " : "")
+            << (c.Depth ? c.Depth : "");
+        EXPECT_EQ(wrong, 0) << c.Mode << (c.Gl ? " (GL)" : "") << (c.Depth ? " depth " : "")
+                            << (c.Depth ? c.Depth : "") << ": first at " << firstWrong % ScreenW
+                            << "," << firstWrong / ScreenW;
+        ASSERT_TRUE(Escape(window));
+        EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+    }
+}
+
 TEST_F(XvfbDisplay, ClosingTheWindowEndsAtOnceWithZero) {
     StartDemo({"--window"});
     const std::string window = WaitForWindow();

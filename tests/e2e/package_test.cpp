@@ -181,8 +181,10 @@ TEST_F(InstalledTree, TheManualPageRendersWithoutWarnings) {
                                            {"MANPAGER=cat", "MANWIDTH=80", "LC_ALL=C.UTF-8"}, 60);
     EXPECT_EQ(shown.ExitCode, 0) << shown.Errors;
     EXPECT_EQ(shown.Errors, "") << "warnings";
-    for (const char* part : {"SYNOPSIS", "OPTIONS", "KEYS", "FILES", "ENVIRONMENT", "EXIT STATUS",
-                             "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "--shots", "--record", "Escape"})
+    for (const char* part :
+         {"SYNOPSIS", "OPTIONS", "KEYS", "FILES", "ENVIRONMENT", "EXIT STATUS", "SDL_VIDEODRIVER",
+          "SDL_AUDIODRIVER", "--shots", "--record", "Escape", "3D SCREENS", "red-cyan-dubois",
+          "green-magenta", "amber-blue", "vantorel --stereo rows", "checker", "columns"})
         EXPECT_NE(shown.Output.find(part), std::string::npos) << part;
 }
 

@@ -1,6 +1,7 @@
 // stereodisplay_test.cpp - the stereo frame on the live display: each mode's picture reaches
 // a texture of the mode's size through the presenter of every depth, both eyes in their
-// halves, the rest of each row's pitch untouched.
+// halves, the rest of each row's pitch untouched; the interleaved modes hand the display the
+// two eyes side by side (the sbs picture) and the interleaving it applies at the screen.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,13 +59,14 @@ TEST(StereoDisplay, EveryModeFillsATextureOfItsSizeAtEveryDepth) {
             Presentation.MaskUnion = d.MaskUnion;
             Presentation.PresentFunction = d.Presenter;
             StereoDisplay.Mode = mode;
-            const int width = StereoWidth(mode), height = StereoHeight(mode);
+            const StereoMode held = StereoTextureMode(mode);
+            const int width = StereoWidth(held), height = StereoHeight(held);
             const int pitch = width * d.BytesPerPixel + 24; // padding that must stay untouched
             std::vector<std::uint8_t> texture(static_cast<std::size_t>(pitch) * height, Sentinel);
             PresentStereoFrame(frame.data(), texture.data(), pitch);
 
             const StereoPicture picture =
-                StereoComposeScalar(mode, frame.data(), rows.data(), StereoArrangement::Rows);
+                StereoComposeScalar(held, frame.data(), rows.data(), StereoArrangement::Rows);
             int wrong = 0, padding = 0;
             for (int y = 0; y < height; ++y) {
                 const std::uint8_t* row = texture.data() + static_cast<std::size_t>(y) * pitch;
@@ -80,6 +82,19 @@ TEST(StereoDisplay, EveryModeFillsATextureOfItsSizeAtEveryDepth) {
             EXPECT_EQ(padding, 0) << StereoModeName(mode) << " at depth " << d.Depth;
         }
     StereoDisplay.Mode = StereoMode::RedBlue;
+}
+
+TEST(StereoDisplay, TheInterleavedModesGiveTheDisplayBothEyesAndTheirScreenGrid) {
+    for (int m = 0; m < StereoModeCount; ++m) {
+        const StereoMode mode = static_cast<StereoMode>(m);
+        const ScaleInterleave want = mode == StereoMode::Rows      ? ScaleInterleave::Rows
+                                     : mode == StereoMode::Columns ? ScaleInterleave::Columns
+                                     : mode == StereoMode::Checker ? ScaleInterleave::Checker
+                                                                   : ScaleInterleave::None;
+        EXPECT_EQ(StereoInterleave(mode), want) << StereoModeName(mode);
+        EXPECT_EQ(StereoTextureMode(mode), want == ScaleInterleave::None ? mode : StereoMode::Sbs)
+            << StereoModeName(mode);
+    }
 }
 
 } // namespace
