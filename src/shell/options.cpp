@@ -119,6 +119,16 @@ static bool SetStart(const char* v) {
     return true;
 }
 
+static bool SetScreenshotFolder(const char* v) {
+    Options.ScreenshotFolder = v; // playing only; offline runs ignore it
+    return true;
+}
+
+static bool SetNoOsd(const char*) {
+    Options.NoOsd = true; // playing only; offline pictures never carry notices
+    return true;
+}
+
 static bool SetDepth(const char* v) {
     if (!ParseInteger(v, 15, 32, Options.Depth) ||
         (Options.Depth != 32 && Options.Depth != 24 && Options.Depth != 16 && Options.Depth != 15))
@@ -241,6 +251,14 @@ const OptionRow OptionRows[] = {
      "start at DemoTime T (hundredths of a second, 0 to 26791)\n"
      "or at a scene:",
      true, SetStart},
+    {"--screenshot-dir", "DIR", nullptr,
+     "where F12 and s save their pictures (default: the current\n"
+     "folder)",
+     false, SetScreenshotFolder},
+    {"--no-osd", nullptr, nullptr,
+     "no notices over the picture (paused, seeks, stereo mode,\n"
+     "volume, saved pictures)",
+     false, SetNoOsd},
     {"--depth", "32|24|16|15", nullptr, "force the presentation depth (16: 5-6-5, 15: 5-5-5)",
      false, SetDepth},
     {"--mute", nullptr, nullptr, "never open an audio device: the clock runs silently", false,
@@ -431,7 +449,7 @@ void PrintUsage() {
         "  Space                 pause / resume (music and picture together)\n"
         "  Left, Right           seek 10 s back / forward\n"
         "  PgUp, PgDn            previous / next scene\n"
-        "  F12, s                save the picture as vantorel-T.png in the current folder\n"
+        "  F12, s                save the picture as vantorel-T.png (--screenshot-dir)\n"
         "  m                     mute / unmute\n"
         "  9, 0, mouse wheel     volume down / up by 10%%\n"
         "  y                     the next stereo mode\n"

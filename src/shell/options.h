@@ -1,7 +1,8 @@
 // options.h - the command line of the demo program: one table of options (OptionRows in
 // options.cpp), from which both the parser and --help are made; `vantorel --help` lists
 // them. In short: --window, --size WxH, --window-scale N, --fit integer|aspect,
-// --start T|SCENE (playing); --depth 32|24|16|15, --mute, --data DIR, --stereo MODE, --comfort;
+// --start T|SCENE, --screenshot-dir DIR, --no-osd (playing); --depth 32|24|16|15, --mute, --data
+// DIR, --stereo MODE, --comfort;
 // --shots DIR --at T1,T2,... [--fps F] and --record FILE [--fps F] [--scale N] [--lossless]
 // (offline);
 // --help (-h), --version.
@@ -35,6 +36,8 @@ struct OptionsRecord {
     int WindowWidth, WindowHeight; // the window's initial size; 0: 640x480
     const char* Start;             // --start as given (a DemoTime or a scene name), nullptr: 0
     int End; // --record --end: the first DemoTime not recorded (0: to the end of the demo)
+    const char* ScreenshotFolder; // where F12 and S save; nullptr: the current folder
+    bool NoOsd;                   // --no-osd: no notices over the shown picture (shell/osd.h)
 };
 extern OptionsRecord Options;
 

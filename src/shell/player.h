@@ -35,6 +35,7 @@ struct PlayerRecord {
     bool Paused;
     bool FullScreen;
     std::int32_t SeekTarget;    // DemoTime the next frame is to show; -1: no seek asked
+    bool SeekNotice;            // a key asked for the seek: its landing gets a notice
     const std::uint32_t* Shown; // the picture presented last (640x480), for F12
     int Screenshots;            // pictures saved, for unique names
 };
@@ -45,6 +46,10 @@ extern PlayerRecord Player;
 bool PlayerKey(const DisplayEvent& event);
 // The mouse over the window: a wheel notch is a volume step, a double click full screen.
 void PlayerPointer(const DisplayEvent& event);
+
+// After the timeline has carried out a seek to time: when a key asked for it, the notice of
+// where it landed (shell/osd.h), shown from the landed frame on.
+void PlayerSeekLanded(std::int32_t time);
 
 // After the window is made: the fit of --fit (or the default: whole multiples when the
 // screen holds the picture at least twice), the window size of --size.

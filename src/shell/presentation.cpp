@@ -20,6 +20,7 @@
 #include "platform/interrupts.h"
 #include "platform/runtime.h"
 #include "shell/options.h"
+#include "shell/osd.h"
 #include "shell/player.h"
 #include "shell/stereodisplay.h"
 
@@ -321,7 +322,9 @@ void PresentFrame(const Pixel* picture) {
     void* pixels = nullptr;
     int pitch = 0;
     if (!PlatformLockTexture(pixels, pitch)) return; // the frame is dropped
-    PresentStereoFrame(picture, static_cast<std::uint8_t*>(pixels), pitch);
+    // The notices (shell/osd.h) go over a copy of the frame about to be composed, on the
+    // display alone: this is the one place they are drawn; Player.Shown stays without them.
+    PresentStereoFrame(picture, static_cast<std::uint8_t*>(pixels), pitch, OsdOverNow);
     PlatformUnlockTexture();
     PlatformPresentTexture(); // waits for the vertical blank
     SleepMilliseconds(0);

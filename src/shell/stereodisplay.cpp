@@ -70,9 +70,10 @@ void CycleStereoDisplay() {
     ApplyStereoMode(from);
 }
 
-void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch) {
+void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch,
+                        const Pixel* (*overlay)(const Pixel*)) {
     const StereoPicture picture =
-        ComposeShownPicture(StereoDisplay.Mode, frame, StereoArrangement::Tiles);
+        ComposeShownPicture(StereoDisplay.Mode, frame, StereoArrangement::Tiles, overlay);
     const int bytesPerPixel = Presentation.Depth / 8;
     for (int k = 0; k < StereoTileCount(StereoDisplay.Mode); ++k) {
         // The second tile: the right half of a 1280-wide texture, else the lower half.

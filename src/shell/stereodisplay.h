@@ -38,6 +38,8 @@ DisplayFit AutoStereoFit(StereoMode mode, int screenWidth, int screenHeight);
 // Sets the fit of the mode: --fit's, or AutoStereoFit on the screen's size (Aspect when the
 // size is unknown). Called when the window is ready and when the mode changes.
 void ApplyStereoFit(StereoMode mode);
-// Composes the mode's picture of the 640x480 frame and converts it with the presenter into a
-// locked texture of the mode's size (pitch in bytes).
-void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch);
+// Composes the mode's picture of the 640x480 frame (with the overlay, ComposeShownPicture in
+// shell/comfort.h) and converts it with the presenter into a locked texture of the mode's size
+// (pitch in bytes).
+void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch,
+                        const Pixel* (*overlay)(const Pixel*) = nullptr);
