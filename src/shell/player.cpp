@@ -239,6 +239,10 @@ void PlayerPointer(const DisplayEvent& event) {
     if (event.Kind == DisplayEventKind::DoubleClick) ToggleFullScreen();
 }
 
+void PlayerFocus(bool focused) {
+    if (!focused && Options.PauseOnFocusLoss && !Player.Paused) TogglePause();
+}
+
 void PlayerWindowReady() {
     Player.FullScreen = !Options.Window;
     ApplyStereoFit(Options.Stereo); // by the mode's output size

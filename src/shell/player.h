@@ -47,6 +47,10 @@ bool PlayerKey(const DisplayEvent& event);
 // The mouse over the window: a wheel notch is a volume step, a double click full screen.
 void PlayerPointer(const DisplayEvent& event);
 
+// The window gained or lost the keyboard focus: with Options.PauseOnFocusLoss a loss pauses
+// (as Space does; the gain does not resume, Space does).
+void PlayerFocus(bool focused);
+
 // After the timeline has carried out a seek to time: when a key asked for it, the notice of
 // where it landed (shell/osd.h), shown from the landed frame on.
 void PlayerSeekLanded(std::int32_t time);

@@ -214,6 +214,9 @@ static void HandleDisplayEvent(const DisplayEvent& event) {
     case DisplayEventKind::DoubleClick:
         PlayerPointer(event);
         break;
+    case DisplayEventKind::Focus:
+        PlayerFocus(event.Value != 0);
+        break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
         // written out complete and the terminal gets its colour and title back.

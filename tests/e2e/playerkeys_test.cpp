@@ -341,6 +341,43 @@ TEST_F(PlayerKeys, ScreenshotDirTakesThePicturesAndAFolderThatCannotIsNamed) {
     RemoveFolder(there);
 }
 
+// The settings file: its window and size apply, the command line's size wins, a line it
+// cannot use is a warning naming the file and the line, and pause-on-focus-loss pauses when
+// the window loses the keyboard focus.
+TEST_F(PlayerKeys, SettingsFromTheFileApplyAndTheCommandLineWins) {
+    const std::string config = MakeTemporaryFolder("player-settings");
+    const std::string file = config + "/vantorel/vantorel.conf";
+    ASSERT_TRUE(WriteTestFile(file, std::string("window = on\n"
+                                                "size = 800x600\n"
+                                                "colour = red\n"
+                                                "pause-on-focus-loss = on\n")));
+    environment.push_back("XDG_CONFIG_HOME=" + config);
+    StartDemo({});
+    std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
+    const std::string root = Tool({"xdotool", "search", "--maxdepth", "0", "--name", ""}).Output;
+    ASSERT_EQ(Tool({"xdotool", "windowfocus", root.substr(0, root.find('\n'))}).ExitCode, 0);
+    const std::vector<std::uint8_t> paused = WaitForStillPicture();
+    ASSERT_FALSE(paused.empty()) << "the picture never stood after the focus was lost";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(WindowPixels(Shoot()) == paused) << "the picture moved after the focus was lost";
+    Key(window, "Escape");
+    ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Errors.find(file + ":3: no setting is named 'colour'"), std::string::npos)
+        << run.Errors;
+
+    StartDemo({"--size", "640x480"});
+    window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForGeometry(window, "640x480")) << Geometry(window);
+    Key(window, "Escape");
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+    RemoveFolder(config);
+}
+
 // Keys outside the key table do nothing. Paused, between two pictures F12 saves (the second
 // is saved once the keys before it were handled), the clock stands (the second picture has
 // the first one's DemoTime and pixels), the window keeps its picture, size and title
