@@ -2,6 +2,7 @@
 #include "shell/settings.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/options.h"
@@ -88,6 +89,12 @@ static void ApplyLine(char* line, int number) {
         if (!ParseSwitch(value, on)) return Warn(number, "not on or off:", value);
         Options.*(row->Field) = on != row->Inverted;
         return;
+    }
+    const char* home = std::getenv("HOME");
+    if (std::strcmp(row->Name, "screenshot-dir") == 0 && std::strncmp(value, "~/", 2) == 0 &&
+        home && *home) {
+        std::snprintf(Settings.Folder, sizeof Settings.Folder, "%s%s", home, value + 1);
+        value = Settings.Folder;
     }
     // The handler's own message tells what is wrong with the value.
     if (!FindOptionRow(row->Option)->Handle(value)) Warn(number, "a wrong value of", name);

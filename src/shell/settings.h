@@ -11,7 +11,8 @@
 //   volume          0..100, percent (--volume)     osd       on|off  (off: --no-osd)
 //   screenshot-dir  a folder (--screenshot-dir)    pause-on-focus-loss  on|off
 //                                                  (--pause-on-focus-loss)
-// on|off also take yes|no, true|false and 1|0. An unknown name, a line without '=' or a
+// on|off also take yes|no, true|false and 1|0. A screenshot-dir beginning with "~/" is taken
+// from $HOME, as a shell would on the command line. An unknown name, a line without '=' or a
 // value the option refuses is a warning on standard error that names the file and the line
 // ("vantorel: FILE:LINE: ..."); that line is ignored and the rest still applies.
 #pragma once
@@ -20,9 +21,10 @@ constexpr int MaxSettingsBytes = 65536; // a longer file is read up to here
 constexpr int MaxSettingsPath = 4096;
 
 struct SettingsRecord {
-    char Path[MaxSettingsPath];  // the file read last ("" none)
-    char Text[MaxSettingsBytes]; // its lines, cut at their ends: the values Options point to
-    int Warnings;                // lines ignored
+    char Path[MaxSettingsPath];   // the file read last ("" none)
+    char Text[MaxSettingsBytes];  // its lines, cut at their ends: the values Options point to
+    char Folder[MaxSettingsPath]; // screenshot-dir with "~/" taken from $HOME
+    int Warnings;                 // lines ignored
 };
 extern SettingsRecord Settings;
 

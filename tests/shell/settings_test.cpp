@@ -2,6 +2,7 @@
 // overrides, and the warnings of lines it cannot use, after which the rest still applies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "parseoptions.h"
@@ -83,6 +84,19 @@ TEST_F(SettingsFile, EverySettingAppliesAndTheCommandLineWins) {
     // The file's player settings do not make an offline run's command line wrong.
     ASSERT_TRUE(Parse({"--shots", folder, "--at", "5"}, path.c_str()));
     EXPECT_EQ(Options.Mode, RunMode::Shots);
+
+    // "~/" is the home folder ($HOME, here this test's folder).
+    const char* before = std::getenv("HOME");
+    const std::string home = before ? before : "";
+    setenv("HOME", folder.c_str(), 1);
+    const bool parsed = Parse({}, Write("screenshot-dir = ~/pictures\n").c_str());
+    if (before) {
+        setenv("HOME", home.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(std::string(Options.ScreenshotFolder), folder + "/pictures");
 
     ASSERT_TRUE(Parse({}, (folder + "/missing.conf").c_str()));
     EXPECT_EQ(Options.Stereo, StereoMode::RedBlue);
