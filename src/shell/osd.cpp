@@ -164,8 +164,8 @@ static Pixel Blend(Pixel a, Pixel b, int opacity) {
     return out;
 }
 
-void DrawOsdLine(Pixel* picture, int line, const char* text, int opacity) {
-    const OsdRows rows = MeasureRows();
+// DrawOsdLine with the font's rows measured once by the caller.
+static void DrawLine(Pixel* picture, int line, const char* text, int opacity, const OsdRows& rows) {
     const OsdBox box = LineBox(line, text, rows);
     if (box.Y + box.Height > ScreenHeight || opacity <= 0) return;
     for (int y = 0; y < box.Height; ++y)
@@ -192,20 +192,25 @@ void DrawOsdLine(Pixel* picture, int line, const char* text, int opacity) {
     }
 }
 
+void DrawOsdLine(Pixel* picture, int line, const char* text, int opacity) {
+    DrawLine(picture, line, text, opacity, MeasureRows());
+}
+
 const Pixel* OsdOver(const Pixel* picture, std::int64_t now) {
     if (Options.NoOsd) return picture;
     const int noticeOpacity = Osd.Notice[0] ? OsdNoticeOpacity(Osd.NoticeAt, now) : 0;
     if (!Player.Paused && noticeOpacity == 0) return picture;
     std::memcpy(Osd.Frame, picture, sizeof Osd.Frame);
+    const OsdRows rows = MeasureRows();
     int line = 0;
-    if (Player.Paused) DrawOsdLine(Osd.Frame, line++, "paused", OsdOpaque);
+    if (Player.Paused) DrawLine(Osd.Frame, line++, "paused", OsdOpaque, rows);
     // The notice's lines, each of its own box.
     for (const char* part = Osd.Notice; noticeOpacity > 0 && *part != '\0'; ++line) {
         char text[OsdLineLength + 1];
         const std::size_t length = std::strcspn(part, "\n");
         std::memcpy(text, part, length);
         text[length] = '\0';
-        DrawOsdLine(Osd.Frame, line, text, noticeOpacity);
+        DrawLine(Osd.Frame, line, text, noticeOpacity, rows);
         part += length + (part[length] == '\n');
     }
     return Osd.Frame;
