@@ -1,20 +1,26 @@
 // main.cpp - the demo program: command line, then the start order and the timeline.
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/signals.h"
+#include "shell/music.h"
 #include "shell/offline.h"
 #include "shell/options.h"
 #include "shell/player.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/timeline.h"
 
 #include "commit.h" // VANTOREL_COMMIT, written by the build
 
 int main(int argc, char** argv) {
-    if (!ParseOptions(argc, argv)) return 2;
+    if (!ParseOptions(argc, argv,
+                      SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))))
+        return 2;
+    Music.Volume = Options.Volume;
     if (Options.Mode == RunMode::Help) {
         PrintUsage();
         return 0;

@@ -612,6 +612,13 @@ bool PlatformNextDisplayEvent(DisplayEvent& event) {
                 event = {DisplayEventKind::Close, 0, DisplayKey::Other, false};
                 return true;
             }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                event = {DisplayEventKind::Focus,
+                         e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0, DisplayKey::Other,
+                         false};
+                return true;
+            }
             break; // visibility changes are reported at the top of the loop
         case SDL_KEYDOWN:
             event = {DisplayEventKind::KeyDown,

@@ -88,8 +88,9 @@ struct PlatformDisplayRecord {
 extern PlatformDisplayRecord PlatformDisplay;
 
 // Wheel: the mouse wheel turned (Value: notches, positive away from the user); DoubleClick:
-// the left button clicked twice.
-enum class DisplayEventKind { Activate, KeyDown, Close, Wheel, DoubleClick };
+// the left button clicked twice; Focus: the window gained (Value 1) or lost (0) the keyboard
+// focus.
+enum class DisplayEventKind { Activate, KeyDown, Close, Wheel, DoubleClick, Focus };
 
 // The keys the player knows by name; every other key is Other (its code still in Value).
 enum class DisplayKey {

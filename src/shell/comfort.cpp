@@ -73,8 +73,11 @@ void ToggleComfort() {
 }
 
 StereoPicture ComposeShownPicture(StereoMode mode, const Pixel* frame,
-                                  StereoArrangement arrangement) {
+                                  StereoArrangement arrangement, FrameOverlay overlay) {
+    // StereoComposeComfort in two steps, so that the overlay goes over the comfort frame.
+    const Pixel* composed = frame;
     if (Comfort.On && frame == Buffers.ScreenBuffer)
-        return StereoComposeComfort(mode, frame, StereoOutput.Output, arrangement, Comfort.Shift);
-    return StereoCompose(mode, frame, StereoOutput.Output, arrangement);
+        composed = StereoComfortFrame(mode, frame, Comfort.Shift);
+    if (overlay) composed = overlay(composed);
+    return StereoCompose(mode, composed, StereoOutput.Output, arrangement);
 }

@@ -50,5 +50,9 @@ void ToggleComfort();
 // The shown picture of a 640x480 frame in the mode: the comfort presentation when the view is
 // on and the frame is the schedule's (ScreenBuffer), else the plain StereoCompose (the
 // opening and closing pictures always).
+// overlay, when given, receives the 640x480 frame about to be composed (the comfort frame
+// when the comfort view applies) and returns the one to compose instead: the display's
+// notices go over it there, on the screen plane in every mode (shell/osd.h).
+using FrameOverlay = const Pixel* (*)(const Pixel* frame);
 StereoPicture ComposeShownPicture(StereoMode mode, const Pixel* frame,
-                                  StereoArrangement arrangement);
+                                  StereoArrangement arrangement, FrameOverlay overlay = nullptr);

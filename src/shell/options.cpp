@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "shell/schedule.h"
+#include "shell/settings.h"
 
 OptionsRecord Options;
 
@@ -66,6 +67,7 @@ static bool ParseTimes(const char* list) {
 // What the command line has said beyond Options, for the checks after the last argument.
 struct ParsedRecord {
     bool Help, Version, HaveAt, HaveFps, HaveScale, HavePlayer;
+    bool HaveLayout; // --fit, --size or --window-scale
 };
 static ParsedRecord Parsed;
 
@@ -88,7 +90,7 @@ static bool SetSize(const char* v) {
     if (!ParseInteger(width, 64, 16384, Options.WindowWidth) ||
         !ParseInteger(x + 1, 48, 16384, Options.WindowHeight))
         return Fault("--size: '%s' is not a size WxH of 64x48 to 16384x16384", v);
-    Parsed.HavePlayer = true;
+    Parsed.HavePlayer = Parsed.HaveLayout = true;
     return true;
 }
 
@@ -98,7 +100,7 @@ static bool SetWindowScale(const char* v) {
         return Fault("--window-scale: '%s' is not a scale of 1 to %s", v, "16");
     Options.WindowWidth = 640 * n;
     Options.WindowHeight = 480 * n;
-    Parsed.HavePlayer = true;
+    Parsed.HavePlayer = Parsed.HaveLayout = true;
     return true;
 }
 
@@ -109,13 +111,34 @@ static bool SetFit(const char* v) {
         Options.Fit = FitMode::Aspect;
     else
         return Fault("--fit: '%s' is not integer or aspect", v);
-    Parsed.HavePlayer = true;
+    Parsed.HavePlayer = Parsed.HaveLayout = true;
     return true;
 }
 
 static bool SetStart(const char* v) {
     Options.Start = v; // checked against the schedule's scenes by the player
     Parsed.HavePlayer = true;
+    return true;
+}
+
+static bool SetScreenshotFolder(const char* v) {
+    Options.ScreenshotFolder = v; // playing only; offline runs ignore it
+    return true;
+}
+
+static bool SetNoOsd(const char*) {
+    Options.NoOsd = true; // playing only; offline pictures never carry notices
+    return true;
+}
+
+static bool SetVolume(const char* v) {
+    if (!ParseInteger(v, 0, 100, Options.Volume))
+        return Fault("--volume: '%s' is not a volume of 0 to %s", v, "100");
+    return true;
+}
+
+static bool SetPauseOnFocusLoss(const char*) {
+    Options.PauseOnFocusLoss = true;
     return true;
 }
 
@@ -241,6 +264,18 @@ const OptionRow OptionRows[] = {
      "start at DemoTime T (hundredths of a second, 0 to 26791)\n"
      "or at a scene:",
      true, SetStart},
+    {"--screenshot-dir", "DIR", nullptr,
+     "where F12 and s save their pictures (default: the current\n"
+     "folder)",
+     false, SetScreenshotFolder},
+    {"--no-osd", nullptr, nullptr,
+     "no notices over the picture (paused, seeks, stereo mode,\n"
+     "volume, saved pictures)",
+     false, SetNoOsd},
+    {"--volume", "N", nullptr, "the music's volume at the start, 0 to 100 % (default 100)", false,
+     SetVolume},
+    {"--pause-on-focus-loss", nullptr, nullptr, "pause when the window loses the keyboard focus",
+     false, SetPauseOnFocusLoss},
     {"--depth", "32|24|16|15", nullptr, "force the presentation depth (16: 5-6-5, 15: 5-5-5)",
      false, SetDepth},
     {"--mute", nullptr, nullptr, "never open an audio device: the clock runs silently", false,
@@ -305,17 +340,19 @@ const OptionRow OptionRows[] = {
 };
 const int OptionRowCount = sizeof OptionRows / sizeof OptionRows[0];
 
-static const OptionRow* FindOption(const char* name) {
+const OptionRow* FindOptionRow(const char* name) {
     for (const OptionRow& row : OptionRows)
         if (std::strcmp(name, row.Name) == 0) return &row;
     return nullptr;
 }
 
-bool ParseOptions(int argc, char** argv) {
+bool ParseOptions(int argc, char** argv, const char* settingsFile) {
     Options = OptionsRecord{};
     Options.Mode = RunMode::Play;
     Options.Scale = 2;
-    Parsed = ParsedRecord{};
+    Options.Volume = 100;
+    if (settingsFile) ApplySettingsFile(settingsFile);
+    Parsed = ParsedRecord{}; // what the file set are defaults: the checks are the command line's
     bool given[sizeof OptionRows / sizeof OptionRows[0]] = {};
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -331,7 +368,7 @@ bool ParseOptions(int argc, char** argv) {
         } else {
             std::snprintf(name, sizeof name, "%s", arg);
         }
-        const OptionRow* option = FindOption(name);
+        const OptionRow* option = FindOptionRow(name);
         if (!option) {
             if (arg[0] == '-') return Fault("unknown option '%s'", arg);
             return Fault("unexpected argument '%s'", arg);
@@ -366,7 +403,7 @@ bool ParseOptions(int argc, char** argv) {
         return Fault("--end belongs to --record");
     if (Parsed.HavePlayer && Options.Mode != RunMode::Play &&
         !((Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record) &&
-          Options.Fit == FitMode::Auto && Options.WindowWidth == 0))
+          !Parsed.HaveLayout))
         return Fault("--fit, --size and --window-scale belong to playing, --start to playing, "
                      "--shots and --record");
     if (Parsed.Help)
@@ -433,12 +470,17 @@ void PrintUsage() {
         "  Space                 pause / resume (music and picture together)\n"
         "  Left, Right           seek 10 s back / forward\n"
         "  PgUp, PgDn            previous / next scene\n"
-        "  F12, s                save the picture as vantorel-T.png in the current folder\n"
+        "  F12, s                save the picture as vantorel-T.png (--screenshot-dir)\n"
         "  m                     mute / unmute\n"
         "  9, 0, mouse wheel     volume down / up by 10%%\n"
         "  y                     the next stereo mode\n"
         "  c                     comfort on / off\n"
         "Other keys do nothing.\n"
+        "\n"
+        "Settings: $XDG_CONFIG_HOME/vantorel/vantorel.conf (default\n"
+        "~/.config/vantorel/vantorel.conf), lines of name = value: stereo, comfort, fit,\n"
+        "window, size, mute, volume, osd, screenshot-dir, pause-on-focus-loss (on/off for\n"
+        "the switches); the command line wins.\n"
         "\n"
         "Exit codes: 0 normal end (Escape, window closed, shots or video done);\n"
         "1 offline failure (--shots, --record) or lost X connection; 2 wrong command line;\n"

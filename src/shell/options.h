@@ -1,7 +1,9 @@
 // options.h - the command line of the demo program: one table of options (OptionRows in
 // options.cpp), from which both the parser and --help are made; `vantorel --help` lists
 // them. In short: --window, --size WxH, --window-scale N, --fit integer|aspect,
-// --start T|SCENE (playing); --depth 32|24|16|15, --mute, --data DIR, --stereo MODE, --comfort;
+// --start T|SCENE, --screenshot-dir DIR, --no-osd, --volume N, --pause-on-focus-loss
+// (playing); --depth 32|24|16|15, --mute, --data
+// DIR, --stereo MODE, --comfort;
 // --shots DIR --at T1,T2,... [--fps F] and --record FILE [--fps F] [--scale N] [--lossless]
 // (offline);
 // --help (-h), --version.
@@ -35,6 +37,10 @@ struct OptionsRecord {
     int WindowWidth, WindowHeight; // the window's initial size; 0: 640x480
     const char* Start;             // --start as given (a DemoTime or a scene name), nullptr: 0
     int End; // --record --end: the first DemoTime not recorded (0: to the end of the demo)
+    const char* ScreenshotFolder; // where F12 and S save; nullptr: the current folder
+    bool NoOsd;                   // --no-osd: no notices over the shown picture (shell/osd.h)
+    int Volume;                   // --volume: the music's volume at the start, percent
+    bool PauseOnFocusLoss;        // --pause-on-focus-loss: pause when the window loses focus
 };
 extern OptionsRecord Options;
 
@@ -51,7 +57,12 @@ struct OptionRow {
 extern const OptionRow OptionRows[];
 extern const int OptionRowCount;
 
-// Parses argv into Options. On a wrong option or value writes a message to standard error
-// and returns false (the caller exits with code 2).
-bool ParseOptions(int argc, char** argv);
+// The row of an option's name ("--stereo"), nullptr when there is none.
+const OptionRow* FindOptionRow(const char* name);
+
+// Parses argv into Options, over the defaults and then the settings file's values when
+// settingsFile is given (shell/settings.h: a missing file is no fault, its faults are
+// warnings). On a wrong option or value of the command line writes a message to standard
+// error and returns false (the caller exits with code 2).
+bool ParseOptions(int argc, char** argv, const char* settingsFile = nullptr);
 void PrintUsage(); // to standard output: the options' help lines, the keys, the exit codes

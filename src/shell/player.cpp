@@ -12,12 +12,14 @@
 #include "shell/comfort.h"
 #include "shell/music.h"
 #include "shell/options.h"
+#include "shell/osd.h"
 #include "shell/presentation.h"
 #include "shell/schedule.h"
 #include "shell/stereodisplay.h"
 #include "toolkit2d/buffers.h"
+#include "toolkit2d/comfort.h"
 
-PlayerRecord Player = {false, false, -1, nullptr, 0};
+PlayerRecord Player = {false, false, -1, false, nullptr, 0};
 
 static std::int32_t ClampToSchedule(std::int64_t t) {
     return static_cast<std::int32_t>(t < 0 ? 0 : t > LastFrameTime ? LastFrameTime : t);
@@ -86,32 +88,60 @@ static void TogglePause() {
     PauseMusic(Player.Paused);
 }
 
-// The picture shown last, as the current folder's vantorel-T.png (T the DemoTime; a second
-// picture of the same T gets -2, -3, ...); the log names it with its whole path.
+// The folder pictures are saved in, as the user named it ("." for the current folder).
+static const char* ScreenshotFolder() {
+    return Options.ScreenshotFolder ? Options.ScreenshotFolder : ".";
+}
+
+// The picture shown last, as vantorel-T.png in the screenshot folder (T the DemoTime; a
+// second picture of the same T gets -2, -3, ...); the log names it with its whole path. A
+// failure names the folder, not the temporary file, with what to do about it.
 static void SaveScreenPicture() {
     if (!Player.Shown) return;
-    char path[128], error[512];
+    char name[64], path[4200], error[512];
     const int t = DemoClock.DemoTime;
-    std::snprintf(path, sizeof path, "vantorel-%d.png", t);
+    const char* folder = ScreenshotFolder();
+    std::snprintf(name, sizeof name, "vantorel-%d.png", t);
+    std::snprintf(path, sizeof path, "%s/%s", folder, name);
     for (int n = 2; std::FILE* existing = std::fopen(path, "rb"); ++n) {
         std::fclose(existing);
-        std::snprintf(path, sizeof path, "vantorel-%d-%d.png", t, n);
+        std::snprintf(name, sizeof name, "vantorel-%d-%d.png", t, n);
+        std::snprintf(path, sizeof path, "%s/%s", folder, name);
     }
     if (WritePngRgb(path, Player.Shown, ScreenWidth, ScreenHeight, ScreenWidth, error,
                     sizeof error)) {
         ++Player.Screenshots;
-        std::error_code error;
-        const std::filesystem::path where = std::filesystem::absolute(path, error);
+        std::error_code failed;
+        const std::filesystem::path where =
+            std::filesystem::absolute(std::filesystem::path(path).lexically_normal(), failed);
         ConsoleWrite("Screen picture saved as ");
-        ConsoleWrite(error ? path : where.c_str());
+        ConsoleWrite(failed ? path : where.c_str());
         ConsoleEndPlainLine();
+        OsdNotice("saved %s", name);
     } else {
-        std::fprintf(stderr, "vantorel: %s\n", error);
+        // The reason is what follows the writer's last ": " (the file's name comes first).
+        const char* colon = std::strrchr(error, ':');
+        const char* reason = colon && colon[1] == ' ' ? colon + 2 : error;
+        std::fprintf(stderr,
+                     "vantorel: the screen picture could not be saved in the folder %s: %s; "
+                     "choose a folder you may write with --screenshot-dir DIR or the "
+                     "setting screenshot-dir\n",
+                     folder, reason);
+        OsdNotice("not saved in %s\n%s", folder, reason);
     }
+}
+
+// The notice of the volume as it is now.
+static void NoticeVolume() {
+    if (Music.Muted)
+        OsdNotice("muted");
+    else
+        OsdNotice("volume %d", Music.Volume);
 }
 
 static void ChangeVolume(int steps) {
     SetMusicVolume(Music.Volume + steps * VolumeStep, false);
+    NoticeVolume();
 }
 static void VolumeDown() {
     ChangeVolume(-1);
@@ -121,12 +151,39 @@ static void VolumeUp() {
 }
 static void ToggleMute() {
     SetMusicVolume(Music.Volume, !Music.Muted);
+    NoticeVolume();
+}
+
+// The notice of the stereo mode and the comfort setting, after either changed.
+static void NoticeStereo() {
+    OsdNotice("stereo %s, comfort %s", StereoModeName(StereoDisplay.Mode),
+              Comfort.Enabled ? "on" : "off");
+}
+static void NextStereoMode() {
+    CycleStereoDisplay();
+    NoticeStereo();
+}
+static void SwitchComfort() {
+    ToggleComfort();
+    NoticeStereo();
 }
 
 static void Seek(int sceneStep, std::int32_t timeStep) {
     const std::int32_t from = Player.SeekTarget >= 0 ? Player.SeekTarget : DemoClock.DemoTime;
     Player.SeekTarget = SeekTimeFrom(from, sceneStep, timeStep);
+    Player.SeekNotice = true;
 }
+void PlayerSeekLanded(std::int32_t time) {
+    if (!Player.SeekNotice) return;
+    Player.SeekNotice = false;
+    // Where it landed: m:ss of the music and the scene window that holds it.
+    const SceneWindow* scene = &SceneWindows[0];
+    for (const SceneWindow& window : SceneWindows)
+        if (window.First <= time) scene = &window;
+    const int seconds = time / 100;
+    OsdNotice("%d:%02d %s", seconds / 60, seconds % 60, scene->Name);
+}
+
 static void SeekBack() {
     Seek(0, -SeekStepTime);
 }
@@ -164,8 +221,8 @@ constexpr KeyBinding PlayerKeys[] = {
     {DisplayKey::M, false, ToggleMute},
     {DisplayKey::Nine, false, VolumeDown},
     {DisplayKey::Zero, false, VolumeUp},
-    {DisplayKey::Y, false, CycleStereoDisplay},
-    {DisplayKey::C, false, ToggleComfort},
+    {DisplayKey::Y, false, NextStereoMode},
+    {DisplayKey::C, false, SwitchComfort},
 };
 
 bool PlayerKey(const DisplayEvent& event) {
@@ -180,6 +237,10 @@ bool PlayerKey(const DisplayEvent& event) {
 void PlayerPointer(const DisplayEvent& event) {
     if (event.Kind == DisplayEventKind::Wheel) ChangeVolume(event.Value);
     if (event.Kind == DisplayEventKind::DoubleClick) ToggleFullScreen();
+}
+
+void PlayerFocus(bool focused) {
+    if (!focused && Options.PauseOnFocusLoss && !Player.Paused) TogglePause();
 }
 
 void PlayerWindowReady() {

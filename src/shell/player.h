@@ -7,7 +7,8 @@
 //   Alt+Enter, F11, F   full screen <-> window (a double click too)
 //   Space               pause / resume: music and clock stop together, the picture stays
 //   F12, S              the shown picture as vantorel-T.png (640x480 RGB, lossless) in
-//                       the current folder, T the DemoTime; the log names the file
+//                       --screenshot-dir (default the current folder), T the DemoTime; the
+//                       log names the file
 //   Left / Right        seek 10 s back / forward
 //   PgUp / PgDn         seek to the start of the previous / next scene
 //   M                   mute / unmute
@@ -17,6 +18,11 @@
 //                       common player binds (S, mpv's and VLC's screenshot, saves a picture)
 //   C                   the comfort presentation on / off (shell/comfort.h); the window
 //                       title ends in " [comfort]" while it is on
+//
+// Each of these keys but Escape, Q and the full-screen ones gives a notice of the on-screen
+// display (shell/osd.h): "paused" while paused, where a seek landed, the stereo mode and
+// comfort setting, the volume or "muted", the saved picture or why it was not saved. With
+// --pause-on-focus-loss, a window that loses the keyboard focus pauses as Space does.
 //
 // A seek lands on the frame that a run from the start gives for that DemoTime: the
 // timeline re-runs the set-ups and, where the scenes carry state from frame to frame,
@@ -35,6 +41,7 @@ struct PlayerRecord {
     bool Paused;
     bool FullScreen;
     std::int32_t SeekTarget;    // DemoTime the next frame is to show; -1: no seek asked
+    bool SeekNotice;            // a key asked for the seek: its landing gets a notice
     const std::uint32_t* Shown; // the picture presented last (640x480), for F12
     int Screenshots;            // pictures saved, for unique names
 };
@@ -45,6 +52,14 @@ extern PlayerRecord Player;
 bool PlayerKey(const DisplayEvent& event);
 // The mouse over the window: a wheel notch is a volume step, a double click full screen.
 void PlayerPointer(const DisplayEvent& event);
+
+// The window gained or lost the keyboard focus: with Options.PauseOnFocusLoss a loss pauses
+// (as Space does; the gain does not resume, Space does).
+void PlayerFocus(bool focused);
+
+// After the timeline has carried out a seek to time: when a key asked for it, the notice of
+// where it landed (shell/osd.h), shown from the landed frame on.
+void PlayerSeekLanded(std::int32_t time);
 
 // After the window is made: the fit of --fit (or the default: whole multiples when the
 // screen holds the picture at least twice), the window size of --size.

@@ -20,6 +20,7 @@
 #include "platform/interrupts.h"
 #include "platform/runtime.h"
 #include "shell/options.h"
+#include "shell/osd.h"
 #include "shell/player.h"
 #include "shell/stereodisplay.h"
 
@@ -213,6 +214,9 @@ static void HandleDisplayEvent(const DisplayEvent& event) {
     case DisplayEventKind::DoubleClick:
         PlayerPointer(event);
         break;
+    case DisplayEventKind::Focus:
+        PlayerFocus(event.Value != 0);
+        break;
     case DisplayEventKind::Close:
         // At once, with no further clean-up (the music is not stopped); the log is
         // written out complete and the terminal gets its colour and title back.
@@ -321,7 +325,9 @@ void PresentFrame(const Pixel* picture) {
     void* pixels = nullptr;
     int pitch = 0;
     if (!PlatformLockTexture(pixels, pitch)) return; // the frame is dropped
-    PresentStereoFrame(picture, static_cast<std::uint8_t*>(pixels), pitch);
+    // The notices (shell/osd.h) go over a copy of the frame about to be composed, on the
+    // display alone: this is the one place they are drawn; Player.Shown stays without them.
+    PresentStereoFrame(picture, static_cast<std::uint8_t*>(pixels), pitch, OsdOverNow);
     PlatformUnlockTexture();
     PlatformPresentTexture(); // waits for the vertical blank
     SleepMilliseconds(0);

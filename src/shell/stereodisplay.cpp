@@ -92,9 +92,11 @@ void CycleStereoDisplay() {
     ApplyStereoMode(from);
 }
 
-void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch) {
+void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch,
+                        const Pixel* (*overlay)(const Pixel*)) {
     const StereoMode mode = StereoTextureMode(StereoDisplay.Mode);
-    const StereoPicture picture = ComposeShownPicture(mode, frame, StereoArrangement::Tiles);
+    const StereoPicture picture =
+        ComposeShownPicture(mode, frame, StereoArrangement::Tiles, overlay);
     const int bytesPerPixel = Presentation.Depth / 8;
     for (int k = 0; k < StereoTileCount(mode); ++k) {
         // The second tile: the right half of a 1280-wide texture, else the lower half.

@@ -46,6 +46,8 @@ void ApplyStereoFit(StereoMode mode);
 // modes; and the interleaving the display then applies (None for every other mode).
 StereoMode StereoTextureMode(StereoMode mode);
 ScaleInterleave StereoInterleave(StereoMode mode);
-// Composes the mode's picture of the 640x480 frame and converts it with the presenter into a
-// locked texture of StereoTextureMode's size (pitch in bytes).
-void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch);
+// Composes the mode's picture of the 640x480 frame (with the overlay, ComposeShownPicture in
+// shell/comfort.h) and converts it with the presenter into a locked texture of
+// StereoTextureMode's size (pitch in bytes).
+void PresentStereoFrame(const Pixel* frame, std::uint8_t* destination, int pitch,
+                        const Pixel* (*overlay)(const Pixel*) = nullptr);

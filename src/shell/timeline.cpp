@@ -598,6 +598,7 @@ void Timeline() {
             const std::int32_t target = Player.SeekTarget;
             Player.SeekTarget = -1;
             SeekSchedule(target);
+            PlayerSeekLanded(target);
         } else if (Player.Paused && Player.Shown == Buffers.ScreenBuffer) {
             // The picture stays; the frame loop waits for the keys. (Paused before the first
             // frame, the demo still draws that frame once.)

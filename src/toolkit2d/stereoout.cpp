@@ -496,7 +496,11 @@ static void ComfortFrame(const Pixel* frame, Pixel* out, int shift, bool anaglyp
 
 StereoPicture StereoComposeComfort(StereoMode mode, const Pixel* frame, Pixel* output,
                                    StereoArrangement arrangement, int shift) {
+    return StereoCompose(mode, StereoComfortFrame(mode, frame, shift), output, arrangement);
+}
+
+const Pixel* StereoComfortFrame(StereoMode mode, const Pixel* frame, int shift) {
     const bool anaglyph = mode == StereoMode::RedBlue || mode == StereoMode::Swap;
     ComfortFrame(frame, StereoOutput.Comfort, shift, anaglyph);
-    return StereoCompose(mode, StereoOutput.Comfort, output, arrangement);
+    return StereoOutput.Comfort;
 }

@@ -149,3 +149,6 @@ StereoPicture StereoComposeSse2(StereoMode mode, const Pixel* frame, Pixel* outp
 // of 0 in a mode other than red-blue and swap gives StereoCompose's picture. |shift| < 640.
 StereoPicture StereoComposeComfort(StereoMode mode, const Pixel* frame, Pixel* output,
                                    StereoArrangement arrangement, int shift);
+// The comfort frame alone, into StereoOutput.Comfort (returned): StereoComposeComfort is
+// StereoCompose of the mode over it.
+const Pixel* StereoComfortFrame(StereoMode mode, const Pixel* frame, int shift);

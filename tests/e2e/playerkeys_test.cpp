@@ -153,7 +153,9 @@ TEST_F(PlayerKeys, F11AndAltEnterToggleFullScreen) {
 
 TEST_F(PlayerKeys, ASeekWhilePausedLandsOnTheShotsFrameAndF12SavesIt) {
     const std::string pictures = MakeTemporaryFolder("player-f12");
-    StartDemoIn(pictures, {"--window"});
+    // Without the notices: a landing is seen as the paused picture's change, which a notice
+    // (of the seek or the save) would give before it (the notices: osd_test.cpp).
+    StartDemoIn(pictures, {"--window", "--no-osd"});
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     WaitForPictureInWindow();
@@ -295,6 +297,87 @@ TEST_F(PlayerKeys, WithoutSoundTheSavedPictureLineIsUntaggedAndOutAtOnce) {
     RemoveFolder(pictures);
 }
 
+// --screenshot-dir: the pictures go there, not into the current folder; a folder that cannot
+// take them is named (not the temporary file) with what to do, and the demo plays on.
+TEST_F(PlayerKeys, ScreenshotDirTakesThePicturesAndAFolderThatCannotIsNamed) {
+    const std::string here = MakeTemporaryFolder("player-here");
+    const std::string there = MakeTemporaryFolder("player-there");
+    const std::string missing = there + "/missing";
+    struct Case {
+        std::string Folder;
+        bool Saves;
+    };
+    for (const Case& c : {Case{there, true}, Case{missing, false}}) {
+        StartDemoIn(here, {"--window", "--screenshot-dir", c.Folder});
+        const std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        WaitForPictureInWindow();
+        ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
+        Key(window, "F12");
+        for (int i = 0; i < 100 && c.Saves && Saved(there).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!c.Saves) std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_TRUE(ProgramRunning(demo));
+        Key(window, "Escape");
+        const ProgramResult run = FinishProgram(demo, 30);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_TRUE(Saved(here).empty()) << "a picture in the current folder";
+        if (c.Saves) {
+            ASSERT_EQ(Saved(there).size(), 1u) << run.Output << run.Errors;
+            EXPECT_NE(run.Output.find(
+                          "Screen picture saved as " +
+                          (std::filesystem::absolute(there) / Saved(there)[0]).string() + "\n"),
+                      std::string::npos)
+                << run.Output;
+        } else {
+            EXPECT_NE(run.Errors.find("could not be saved in the folder " + missing + ": "),
+                      std::string::npos)
+                << run.Errors;
+            EXPECT_NE(run.Errors.find("--screenshot-dir DIR"), std::string::npos) << run.Errors;
+            EXPECT_EQ(run.Errors.find(".partial"), std::string::npos) << run.Errors;
+        }
+    }
+    RemoveFolder(here);
+    RemoveFolder(there);
+}
+
+// The settings file: its window and size apply, the command line's size wins, a line it
+// cannot use is a warning naming the file and the line, and pause-on-focus-loss pauses when
+// the window loses the keyboard focus.
+TEST_F(PlayerKeys, SettingsFromTheFileApplyAndTheCommandLineWins) {
+    const std::string config = MakeTemporaryFolder("player-settings");
+    const std::string file = config + "/vantorel/vantorel.conf";
+    ASSERT_TRUE(WriteTestFile(file, std::string("window = on\n"
+                                                "size = 800x600\n"
+                                                "colour = red\n"
+                                                "pause-on-focus-loss = on\n")));
+    environment.push_back("XDG_CONFIG_HOME=" + config);
+    StartDemo({});
+    std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    ASSERT_TRUE(WaitForPlaying()) << "the demo never played";
+    const std::string root = Tool({"xdotool", "search", "--maxdepth", "0", "--name", ""}).Output;
+    ASSERT_EQ(Tool({"xdotool", "windowfocus", root.substr(0, root.find('\n'))}).ExitCode, 0);
+    const std::vector<std::uint8_t> paused = WaitForStillPicture();
+    ASSERT_FALSE(paused.empty()) << "the picture never stood after the focus was lost";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(WindowPixels(Shoot()) == paused) << "the picture moved after the focus was lost";
+    Key(window, "Escape");
+    ProgramResult run = FinishProgram(demo, 30);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Errors.find(file + ":3: no setting is named 'colour'"), std::string::npos)
+        << run.Errors;
+
+    StartDemo({"--size", "640x480"});
+    window = WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForGeometry(window, "640x480")) << Geometry(window);
+    Key(window, "Escape");
+    EXPECT_EQ(FinishProgram(demo, 30).ExitCode, 0);
+    RemoveFolder(config);
+}
+
 // Keys outside the key table do nothing. Paused, between two pictures F12 saves (the second
 // is saved once the keys before it were handled), the clock stands (the second picture has
 // the first one's DemoTime and pixels), the window keeps its picture, size and title
@@ -333,6 +416,9 @@ TEST_F(PlayerKeys, OtherKeysDoNothing) {
         bytesB{std::istreambuf_iterator<char>(b), {}};
     EXPECT_FALSE(bytesA.empty());
     EXPECT_TRUE(bytesA == bytesB) << "the picture shown changed";
+    // Once the notice of the save has gone, the paused picture as it was.
+    for (int i = 0; i < 100 && WindowPixels(Shoot()) != paused; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(WindowPixels(Shoot()) == paused) << "the window's picture changed";
     EXPECT_EQ(Geometry(window), geometry);
     EXPECT_EQ(Tool({"xdotool", "getwindowname", window}).Output, title);

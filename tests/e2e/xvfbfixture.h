@@ -126,8 +126,9 @@ class XvfbDisplay : public ::testing::Test {
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh --test installs it)";
         ASSERT_TRUE(server.Start(ScreenW, ScreenH, true));
         name = server.Name;
-        environment = {"DISPLAY=" + name};
         data = MakeTemporaryFolder("e2e-display");
+        // No settings file: the settings folder is one that does not exist.
+        environment = {"DISPLAY=" + name, "XDG_CONFIG_HOME=" + data + "/no-settings"};
         ASSERT_TRUE(WriteMinimalDataFolder(data));
         shots = MakeTemporaryFolder("e2e-shots");
     }

@@ -18,6 +18,19 @@ TEST(Options, NoArgumentPlaysFullScreenWithEveryDefault) {
     EXPECT_EQ(Options.DataFolder, nullptr);
     EXPECT_EQ(Options.Fps, 0);
     EXPECT_EQ(Options.Scale, 2);
+    EXPECT_EQ(Options.ScreenshotFolder, nullptr);
+    EXPECT_FALSE(Options.NoOsd);
+}
+
+// The player's --screenshot-dir and --no-osd; offline runs accept them (a settings file may
+// give them) and do not use them.
+TEST(Options, ScreenshotFolderAndNoOsd) {
+    ASSERT_TRUE(Parse({"--screenshot-dir", "/tmp/pictures", "--no-osd"}));
+    EXPECT_STREQ(Options.ScreenshotFolder, "/tmp/pictures");
+    EXPECT_TRUE(Options.NoOsd);
+    ASSERT_TRUE(Parse({"--shots", "/tmp/x", "--at", "5", "--screenshot-dir=/y", "--no-osd"}));
+    EXPECT_EQ(Options.Mode, RunMode::Shots);
+    EXPECT_STREQ(Options.ScreenshotFolder, "/y");
 }
 
 TEST(Options, ValuesAsNextArgumentOrAfterEquals) {

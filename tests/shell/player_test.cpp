@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "shell/music.h"
 #include "shell/options.h"
+#include "shell/osd.h"
 #include "shell/player.h"
 #include "shell/schedule.h"
 
@@ -128,9 +129,58 @@ TEST(PlayerVolume, NineZeroMuteAndTheWheelStepTheVolumeOfTheSamples) {
         EXPECT_EQ(Music.Volume, step.Volume) << i;
         EXPECT_EQ(Music.Muted, step.Muted) << i;
         EXPECT_EQ(Audio.Volume.load(), step.Heard) << i;
+        // The on-screen notice of the change.
+        EXPECT_EQ(std::string(Osd.Notice),
+                  step.Muted ? std::string("muted") : "volume " + std::to_string(step.Volume))
+            << i;
         ++i;
     }
     SetMusicVolume(100, false);
+}
+
+// A lost focus pauses only with --pause-on-focus-loss; a gained focus never resumes, and a
+// pause asked for by Space stays.
+TEST(PlayerFocus, ALostFocusPausesOnlyWhenAskedFor) {
+    struct Step {
+        bool Setting, Paused, Focused, PausedAfter;
+    };
+    const Step steps[] = {{false, false, false, false},
+                          {true, false, false, true},
+                          {true, true, true, true},
+                          {true, true, false, true},
+                          {false, true, false, true}};
+    for (const Step& step : steps) {
+        Options.PauseOnFocusLoss = step.Setting;
+        Player.Paused = step.Paused;
+        PlayerFocus(step.Focused);
+        EXPECT_EQ(Player.Paused, step.PausedAfter) << step.Setting << step.Paused << step.Focused;
+    }
+    Player.Paused = false;
+    PauseMusic(false);
+    Options.PauseOnFocusLoss = false;
+}
+
+// A seek a key asked for gives the notice of where it landed, in m:ss of the music and the
+// scene's name; one the keys did not ask for (--start) gives none.
+TEST(PlayerSeek, TheLandingsNotice) {
+    Osd.Notice[0] = '\0';
+    Player.SeekNotice = false;
+    PlayerSeekLanded(3000);
+    EXPECT_STREQ(Osd.Notice, "");
+    struct Case {
+        std::int32_t Time;
+        const char* Notice;
+    };
+    const Case cases[] = {{0, "0:00 scroll"},          {3059, "0:30 globe"},
+                          {3060, "0:30 fighter"}, // a window that begins inside another
+                          {9000, "1:30 checkercube"},  {19100, "3:11 stonecircle"},
+                          {LastFrameTime, "4:27 logo"}};
+    for (const Case& c : cases) {
+        Player.SeekNotice = true;
+        PlayerSeekLanded(c.Time);
+        EXPECT_STREQ(Osd.Notice, c.Notice) << c.Time;
+    }
+    EXPECT_FALSE(Player.SeekNotice);
 }
 
 } // namespace

@@ -337,9 +337,12 @@ RunningProgram StartProgram(const std::vector<std::string>& argv,
     program.OutputPath = folder + "/stdout";
     program.ErrorsPath = folder + "/stderr";
 
+    // Never the user's settings file (shell/settings.h): the settings folder is one that does
+    // not exist, unless the extra entries name one.
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
-        environment.emplace_back(*e);
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) environment.emplace_back(*e);
+    environment.push_back("XDG_CONFIG_HOME=" + folder + "/no-settings");
     for (const std::string& extra : extraEnvironment) {
         const std::string name = extra.substr(0, extra.find('=') + 1);
         for (auto it = environment.begin(); it != environment.end();)

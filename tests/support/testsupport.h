@@ -60,8 +60,9 @@ struct ProgramResult {
 };
 
 // Runs program (argv[0] searched on PATH) with arguments, standard input from /dev/null,
-// extra environment entries "NAME=value" added to the current environment. Kills it after
-// timeoutSeconds.
+// extra environment entries "NAME=value" added to the current environment (in which
+// XDG_CONFIG_HOME names a folder that does not exist, so that no settings file is read, unless
+// an extra entry gives it). Kills it after timeoutSeconds.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment = {},
                          int timeoutSeconds = 600);
