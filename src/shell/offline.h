@@ -84,6 +84,19 @@ void OfflineScheduleEnded();
 // The Timeline calls this after a seek (--start with --shots) to DemoTime target: frames
 // go on from there.
 void OfflineSeeked(std::int32_t target);
+// For the parent of --jobs (shell/offlinejobs.h), which renders nothing itself:
+// Offline from Options without the modules: the shots folder made, or the partial file.
+void StartOfflineJobs();
+// A failure: the message on standard error, the unfinished output removed, exit code 1.
+[[noreturn]] void OfflineFailure(const char* message);
+// --record: Offline's final and partial file from Options, checked, the partial file made.
+void PrepareRecordingPaths();
+// The progress bar of Offline.Frame - FirstFrame of ExpectedFrames - FirstFrame (a worker
+// reports the two numbers to its parent instead).
+void ShowProgress(bool last);
+// --record: the finished segments (absolute paths, in order) copied into the partial file
+// with the music and the stereo tags as one recording gives them, then put in place.
+void ConcatenateSegments(const char* const* segments, int count);
 // The presenter of offline rendering (Presentation.OfflinePresenter).
 void OfflinePresent(const std::uint32_t* picture);
 // Whether the frame presented next, at DemoTime t, is read: every frame of --record, only
