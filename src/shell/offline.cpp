@@ -209,7 +209,12 @@ static void StartRecording(bool segments) {
             argv[n++] = trim;
             n = AppendArguments(argv, n, Options.Lossless ? MusicFlac : MusicAac);
         } else {
-            n = AppendArguments(argv, n, Options.Lossless ? MusicCopied : MusicAac);
+            // Matroska keeps the MP3's priming before the picture (its start times); MP4 as
+            // ffmpeg writes it would play the priming with the first frame, 14 ms late.
+            n = AppendArguments(argv, n,
+                                Options.Lossless || StereoVideoIsMatroska(Offline.FinalFile)
+                                    ? MusicCopied
+                                    : MusicAac);
         }
     }
     if (segments) {

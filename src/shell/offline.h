@@ -10,12 +10,12 @@
 // presents, written as DIR/T.png (8-bit RGB); the run ends after the last listed T.
 // --record: every frame of the schedule piped as raw 640x480 pixels to ffmpeg (started
 // with an argument vector), scaled N times with nearest-neighbour, H.264 with the music
-// muxed in (--lossless: FFV1 with the MP3 copied). With --start and --end only the stretch
-// from the start's frame (the seek's) to the last frame before the end, and the music's
-// samples of the same frames: sample floor(k * 44100 / F) meets frame k, as in the whole
-// video; the cut music is encoded again (FLAC when lossless), since MP3 frames cannot be
-// cut to the sample; written to a partial file renamed at the end, so a failure or an interruption
-// leaves no half-written file. A progress bar runs on standard error.
+// muxed in (into Matroska the data's MP3 stream copied, else AAC; --lossless: FFV1 video). With
+// --start and --end only the stretch from the start's frame (the seek's) to the last frame before
+// the end, and the music's samples of the same frames: sample floor(k * 44100 / F) meets frame k,
+// as in the whole video; the cut music is encoded again (FLAC when lossless, else AAC), since MP3
+// frames cannot be cut to the sample; written to a partial file renamed at the end, so a failure or
+// an interruption leaves no half-written file. A progress bar runs on standard error.
 //
 // Failures (no ffmpeg, a folder that cannot be made or takes no file, a path that cannot be
 // examined, a video file or partial file that is not a regular file, a write error, shots
