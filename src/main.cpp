@@ -8,6 +8,7 @@
 #include "platform/signals.h"
 #include "shell/music.h"
 #include "shell/offline.h"
+#include "shell/offlinejobs.h"
 #include "shell/options.h"
 #include "shell/player.h"
 #include "shell/settings.h"
@@ -38,11 +39,13 @@ int main(int argc, char** argv) {
     if (Options.Mode == RunMode::Record &&
         !RecordEndFollowsStart(Options.Start ? Player.SeekTarget : 0))
         return 2;
+    if (!JobsFitTheRun()) return 2;
     // Before SDL starts, which then keeps them: every ending signal ends at once (128 + n,
     // terminal restored, partial files removed); while playing, SIGINT and SIGTERM instead
     // end the demo as Escape does (interrupts.h).
     InstallSignalHandlers();
     SetDataFolder(Options.DataFolder); // nullptr: the default search of files.h
+    if (Options.Jobs > 1 && !Options.Worker) RunOfflineJobs(argc, argv);
     if (Options.Mode == RunMode::Shots || Options.Mode == RunMode::Record)
         StartOffline();
     else

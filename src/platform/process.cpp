@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -126,6 +127,115 @@ void ProcessKill() {
     }
     if (Process.PartialFile[0]) unlink(Process.PartialFile);
     Process.PartialFile[0] = '\0';
+}
+
+WorkersRecord Workers;
+
+bool WorkerStart(const char* const* argv, const char* file, bool quiet, char* error, int capacity) {
+    if (Workers.Count >= MaxWorkers) {
+        std::snprintf(error, capacity, "more than %d workers", MaxWorkers);
+        return false;
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        std::snprintf(error, capacity, "pipe: %s", std::strerror(errno));
+        return false;
+    }
+    WorkerRecord& worker = Workers.Worker[Workers.Count];
+    worker = WorkerRecord{};
+    worker.Report = -1;
+    std::snprintf(worker.File, sizeof worker.File, "%s", file ? file : "");
+    signal(SIGPIPE, SIG_IGN);
+    InstallSignalHandlers();
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Between fork and exec only async-signal-safe calls; the report pipe becomes
+        // descriptor 3, kept open across the exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        if (dup2(report[1], WorkerReportDescriptor) < 0) _exit(127);
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        execv("/proc/self/exe", const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    const int forkError = errno;
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        std::snprintf(error, capacity, "cannot start a worker: %s", std::strerror(forkError));
+        return false;
+    }
+    worker.Pid = pid;
+    worker.Report = report[0];
+    worker.ExitCode = -1;
+    ++Workers.Count;
+    return true;
+}
+
+static void WaitForWorker(WorkerRecord& worker) {
+    if (worker.Report >= 0) close(worker.Report);
+    worker.Report = -1;
+    if (worker.Pid <= 0) return;
+    int status = 0;
+    while (waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    worker.Pid = 0;
+    worker.ExitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
+                      : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                            : -1;
+}
+
+int WorkersPoll(int milliseconds) {
+    pollfd fds[MaxWorkers];
+    int index[MaxWorkers];
+    int n = 0;
+    for (int i = 0; i < Workers.Count; ++i)
+        if (Workers.Worker[i].Report >= 0) {
+            fds[n] = {Workers.Worker[i].Report, POLLIN, 0};
+            index[n++] = i;
+        }
+    if (n == 0 || poll(fds, static_cast<nfds_t>(n), milliseconds) <= 0) return -1;
+    int ended = -1;
+    for (int k = 0; k < n; ++k) {
+        if (fds[k].revents == 0) continue;
+        WorkerRecord& worker = Workers.Worker[index[k]];
+        std::int64_t report[64][2];
+        const ssize_t got = read(worker.Report, report, sizeof report);
+        if (got >= static_cast<ssize_t>(sizeof report[0])) {
+            // Reports are 16 bytes, written whole (below PIPE_BUF): the last whole one counts.
+            const ssize_t last = got / static_cast<ssize_t>(sizeof report[0]) - 1;
+            worker.Done = report[last][0];
+            worker.Expected = report[last][1];
+        }
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+            WaitForWorker(worker);
+            ended = index[k];
+        }
+    }
+    return ended;
+}
+
+void WorkersKill() {
+    for (int i = 0; i < Workers.Count; ++i)
+        if (Workers.Worker[i].Pid > 0) kill(Workers.Worker[i].Pid, SIGTERM);
+    for (int i = 0; i < Workers.Count; ++i)
+        WaitForWorker(Workers.Worker[i]);
+}
+
+void WorkerReportKeep() {
+    fcntl(WorkerReportDescriptor, F_SETFD, FD_CLOEXEC);
+}
+
+void WorkerReport(std::int64_t done, std::int64_t expected) {
+    const std::int64_t report[2] = {done, expected};
+    ssize_t n;
+    while ((n = write(WorkerReportDescriptor, report, sizeof report)) < 0 && errno == EINTR) {
+    }
 }
 
 bool StandardErrorIsTerminal() {

@@ -7,9 +7,16 @@
 // interruption leaves nothing half-written; the child is also killed by the system when we
 // end in any other way (even by SIGKILL), so it never runs on alone. Failing calls return
 // false with a reason in ProcessRecord.Error.
+//
+// Workers: copies of this program (argument vectors of /proc/self/exe), each with a report
+// pipe as its descriptor 3, on which it writes its progress (WorkerReport). Any number up to
+// MaxWorkers at a time. The ending signals end them too (SIGTERM, so each removes its own
+// partial file; then they are waited for) and remove the files named at their start; a
+// worker also gets SIGTERM from the system when we end in any other way.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct ProcessRecord {
     int Pid;      // 0 when no child runs
@@ -30,6 +37,37 @@ bool ProcessWrite(const void* bytes, std::size_t count);
 int ProcessFinish();
 // Kills the child, waits for it, and removes the partial file.
 void ProcessKill();
+
+constexpr int MaxWorkers = 64;
+constexpr int WorkerReportDescriptor = 3;
+struct WorkerRecord {
+    int Pid;                     // 0 when ended and waited for
+    int Report;                  // read end of its report pipe, -1 when closed
+    std::int64_t Done, Expected; // its last report: frames done of frames expected
+    int ExitCode;                // once ended: the code, 128 + signal number when killed
+    char File[4096];             // its output, removed on interruption; empty: none
+};
+struct WorkersRecord {
+    int Count; // started so far, Worker[0..Count-1]
+    WorkerRecord Worker[MaxWorkers];
+};
+extern WorkersRecord Workers;
+
+// Starts this program (/proc/self/exe) with the argument vector argv (argv[0] its name in
+// the process list) as worker Workers.Count; file (may be nullptr) is removed if we are
+// interrupted; quiet: its standard output goes to /dev/null (its standard error stays ours).
+// False with the reason in error.
+bool WorkerStart(const char* const* argv, const char* file, bool quiet, char* error, int capacity);
+// Waits up to milliseconds for reports and reads them; a worker whose report pipe has closed
+// is waited for (its Pid becomes 0, its ExitCode set). Returns the index of one worker that
+// ended in this call, or -1.
+int WorkersPoll(int milliseconds);
+// Sends SIGTERM to every worker still running and waits for all of them.
+void WorkersKill();
+// In a worker, first: the report pipe is not passed on to the worker's own children.
+void WorkerReportKeep();
+// In a worker: writes frames done and expected to the report pipe (nothing when it is closed).
+void WorkerReport(std::int64_t done, std::int64_t expected);
 
 // True when standard error is a terminal (progress lines then rewrite themselves).
 bool StandardErrorIsTerminal();

@@ -60,6 +60,15 @@ void OnEndingSignal(int number) {
         }
     }
     if (Process.PartialFile[0]) unlink(Process.PartialFile);
+    // The workers end on SIGTERM, each removing its own partial file; then their outputs go.
+    for (int i = 0; i < Workers.Count; ++i)
+        if (Workers.Worker[i].Pid > 0) kill(Workers.Worker[i].Pid, SIGTERM);
+    for (int i = 0; i < Workers.Count; ++i) {
+        if (Workers.Worker[i].Pid > 0)
+            while (waitpid(Workers.Worker[i].Pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        if (Workers.Worker[i].File[0]) unlink(Workers.Worker[i].File);
+    }
     if (Signals.HavePartialFile) unlink(Signals.PartialFile);
     RestoreConsoleNow();
     _exit(SignalExitCode(number));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/console.h"
@@ -50,7 +51,7 @@ static void RemoveUnfinishedOutput() {
     Offline.MadeFolders = 0;
 }
 
-[[noreturn]] static void OfflineFailure(const char* message) {
+[[noreturn]] void OfflineFailure(const char* message) {
     ConsoleFlush();
     std::fprintf(stderr, "%svantorel: %s\n", Offline.LastProgressPermille >= 0 ? "\n" : "",
                  message);
@@ -138,12 +139,21 @@ bool RecordEndFollowsStart(std::int32_t start) {
     return false;
 }
 
-static void StartRecording() {
+void PrepareRecordingPaths() {
     std::snprintf(Offline.FinalFile, sizeof Offline.FinalFile, "%s", Options.RecordFile);
     PartialName(Options.RecordFile, Offline.PartialFile, sizeof Offline.PartialFile);
+    CheckRecordingPaths();
+    MakePartialFile();
+}
+
+constexpr const char* VideoCopied[] = {"-c:v", "copy", nullptr}; // segments as they are
+
+// Starts ffmpeg on the partial file: the video from raw frames on its standard input, or
+// (segments) from the concat demuxer's list of finished segments read there, copied.
+static void StartRecording(bool segments) {
+    PrepareRecordingPaths();
     char music[MaxPathLength];
     MapDataPath(MusicPath, music);
-    CheckRecordingPaths();
     PathKind musicKind = PathKind::Missing;
     char message[OfflinePathCapacity + 128];
     if (!ExaminePath(music, "the music file", musicKind, message, sizeof message))
@@ -159,11 +169,17 @@ static void StartRecording() {
                   Offline.Scale);
     const char* argv[48];
     int n = 0;
-    for (const char* a :
-         {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format",
-          "bgr0", "-video_size", static_cast<const char*>(size), "-framerate"})
+    for (const char* a : {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"})
         argv[n++] = a;
-    argv[n++] = fps;
+    if (segments) {
+        for (const char* a : {"-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe"})
+            argv[n++] = a;
+    } else {
+        for (const char* a : {"-f", "rawvideo", "-pixel_format", "bgr0", "-video_size",
+                              static_cast<const char*>(size), "-framerate"})
+            argv[n++] = a;
+        argv[n++] = fps;
+    }
     argv[n++] = "-i";
     argv[n++] = "pipe:0";
     if (haveMusic) {
@@ -193,12 +209,21 @@ static void StartRecording() {
             argv[n++] = trim;
             n = AppendArguments(argv, n, Options.Lossless ? MusicFlac : MusicAac);
         } else {
-            n = AppendArguments(argv, n, Options.Lossless ? MusicCopied : MusicAac);
+            // Matroska keeps the MP3's priming before the picture (its start times); MP4 as
+            // ffmpeg writes it would play the priming with the first frame, 14 ms late.
+            n = AppendArguments(argv, n,
+                                Options.Lossless || StereoVideoIsMatroska(Offline.FinalFile)
+                                    ? MusicCopied
+                                    : MusicAac);
         }
     }
-    argv[n++] = "-vf";
-    argv[n++] = scale;
-    n = AppendArguments(argv, n, Options.Lossless ? VideoLossless : VideoH264);
+    if (segments) {
+        n = AppendArguments(argv, n, VideoCopied);
+    } else {
+        argv[n++] = "-vf";
+        argv[n++] = scale;
+        n = AppendArguments(argv, n, Options.Lossless ? VideoLossless : VideoH264);
+    }
     for (const char* a : {"-disposition:v:0", "default"})
         argv[n++] = a;
     if (haveMusic)
@@ -216,7 +241,6 @@ static void StartRecording() {
     argv[n++] = Offline.PartialFile;
     argv[n] = nullptr;
 
-    MakePartialFile();
     if (!ProcessStart(argv, Offline.PartialFile)) {
         if (Process.Missing)
             OfflineFailure("--record needs the ffmpeg program, which was not found on PATH "
@@ -235,9 +259,16 @@ bool ShotsFollowStart(std::int32_t start) {
     return false;
 }
 
-void StartOffline(OfflineFrameSink sink) {
+static void MakeShotsFolder() {
+    char message[OfflinePathCapacity + 128];
+    if (!MakeFolders(Options.ShotsFolder, Offline.MadeFolders, message, sizeof message) ||
+        !FolderTakesFiles(Options.ShotsFolder, message, sizeof message))
+        OfflineFailure(message);
+}
+
+// Offline as a run from Options begins: no frame yet, the frame rate and scale.
+static void ResetOffline() {
     Offline = OfflineRecord{};
-    Offline.Sink = sink;
     Offline.LastProgressPermille = -1;
     Offline.EndFrame = -1;
     Offline.Active = true;
@@ -246,6 +277,11 @@ void StartOffline(OfflineFrameSink sink) {
                       ? Options.Fps
                       : (Options.Mode == RunMode::Record ? DefaultRecordFps : DefaultShotsFps);
     Offline.Scale = Options.Scale > 0 ? Options.Scale : 2;
+}
+
+void StartOffline(OfflineFrameSink sink) {
+    ResetOffline();
+    Offline.Sink = sink;
     AudioSelectMode(AudioMode::Virtual);
     AudioSetVirtualPosition(0);
     Presentation.OfflinePresenter = OfflinePresent;
@@ -253,13 +289,23 @@ void StartOffline(OfflineFrameSink sink) {
     if (sink) {
         Options.ShotCount = 0;
     } else if (Options.Mode == RunMode::Record) {
-        StartRecording();
+        if (Options.Worker) WorkerReportKeep();
+        StartRecording(false);
     } else {
-        char message[OfflinePathCapacity + 128];
-        if (!MakeFolders(Options.ShotsFolder, Offline.MadeFolders, message, sizeof message) ||
-            !FolderTakesFiles(Options.ShotsFolder, message, sizeof message))
-            OfflineFailure(message);
+        if (Options.Worker) WorkerReportKeep();
+        MakeShotsFolder();
     }
+}
+
+void StartOfflineJobs() {
+    ResetOffline();
+    Offline.StartSeconds = MonotonicSeconds();
+    AddExitProcedure(OfflineExitProcedure);
+    if (Options.Mode == RunMode::Record) {
+        PrepareRecordingPaths();
+        return;
+    }
+    MakeShotsFolder();
 }
 
 // The last frame the run presents: its index from the restart (frames), and its DemoTime.
@@ -323,10 +369,14 @@ static void FormatMinutes(double seconds, char* out, int capacity) {
     std::snprintf(out, capacity, "%ld:%02ld", s / 60, s % 60);
 }
 
-static void ShowProgress(bool last) {
+void ShowProgress(bool last) {
     const std::int64_t frame = Offline.Frame - Offline.FirstFrame;
     const std::int64_t expected =
         std::max<std::int64_t>(Offline.ExpectedFrames - Offline.FirstFrame, 1);
+    if (Options.Worker) {
+        WorkerReport(frame, expected); // the parent shows the bar of all its workers
+        return;
+    }
     int permille = static_cast<int>(frame * 1000 / expected);
     if (permille > 1000 || last) permille = 1000;
     const bool terminal = StandardErrorIsTerminal();
@@ -360,7 +410,7 @@ static void WriteShot(int t, const StereoPicture& picture) {
 
 // The last frame is written: ffmpeg ends, the video is put in place (the program ends with
 // code 3 when a data file was damaged).
-static void FinishRecording() {
+void FinishRecording() {
     ShowProgress(true);
     const int code = ProcessFinish();
     Offline.Recording = false;
@@ -378,8 +428,10 @@ static void FinishRecording() {
         OfflineFailure("cannot rename the finished video into place");
     }
     Offline.PartialMade = false;
-    std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n", Offline.FinalFile,
-                 static_cast<long long>(Offline.Frame - Offline.FirstFrame), Offline.Fps);
+    if (!Options.Worker)
+        std::fprintf(stderr, "vantorel: wrote %s (%lld frames at %d per second)\n",
+                     Offline.FinalFile, static_cast<long long>(Offline.Frame - Offline.FirstFrame),
+                     Offline.Fps);
     if (const int code = FinishedExitCode()) ExitProgram(code);
 }
 
@@ -417,9 +469,9 @@ void OfflinePresent(const std::uint32_t* frame) {
     if (Offline.Recording || Offline.Sink) {
         ShowProgress(false);
     } else if (Offline.NextShot >= Options.ShotCount) {
-        if (StandardErrorIsTerminal()) ShowProgress(true);
+        if (StandardErrorIsTerminal() || Options.Worker) ShowProgress(true);
         ExitProgram(FinishedExitCode()); // every listed T is written
-    } else if (StandardErrorIsTerminal()) {
+    } else if (StandardErrorIsTerminal() || Options.Worker) {
         ShowProgress(false); // shots show progress only on a terminal
     }
 }
@@ -446,8 +498,24 @@ void OfflineSeeked(std::int32_t target) {
     // The next frame is the first of the frame grid at or after target; its position is
     // the exact one of target that the seek set.
     Offline.Frame = FirstFrameAt(target, Offline.Fps);
-    if (Offline.Recording) Offline.FirstFrame = Offline.Frame; // --shots count from 0 as before
+    // --shots count from 0 as before, but for a worker's report
+    if (Offline.Recording || Options.Worker) Offline.FirstFrame = Offline.Frame;
     // Off the grid of 100 per second, the position of that frame (at or after target's).
     const std::int64_t samples = SampleOfFrame(Offline.Frame, Offline.Fps);
     AudioSetVirtualPosition(static_cast<std::uint32_t>(Offline.RestartPosition + samples * 4));
+}
+
+void ConcatenateSegments(const char* const* segments, int count) {
+    StartRecording(true);
+    for (int i = 0; i < count; ++i) {
+        // The concat list's line: file 'file:PATH' (read from a pipe, a bare path would be
+        // taken as one beside it), a quote in PATH written as '\''.
+        std::string line = "file 'file:";
+        for (const char* c = segments[i]; *c; ++c)
+            line += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+        line += "'\n";
+        if (!ProcessWrite(line.data(), line.size()))
+            OfflineFailure("ffmpeg stopped taking the list of segments; no video was written");
+    }
+    FinishRecording();
 }

@@ -10,12 +10,12 @@
 // presents, written as DIR/T.png (8-bit RGB); the run ends after the last listed T.
 // --record: every frame of the schedule piped as raw 640x480 pixels to ffmpeg (started
 // with an argument vector), scaled N times with nearest-neighbour, H.264 with the music
-// muxed in (--lossless: FFV1 with the MP3 copied). With --start and --end only the stretch
-// from the start's frame (the seek's) to the last frame before the end, and the music's
-// samples of the same frames: sample floor(k * 44100 / F) meets frame k, as in the whole
-// video; the cut music is encoded again (FLAC when lossless), since MP3 frames cannot be
-// cut to the sample; written to a partial file renamed at the end, so a failure or an interruption
-// leaves no half-written file. A progress bar runs on standard error.
+// muxed in (into Matroska the data's MP3 stream copied, else AAC; --lossless: FFV1 video). With
+// --start and --end only the stretch from the start's frame (the seek's) to the last frame before
+// the end, and the music's samples of the same frames: sample floor(k * 44100 / F) meets frame k,
+// as in the whole video; the cut music is encoded again (FLAC when lossless, else AAC), since MP3
+// frames cannot be cut to the sample; written to a partial file renamed at the end, so a failure or
+// an interruption leaves no half-written file. A progress bar runs on standard error.
 //
 // Failures (no ffmpeg, a folder that cannot be made or takes no file, a path that cannot be
 // examined, a video file or partial file that is not a regular file, a write error, shots
@@ -84,6 +84,19 @@ void OfflineScheduleEnded();
 // The Timeline calls this after a seek (--start with --shots) to DemoTime target: frames
 // go on from there.
 void OfflineSeeked(std::int32_t target);
+// For the parent of --jobs (shell/offlinejobs.h), which renders nothing itself:
+// Offline from Options without the modules: the shots folder made, or the partial file.
+void StartOfflineJobs();
+// A failure: the message on standard error, the unfinished output removed, exit code 1.
+[[noreturn]] void OfflineFailure(const char* message);
+// --record: Offline's final and partial file from Options, checked, the partial file made.
+void PrepareRecordingPaths();
+// The progress bar of Offline.Frame - FirstFrame of ExpectedFrames - FirstFrame (a worker
+// reports the two numbers to its parent instead).
+void ShowProgress(bool last);
+// --record: the finished segments (absolute paths, in order) copied into the partial file
+// with the music and the stereo tags as one recording gives them, then put in place.
+void ConcatenateSegments(const char* const* segments, int count);
 // The presenter of offline rendering (Presentation.OfflinePresenter).
 void OfflinePresent(const std::uint32_t* picture);
 // Whether the frame presented next, at DemoTime t, is read: every frame of --record, only

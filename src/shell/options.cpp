@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "shell/schedule.h"
 #include "shell/settings.h"
@@ -221,6 +222,22 @@ static bool SetEnd(const char* v) {
     return true;
 }
 
+// 1 to the number of processors (at most 64): more processes than cores only wait.
+static bool SetJobs(const char* v) {
+    const int processors = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 64);
+    char most[16];
+    std::snprintf(most, sizeof most, "%d", processors);
+    if (!ParseInteger(v, 1, processors, Options.Jobs))
+        return Fault("--jobs: '%s' is not a number of processes of 1 to %s (the processors)", v,
+                     most);
+    return true;
+}
+
+static bool SetWorker(const char*) {
+    Options.Worker = true;
+    return true;
+}
+
 static bool SetStereo(const char* v) {
     if (!ParseStereoMode(v, Options.Stereo))
         return Fault("--stereo: '%s' is not one of red-blue, red-cyan, swap, sbs, sbs-half, tb, "
@@ -299,6 +316,16 @@ const OptionRow OptionRows[] = {
     {"--end", "T|SCENE", nullptr, nullptr, false, SetEnd},
     {"--fps", "F", nullptr, nullptr, false, SetFps},
     {"--scale", "N", nullptr, nullptr, false, SetScale},
+    {"--jobs", "N", nullptr,
+     "with --shots or --record --lossless at --fps 100: render\n"
+     "in N processes at once (1 to the number of processors,\n"
+     "default 1), each from where a seek lands; the same\n"
+     "pictures and frames as one process",
+     false, SetJobs},
+    {"--worker", nullptr, nullptr,
+     "a process of --jobs (not for use by hand): its progress\n"
+     "reported on descriptor 3 instead of a bar",
+     false, SetWorker},
     {"--lossless", nullptr, nullptr,
      "with --record: FFV1 video in a Matroska FILE (.mkv), RGB\n"
      "as rendered, every frame equal to its --shots picture, and\n"

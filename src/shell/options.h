@@ -5,7 +5,7 @@
 // (playing); --depth 32|24|16|15, --mute, --data
 // DIR, --stereo MODE, --comfort;
 // --shots DIR --at T1,T2,... [--fps F] and --record FILE [--fps F] [--scale N] [--lossless]
-// (offline);
+// (offline), --jobs N (offline in N processes);
 // --help (-h), --version.
 #pragma once
 
@@ -36,7 +36,9 @@ struct OptionsRecord {
     FitMode Fit;
     int WindowWidth, WindowHeight; // the window's initial size; 0: 640x480
     const char* Start;             // --start as given (a DemoTime or a scene name), nullptr: 0
-    int End; // --record --end: the first DemoTime not recorded (0: to the end of the demo)
+    int End;     // --record --end: the first DemoTime not recorded (0: to the end of the demo)
+    int Jobs;    // --jobs: offline worker processes, 1 to the processors (0: not given, 1)
+    bool Worker; // a worker of --jobs: progress reported on descriptor 3, no bar (hidden)
     const char* ScreenshotFolder; // where F12 and S save; nullptr: the current folder
     bool NoOsd;                   // --no-osd: no notices over the shown picture (shell/osd.h)
     int Volume;                   // --volume: the music's volume at the start, percent

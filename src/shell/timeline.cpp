@@ -526,6 +526,11 @@ void RestartSchedule() {
     SetOpeningCamera();
 }
 
+std::int32_t SeekReplayFrom(std::int32_t target) {
+    const SeekRow* row = RowAt(SeekRows, target);
+    return row && row->Way == SeekWay::Replay ? row->ReplayFrom : target;
+}
+
 void SeekSchedule(std::int32_t target) {
     const double start = MonotonicSeconds();
     // The music waits for the picture: it stands while the seek renders and goes on from
@@ -533,13 +538,9 @@ void SeekSchedule(std::int32_t target) {
     const bool wasPaused = Player.Paused;
     if (!wasPaused) PauseMusic(true);
     RestartSchedule();
-    const SeekRow* row = RowAt(SeekRows, target);
-    std::int32_t from = row ? row->ReplayFrom : 0;
-    if (!row || row->Way == SeekWay::Direct) {
-        // What the first part leaves: the tunnel texture as its frames scroll it.
-        if (target > TunnelLast) ScrollTunnelTextureOver(TunnelFirst, TunnelLast);
-        from = target;
-    }
+    const std::int32_t from = SeekReplayFrom(target);
+    // What the first part leaves a direct seek: the tunnel texture as its frames scroll it.
+    if (from == target && target > TunnelLast) ScrollTunnelTextureOver(TunnelFirst, TunnelLast);
     // The scene settings as the windows before from leave them: each settings row writes
     // them from its DemoTime alone, so its last frame's values are the ones that stay.
     for (const SceneRow& settings : MainSceneRows)

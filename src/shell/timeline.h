@@ -68,3 +68,7 @@ void RestartSchedule();
 // (TimelineFrame and the doubling, nothing presented), elsewhere only what the first part
 // leaves put in place; then the music moved to target (held while the seek renders).
 void SeekSchedule(std::int32_t target);
+// The first DemoTime that a seek to target renders: target itself where the seek draws only
+// target's frame, else the start of its replay (every DemoTime from there to target - 1 is
+// rendered silently).
+std::int32_t SeekReplayFrom(std::int32_t target);

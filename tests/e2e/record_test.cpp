@@ -45,6 +45,25 @@ std::string Data() {
     return std::string(VANTOREL_BUILD_DIR) + "/data";
 }
 
+// The first sound stream of file decoded to 16-bit stereo samples (through the file raw).
+std::vector<std::uint8_t> DecodedSound(const std::string& file, const std::string& raw) {
+    RunProgram({"ffmpeg", "-v", "error", "-y", "-i", file, "-map", "0:a:0", "-f", "s16le", raw});
+    return ReadTestFileBytes(raw);
+}
+
+// The copied MP3: the data's samples after the MP3's own priming samples, which the file
+// plays before the picture starts (so sample 0 of the music meets frame 0).
+void ExpectTheCopiedMusicInStep(const std::vector<std::uint8_t>& samples,
+                                const std::vector<std::uint8_t>& carried,
+                                const std::string& video) {
+    ASSERT_GE(carried.size(), samples.size());
+    const std::size_t priming = carried.size() - samples.size(); // bytes, 4 a sample
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), carried.begin() + priming))
+        << "the music is not the data's";
+    const double lead = StartTime(video, "v:0") - StartTime(video, "a:0");
+    EXPECT_NEAR(lead, priming / 4 / 44100.0, 0.0005) << "picture and sound out of step";
+}
+
 // One video and the shots that its frames must equal: frame Frames[i] shows DemoTime Times[i].
 struct LosslessCase {
     const char* Name;
@@ -135,15 +154,9 @@ TEST(RecordLossless, FramesEqualTheShotsAndTheMusicIsTheDatas) {
                 << "frame " << c.Frames[i] << " is not the picture of DemoTime " << c.Times[i];
         }
 
-        // The music: the data's MP3 decoded, after the MP3's own priming samples, which the
-        // file plays before the picture starts (so sample 0 of the music meets frame 0).
-        const auto decoded = [&](const std::string& file, const std::string& raw) {
-            RunProgram({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", raw});
-            return ReadTestFileBytes(raw);
-        };
         const std::vector<std::uint8_t> samples =
-            decoded(Data() + "/Sound/QZX2-1.mp3", out + "/music.raw");
-        const std::vector<std::uint8_t> carried = decoded(video, out + "/carried.raw");
+            DecodedSound(Data() + "/Sound/QZX2-1.mp3", out + "/music.raw");
+        const std::vector<std::uint8_t> carried = DecodedSound(video, out + "/carried.raw");
         ASSERT_FALSE(samples.empty());
         if (c.FirstSample >= 0) {
             EXPECT_EQ(carried.size(),
@@ -155,14 +168,37 @@ TEST(RecordLossless, FramesEqualTheShotsAndTheMusicIsTheDatas) {
             RemoveFolder(out);
             continue;
         }
-        ASSERT_GE(carried.size(), samples.size());
-        const std::size_t priming = carried.size() - samples.size(); // bytes, 4 a sample
-        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), carried.begin() + priming))
-            << "the music is not the data's";
-        const double lead = StartTime(video, "v:0") - StartTime(video, "a:0");
-        EXPECT_NEAR(lead, priming / 4 / 44100.0, 0.0005) << "picture and sound out of step";
+        ExpectTheCopiedMusicInStep(samples, carried, video);
         RemoveFolder(out);
     }
+}
+
+// The default recording into Matroska carries the data's MP3 as it is: its sound decodes to
+// the data's samples after the MP3's priming, which the picture waits for, so every sample
+// keeps its offset to the picture over the whole demo. MP4 gets AAC (ffmpeg's MP4 would play
+// the priming with the first frame).
+TEST(RecordDefault, TheMusicIsTheDatasMp3CopiedInStep) {
+    if (RunProgram({"ffmpeg", "-version"}, {}, 30).ExitCode != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string out = MakeTemporaryFolder("record-mp3");
+    for (const char* name : {"demo.mkv", "demo.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string video = out + "/" + name;
+        const ProgramResult made = RunVantorel(
+            {"--data", Data(), "--record", video, "--fps", "1", "--scale", "1"}, {}, 600);
+        ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+        const ProgramResult probe =
+            RunProgram({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                        "stream=codec_name", "-of", "default=nw=1:nk=1", video});
+        const bool matroska = std::string(name) == "demo.mkv";
+        EXPECT_EQ(probe.Output, matroska ? "mp3\n" : "aac\n");
+        if (!matroska) continue;
+        const std::vector<std::uint8_t> samples =
+            DecodedSound(Data() + "/Sound/QZX2-1.mp3", out + "/music.raw");
+        ASSERT_FALSE(samples.empty());
+        ExpectTheCopiedMusicInStep(samples, DecodedSound(video, out + "/carried.raw"), video);
+    }
+    RemoveFolder(out);
 }
 
 TEST(RecordLossless, CommandLinesThatCannotGiveTheFileEndWithCode2) {
