@@ -54,6 +54,17 @@ bool ProcessNames(const std::string& text) {
     return false;
 }
 
+// Whether a process naming text in its command line is still there after a bounded wait: a
+// worker's ffmpeg that the worker's end kills (its parent-death signal, when the worker ends
+// between starting it and noting it) is gone a moment after the worker, not with it.
+bool ProcessNamesRemain(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+        if (!ProcessNames(text)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 bool EnoughProcessors() {
     return std::thread::hardware_concurrency() >= 4;
 }
@@ -131,7 +142,7 @@ TEST(Jobs, AFailingWorkerOrASignalLeavesNoFileAndNoProcess) {
     EXPECT_EQ(failed.ExitCode, 1) << failed.Errors;
     EXPECT_NE(failed.Errors.find("a worker of --jobs failed"), std::string::npos) << failed.Errors;
     EXPECT_EQ(Names(out), (std::vector<std::string>{"demo.partial.job1.mkv"}));
-    EXPECT_FALSE(ProcessNames(out)) << "a worker or its ffmpeg runs on";
+    EXPECT_FALSE(ProcessNamesRemain(out)) << "a worker or its ffmpeg runs on";
     std::filesystem::remove(out + "/demo.partial.job1.mkv");
 
     // SIGTERM while the workers render.
@@ -146,7 +157,7 @@ TEST(Jobs, AFailingWorkerOrASignalLeavesNoFileAndNoProcess) {
     const ProgramResult ended = FinishProgram(run, 60);
     EXPECT_EQ(ended.ExitCode, 143) << ended.Errors;
     EXPECT_TRUE(Names(out).empty()) << Names(out).front();
-    EXPECT_FALSE(ProcessNames(out)) << "a worker or its ffmpeg runs on";
+    EXPECT_FALSE(ProcessNamesRemain(out)) << "a worker or its ffmpeg runs on";
     RemoveFolder(out);
 }
 
