@@ -37,6 +37,13 @@ class PlayerKeys : public XvfbDisplay {
         }
         return false;
     }
+    // key takes the 800x600 window to full screen (the screen's 1280x800) and back.
+    void ExpectFullScreenToggles(const std::string& window, const std::string& key) {
+        Key(window, key);
+        EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << key << ": " << Geometry(window);
+        Key(window, key);
+        EXPECT_TRUE(WaitForGeometry(window, "800x600")) << key << ": " << Geometry(window);
+    }
     // StartDemo with folder as the demo's current folder, where F12 writes its pictures.
     void StartDemoIn(const std::string& folder, const std::vector<std::string>& options) {
         const std::filesystem::path here = std::filesystem::current_path();
@@ -124,10 +131,7 @@ TEST_F(PlayerKeys, F11AndAltEnterToggleFullScreen) {
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
-    Key(window, "F11");
-    EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << Geometry(window);
-    Key(window, "F11");
-    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    ExpectFullScreenToggles(window, "F11");
     Key(window, "alt+Return");
     EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << Geometry(window);
     Key(window, "Return"); // without Alt: nothing
@@ -231,10 +235,7 @@ TEST_F(PlayerKeys, FAndADoubleClickToggleFullScreenSSavesAndQQuits) {
     const std::string window = WaitForWindow();
     ASSERT_FALSE(window.empty());
     EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
-    Key(window, "f");
-    EXPECT_TRUE(WaitForGeometry(window, "1280x800")) << Geometry(window);
-    Key(window, "f");
-    EXPECT_TRUE(WaitForGeometry(window, "800x600")) << Geometry(window);
+    ExpectFullScreenToggles(window, "f");
     ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", window, "400", "300", "click", "--repeat",
                     "2", "--delay", "80", "1"})
                   .ExitCode,
